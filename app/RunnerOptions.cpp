@@ -1,0 +1,72 @@
+// RunnerOptions: the desktop runner's command line.
+#include "RunnerOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool parseInteger(const char* s, long long* out) {
+    if (!s || !*s) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(s, &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+const char* runnerUsage() {
+    return "usage: bedrockly [options]\n"
+           "  --headless        run without a window (frames as fast as possible)\n"
+           "  --assets DIR      folder of the shipped content (default: the source tree's assets/)\n"
+           "  --data DIR        writable folder for saves and settings (default: $XDG_DATA_HOME/bedrockly)\n"
+           "  --lang ko|en      content language (default: from the locale)\n"
+           "  --seed N          seed of the game's random draws\n"
+           "  --frames N        stop after N frames\n"
+           "  --script FILE     run the commands of FILE between frames (see README)\n"
+           "  --help            show this text\n";
+}
+
+bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                *error = std::string("option ") + name + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        long long n = 0;
+        if (!std::strcmp(a, "--headless")) o->headless = true;
+        else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) o->help = true;
+        else if (!std::strcmp(a, "--assets")) { const char* v = value(a); if (!v) return false; o->assetsDir = v; }
+        else if (!std::strcmp(a, "--data")) { const char* v = value(a); if (!v) return false; o->dataDir = v; }
+        else if (!std::strcmp(a, "--script")) { const char* v = value(a); if (!v) return false; o->scriptFile = v; }
+        else if (!std::strcmp(a, "--lang")) {
+            const char* v = value(a);
+            if (!v) return false;
+            if (std::strcmp(v, "ko") && std::strcmp(v, "en")) { *error = "--lang takes ko or en"; return false; }
+            o->lang = v;
+        } else if (!std::strcmp(a, "--seed")) {
+            const char* v = value(a);
+            if (!v) return false;
+            if (!parseInteger(v, &n)) { *error = "--seed takes an integer"; return false; }
+            o->hasSeed = true;
+            o->seed = static_cast<long>(n);
+        } else if (!std::strcmp(a, "--frames")) {
+            const char* v = value(a);
+            if (!v) return false;
+            if (!parseInteger(v, &n) || n < 0) { *error = "--frames takes a whole number of frames"; return false; }
+            o->frames = n;
+        } else {
+            *error = std::string("unknown option ") + a;
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,21 @@
+// RunnerOptions: the desktop runner's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct RunnerOptions {
+    bool headless = false;
+    std::string assetsDir;   // empty: the assets folder next to the build, then ./assets
+    std::string dataDir;     // empty: the desktop's data folder
+    std::string lang;        // "ko", "en" or empty (from the locale)
+    bool hasSeed = false;
+    long seed = 0;
+    int64_t frames = -1;     // stop after this many frames; -1 runs until the game ends
+    std::string scriptFile;
+    bool help = false;
+};
+
+// Fills `out`; on a bad option returns false with a one-line reason in `error`.
+bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* out, std::string* error);
+const char* runnerUsage();

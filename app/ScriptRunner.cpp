@@ -1,0 +1,140 @@
+// ScriptRunner: the runner's script language, one command a line, run between frames.
+#include "ScriptRunner.h"
+
+#include "engine/SceneQuery.h"
+#include "engine/Scene.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    std::string s;
+    while (in >> s) w.push_back(s);
+    return w;
+}
+
+bool toDouble(const std::string& s, double* out) {
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || end == s.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+bool toCount(const std::string& s, int64_t* out) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || end == s.c_str() || *end != '\0' || v < 0) return false;
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+bool ScriptRunner::loadFile(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot read script " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    loadText(ss.str());
+    return true;
+}
+
+void ScriptRunner::loadText(const std::string& text) {
+    lines_.clear();
+    next_ = 0;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines_.push_back(line);
+    }
+}
+
+ScriptRunner::Status ScriptRunner::fail(size_t line, const std::string& what) {
+    error_ = "script line " + std::to_string(line + 1) + ": " + what;
+    next_ = lines_.size();
+    return Status::Error;
+}
+
+ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesToRun) {
+    while (next_ < lines_.size()) {
+        const size_t index = next_++;
+        const std::vector<std::string> w = words(lines_[index]);
+        if (w.empty() || w[0][0] == '#') continue; // blank lines and comments
+        const std::string& cmd = w[0];
+        auto argc = [&](size_t n) { return w.size() == n + 1; };
+
+        if (cmd == "wait") {
+            double seconds = 0;
+            if (!argc(1) || !toDouble(w[1], &seconds) || seconds < 0) return fail(index, "wait takes a number of seconds");
+            // Whole frames: a wait of S seconds covers the frames whose time falls within it.
+            *framesToRun = static_cast<int64_t>(std::llround(seconds / director.getAnimationInterval()));
+            if (*framesToRun > 0) return Status::Advance;
+        } else if (cmd == "frames") {
+            int64_t n = 0;
+            if (!argc(1) || !toCount(w[1], &n)) return fail(index, "frames takes a whole number");
+            *framesToRun = n;
+            if (n > 0) return Status::Advance;
+        } else if (cmd == "tap") {
+            std::vector<int> tags;
+            if (!argc(1) || !eng::parseTagPath(w[1], &tags)) return fail(index, "tap takes a tag path such as 12/3");
+            eng::Node* n = eng::findByTagPath(director.getRunningScene(), tags);
+            if (!n) return fail(index, "no visible node at tag path " + w[1]);
+            const eng::Vec2 p = eng::nodeCentreInWorld(n);
+            const int id = touchId_++;
+            director.touchBegan(id, p);
+            director.touchEnded(id, p);
+        } else if (cmd == "touch") {
+            double x = 0, y = 0;
+            if (!argc(2) || !toDouble(w[1], &x) || !toDouble(w[2], &y)) return fail(index, "touch takes X Y in design units");
+            const int id = touchId_++;
+            const eng::Vec2 p{static_cast<float>(x), static_cast<float>(y)};
+            director.touchBegan(id, p);
+            director.touchEnded(id, p);
+        } else if (cmd == "back") {
+            if (!argc(0)) return fail(index, "back takes no argument");
+            director.keyPressed(eng::KeyCode::Back);
+            director.keyReleased(eng::KeyCode::Back);
+        } else if (cmd == "shake") {
+            if (!argc(0)) return fail(index, "shake takes no argument");
+            eng::Acceleration up = accel_;
+            up.x += 0.5;
+            up.timestamp = director.getTotalTime();
+            director.acceleration(up);
+            shakePending_ = true;
+        } else if (cmd == "dump") {
+            if (!argc(1) || w[1] != "tree") return fail(index, "dump takes: tree");
+            if (output_) output_(eng::dumpTree(director.getRunningScene()));
+        } else if (cmd == "screenshot") {
+            if (!argc(1)) return fail(index, "screenshot takes a file name");
+            if (!screenshot_ || !screenshot_(w[1])) return fail(index, "screenshot " + w[1] + " failed");
+        } else if (cmd == "quit") {
+            if (!argc(0)) return fail(index, "quit takes no argument");
+            return Status::Quit;
+        } else {
+            return fail(index, "unknown command \"" + cmd + "\"");
+        }
+    }
+    return Status::Finished;
+}
+
+void ScriptRunner::afterFrame(eng::Director& director) {
+    if (!shakePending_) return;
+    shakePending_ = false;
+    eng::Acceleration back = accel_;
+    back.timestamp = director.getTotalTime();
+    director.acceleration(back);
+}

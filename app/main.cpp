@@ -1,0 +1,121 @@
+// bedrockly: the desktop runner; plays in a window, or headless for scripts, tools and CI.
+#include "DemoScene.h"
+#include "RunnerOptions.h"
+#include "ScriptRunner.h"
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/SdlApp.h"
+#include "engine/SdlAudio.h"
+#include "engine/SettingsStore.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+std::string defaultAssetsDir() {
+    struct stat st {};
+    if (stat(BEDROCKLY_DEFAULT_ASSETS, &st) == 0 && S_ISDIR(st.st_mode)) return BEDROCKLY_DEFAULT_ASSETS;
+    return "assets";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RunnerOptions opt;
+    std::string error;
+    if (!parseRunnerOptions(argc, argv, &opt, &error)) {
+        std::fprintf(stderr, "bedrockly: %s\n%s", error.c_str(), runnerUsage());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(runnerUsage(), stdout);
+        return 0;
+    }
+    // Every random outcome of the game goes through lrand48, so one seed replays a session.
+    srand48(opt.hasSeed ? opt.seed : static_cast<long>(time(nullptr)));
+
+    ScriptRunner script;
+    if (!opt.scriptFile.empty() && !script.loadFile(opt.scriptFile, &error)) {
+        std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
+        return 2;
+    }
+
+    eng::Director director;
+    eng::FileUtils files;
+    files.setSearchPaths({opt.assetsDir.empty() ? defaultAssetsDir() : opt.assetsDir});
+    files.setWritablePath(opt.dataDir.empty() ? eng::FileUtils::defaultDesktopWritablePath() : opt.dataDir);
+    director.setFileUtils(&files);
+
+    eng::SqliteSettingsStore settings;
+    if (!settings.open(files.getWritablePath() + "settings.db")) {
+        std::fprintf(stderr, "bedrockly: cannot open the settings store in %s\n", files.getWritablePath().c_str());
+        return 1;
+    }
+    director.setSettings(&settings);
+
+    eng::SdlApp app;
+    std::unique_ptr<eng::SdlAudio> audio;
+    if (!opt.headless) {
+        if (!app.init("Bedrockly", false)) {
+            std::fprintf(stderr, "bedrockly: no window could be opened (try --headless)\n");
+            return 1;
+        }
+        audio = std::make_unique<eng::SdlAudio>([&files](const std::string& n) { return files.fullPathForFilename(n); });
+        director.setAudio(audio.get());
+    }
+
+    script.setOutput([](const std::string& text) { std::fputs(text.c_str(), stdout); std::fflush(stdout); });
+    script.setScreenshot([&](const std::string& path) { return app.screenshot(director, path); });
+
+    director.runWithScene(createDemoScene());
+
+    const double interval = director.getAnimationInterval();
+    int64_t framesLeftInStep = 0;
+    bool scriptDone = opt.scriptFile.empty();
+    int64_t frame = 0;
+    uint64_t nextTick = SDL_GetTicks64();
+    int status = 0;
+
+    while (!director.isEnded()) {
+        if (!scriptDone && framesLeftInStep == 0) {
+            switch (script.run(director, &framesLeftInStep)) {
+            case ScriptRunner::Status::Advance: break;
+            case ScriptRunner::Status::Quit: scriptDone = true; director.end(); continue;
+            case ScriptRunner::Status::Error:
+                std::fprintf(stderr, "bedrockly: %s\n", script.error().c_str());
+                return 1;
+            case ScriptRunner::Status::Finished:
+                scriptDone = true;
+                // A headless script is the whole session; in a window the player takes over.
+                if (opt.headless) { director.end(); continue; }
+                break;
+            }
+        }
+        if (opt.frames >= 0 && frame >= opt.frames) break;
+        if (!opt.headless && !app.pumpEvents(director)) break;
+
+        director.mainLoop(interval);
+        ++frame;
+        if (framesLeftInStep > 0) --framesLeftInStep;
+        script.afterFrame(director);
+
+        if (!opt.headless) {
+            app.render(director);
+            // Game time advances in whole frames; the window only paces them to the wall clock.
+            nextTick += static_cast<uint64_t>(interval * 1000.0);
+            const uint64_t now = SDL_GetTicks64();
+            if (nextTick > now) SDL_Delay(static_cast<Uint32>(nextTick - now));
+            else nextTick = now;
+        }
+    }
+    return status;
+}

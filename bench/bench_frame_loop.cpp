@@ -1,0 +1,52 @@
+// Cost of one frame of the engine's loop with many nodes running repeat-forever action chains.
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Counting every heap allocation in the process tells whether the steady-state frame allocates.
+static std::atomic<long long> g_allocations{0};
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+void BM_FrameWithRunningActions(benchmark::State& state) {
+    const int nodes = static_cast<int>(state.range(0));
+    eng::Director director;
+    auto scene = eng::Scene::create();
+    director.runWithScene(scene);
+    for (int i = 0; i < nodes; ++i) {
+        auto n = eng::Node::create();
+        n->setPosition(static_cast<float>(i % 960), static_cast<float>(i % 640));
+        scene->addChild(n);
+        // Different lengths so that the chains do not all turn over on the same frame.
+        const double d = 0.2 + 0.01 * (i % 37);
+        n->runAction(eng::RepeatForever::create(eng::Sequence::create(
+            {eng::MoveBy::create(d, {10, 5}), eng::ScaleTo::create(d, 1.2f), eng::FadeTo::create(d, 100),
+             eng::MoveBy::create(d, {-10, -5}), eng::ScaleTo::create(d, 1.0f), eng::FadeTo::create(d, 255)})));
+    }
+    for (int i = 0; i < 120; ++i) director.stepFrame(); // warm up: every chain has turned over
+    const long long before = g_allocations.load();
+    for (auto _ : state) director.stepFrame();
+    const long long allocs = g_allocations.load() - before;
+    // Seconds per running action per frame (shown with an SI prefix: "44n" is 44 ns).
+    state.counters["per_action"] = benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_FrameWithRunningActions)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

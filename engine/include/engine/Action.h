@@ -1,0 +1,248 @@
+// Action: a timed change applied to a node, and the building blocks every animated effect is made of.
+#pragma once
+
+#include "engine/Geometry.h"
+#include "engine/Ref.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+namespace eng {
+
+class Node;
+
+// Time is kept in double seconds and compared with a small tolerance, so that an action of
+// duration d reaches its end on the frame whose time reaches d even after float frame steps.
+inline constexpr double kTimeEpsilon = 1e-5;
+
+class Action : public Ref {
+public:
+    // Binds the action to its node and resets its progress (also when a repeat restarts it).
+    virtual void startWithTarget(Node* target);
+    // Detaches from the node; an action that was stopped never touches it again.
+    virtual void stop();
+    // Advances by dt seconds of frame time.
+    virtual void step(double dt);
+    virtual bool isDone() const;
+
+    // Moves the action to `elapsed` seconds since its start, applying everything that
+    // falls in between (instant effects included) exactly once.
+    virtual void advanceTo(double elapsed) = 0;
+    virtual double getDuration() const { return 0; }
+
+    Node* getTarget() const { return target_; }
+    int getTag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+    uint64_t startFrame = 0; // set by the node that runs it
+
+protected:
+    Action() = default;
+    Node* target_ = nullptr;
+    double elapsed_ = 0;
+    int tag_ = -1;
+};
+
+using ActionPtr = RefPtr<Action>;
+
+// Linear interpolation over a duration: subclasses implement update(t) with t in 0..1.
+class ActionInterval : public Action {
+public:
+    void startWithTarget(Node* target) override;
+    void advanceTo(double elapsed) override;
+    double getDuration() const override { return duration_; }
+
+protected:
+    explicit ActionInterval(double duration) : duration_(duration < 0 ? 0 : duration) {}
+    virtual void update(float t) = 0;
+    double duration_;
+    bool started_ = false;
+};
+
+// An effect with no duration, applied once.
+class ActionInstant : public Action {
+public:
+    void startWithTarget(Node* target) override;
+    void advanceTo(double elapsed) override;
+
+protected:
+    virtual void fire() = 0;
+    bool fired_ = false;
+};
+
+class DelayTime final : public ActionInterval {
+public:
+    static RefPtr<DelayTime> create(double d) { return RefPtr<DelayTime>(new DelayTime(d)); }
+private:
+    explicit DelayTime(double d) : ActionInterval(d) {}
+    void update(float) override {}
+};
+
+class CallFunc final : public ActionInstant {
+public:
+    static RefPtr<CallFunc> create(std::function<void()> fn);
+    // The call-back receives the node running the action.
+    static RefPtr<CallFunc> create(std::function<void(Node*)> fn);
+private:
+    std::function<void()> fn_;
+    std::function<void(Node*)> fnNode_;
+    void fire() override;
+};
+
+class Sequence final : public Action {
+public:
+    static RefPtr<Sequence> create(std::initializer_list<RefPtr<Action>> actions);
+    static RefPtr<Sequence> create(const std::vector<RefPtr<Action>>& actions);
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void advanceTo(double elapsed) override;
+    double getDuration() const override { return duration_; }
+private:
+    std::vector<RefPtr<Action>> actions_;
+    std::vector<double> starts_;
+    double duration_ = 0;
+    size_t current_ = 0;
+    bool currentStarted_ = false;
+};
+
+class Spawn final : public Action {
+public:
+    static RefPtr<Spawn> create(std::initializer_list<RefPtr<Action>> actions);
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void advanceTo(double elapsed) override;
+    double getDuration() const override { return duration_; }
+private:
+    std::vector<RefPtr<Action>> actions_;
+    std::vector<bool> finished_;
+    double duration_ = 0;
+};
+
+class Repeat final : public Action {
+public:
+    static RefPtr<Repeat> create(RefPtr<Action> inner, unsigned times);
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void advanceTo(double elapsed) override;
+    double getDuration() const override { return inner_->getDuration() * times_; }
+private:
+    RefPtr<Action> inner_;
+    unsigned times_ = 1;
+    unsigned done_ = 0;
+};
+
+class RepeatForever final : public Action {
+public:
+    static RefPtr<RepeatForever> create(RefPtr<Action> inner);
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void advanceTo(double elapsed) override;
+    bool isDone() const override { return false; }
+private:
+    RefPtr<Action> inner_;
+    uint64_t cycles_ = 0;
+};
+
+class MoveTo final : public ActionInterval {
+public:
+    static RefPtr<MoveTo> create(double d, Vec2 to) { return RefPtr<MoveTo>(new MoveTo(d, to)); }
+    void startWithTarget(Node* target) override;
+private:
+    MoveTo(double d, Vec2 to) : ActionInterval(d), to_(to) {}
+    void update(float t) override;
+    Vec2 from_, to_;
+};
+
+class MoveBy final : public ActionInterval {
+public:
+    static RefPtr<MoveBy> create(double d, Vec2 delta) { return RefPtr<MoveBy>(new MoveBy(d, delta)); }
+    void startWithTarget(Node* target) override;
+private:
+    MoveBy(double d, Vec2 delta) : ActionInterval(d), delta_(delta) {}
+    void update(float t) override;
+    Vec2 from_, delta_;
+};
+
+class ScaleTo final : public ActionInterval {
+public:
+    static RefPtr<ScaleTo> create(double d, float s) { return RefPtr<ScaleTo>(new ScaleTo(d, s, s)); }
+    static RefPtr<ScaleTo> create(double d, float sx, float sy) { return RefPtr<ScaleTo>(new ScaleTo(d, sx, sy)); }
+    void startWithTarget(Node* target) override;
+private:
+    ScaleTo(double d, float sx, float sy) : ActionInterval(d), toX_(sx), toY_(sy) {}
+    void update(float t) override;
+    float fromX_ = 1, fromY_ = 1, toX_, toY_;
+};
+
+class FadeTo : public ActionInterval {
+public:
+    static RefPtr<FadeTo> create(double d, uint8_t opacity) { return RefPtr<FadeTo>(new FadeTo(d, opacity)); }
+    void startWithTarget(Node* target) override;
+protected:
+    FadeTo(double d, uint8_t to) : ActionInterval(d), to_(to) {}
+    void update(float t) override;
+    uint8_t from_ = 255, to_;
+};
+
+class FadeIn final : public FadeTo {
+public:
+    static RefPtr<FadeIn> create(double d) { return RefPtr<FadeIn>(new FadeIn(d)); }
+private:
+    explicit FadeIn(double d) : FadeTo(d, 255) {}
+};
+
+class FadeOut final : public FadeTo {
+public:
+    static RefPtr<FadeOut> create(double d) { return RefPtr<FadeOut>(new FadeOut(d)); }
+private:
+    explicit FadeOut(double d) : FadeTo(d, 0) {}
+};
+
+class RotateBy final : public ActionInterval {
+public:
+    static RefPtr<RotateBy> create(double d, float degrees) { return RefPtr<RotateBy>(new RotateBy(d, degrees)); }
+    void startWithTarget(Node* target) override;
+private:
+    RotateBy(double d, float deg) : ActionInterval(d), delta_(deg) {}
+    void update(float t) override;
+    float from_ = 0, delta_;
+};
+
+class Show final : public ActionInstant {
+public:
+    static RefPtr<Show> create() { return RefPtr<Show>(new Show()); }
+private:
+    void fire() override;
+};
+
+class Hide final : public ActionInstant {
+public:
+    static RefPtr<Hide> create() { return RefPtr<Hide>(new Hide()); }
+private:
+    void fire() override;
+};
+
+// Removes the running node from its parent. Nothing after it in a sequence runs.
+class RemoveSelf final : public ActionInstant {
+public:
+    static RefPtr<RemoveSelf> create(bool cleanup = true) { return RefPtr<RemoveSelf>(new RemoveSelf(cleanup)); }
+private:
+    explicit RemoveSelf(bool cleanup) : cleanup_(cleanup) {}
+    void fire() override;
+    bool cleanup_;
+};
+
+// Runs on a ProgressTimer: moves its percentage from where it is to `percent`.
+class ProgressTo final : public ActionInterval {
+public:
+    static RefPtr<ProgressTo> create(double d, float percent) { return RefPtr<ProgressTo>(new ProgressTo(d, percent)); }
+    void startWithTarget(Node* target) override;
+private:
+    ProgressTo(double d, float to) : ActionInterval(d), to_(to) {}
+    void update(float t) override;
+    float from_ = 0, to_;
+};
+
+} // namespace eng

@@ -1,0 +1,53 @@
+// Animation: frame-by-frame animations of sheet frames, their cache, and the action that plays one.
+#pragma once
+
+#include "engine/Action.h"
+#include "engine/Ref.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class Animation final : public Ref {
+public:
+    static RefPtr<Animation> create(std::vector<std::string> frameNames, double delayPerFrame, unsigned loops = 1);
+    const std::vector<std::string>& frames() const { return frames_; }
+    double delayPerFrame() const { return delay_; }
+    unsigned loops() const { return loops_; }
+    double duration() const { return delay_ * static_cast<double>(frames_.size()) * loops_; }
+
+private:
+    Animation() = default;
+    std::vector<std::string> frames_;
+    double delay_ = 0.1;
+    unsigned loops_ = 1;
+};
+
+class AnimationCache {
+public:
+    void addAnimation(Animation* a, const std::string& name);
+    Animation* getAnimation(const std::string& name) const;
+    void removeAnimation(const std::string& name);
+    void clear() { anims_.clear(); }
+
+private:
+    std::unordered_map<std::string, RefPtr<Animation>> anims_;
+};
+
+// Shows the animation's frames on a Sprite, one per delay; the last frame stays at the end.
+class Animate final : public ActionInterval {
+public:
+    static RefPtr<Animate> create(Animation* a);
+    void startWithTarget(Node* target) override;
+    int currentFrameIndex() const { return lastIndex_; }
+
+private:
+    explicit Animate(Animation* a);
+    void update(float t) override;
+    RefPtr<Animation> anim_;
+    int lastIndex_ = -1;
+};
+
+} // namespace eng

@@ -1,0 +1,150 @@
+// Director: owns the frame loop, the running scene and the per-process engine services.
+#pragma once
+
+#include "engine/ActionManager.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Geometry.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Scheduler.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class Audio;
+class Clock;
+class FileUtils;
+class HttpClient;
+class Scene;
+class SettingsStore;
+class TextureCache;
+class SpriteFrameCache;
+class AnimationCache;
+class ArmatureDataManager;
+
+// Measures a text line for layout; the desktop backend installs one backed by its fonts.
+using TextMeasurer = std::function<Size(const std::string& text, const std::string& font, float size)>;
+
+class Director {
+public:
+    // The newest live director; nodes reach their scheduler and action manager through it.
+    // Tests make their own, so no state leaks between them.
+    static Director* current();
+    static Director& get();
+
+    Director();
+    ~Director();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+    // --- display ---------------------------------------------------------------------
+    void setDesignResolution(Size s) { design_ = s; }
+    Size getDesignResolution() const { return design_; }
+    Size getWinSize() const { return design_; }
+    Vec2 getVisibleOrigin() const { return {}; }
+    // Window size in pixels; the design space is stretched to it on both axes (exact fit).
+    void setFrameSize(Size s) { frame_ = s; }
+    Size getFrameSize() const { return frame_; }
+    // Window pixel (origin top-left) → design point (origin bottom-left).
+    Vec2 frameToDesign(Vec2 pixel) const;
+
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+
+    // --- scenes ----------------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    // Takes effect at the start of the next frame: the old scene leaves and is released
+    // before the new one enters, and a requester inside a call-back stays alive meanwhile.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const;
+    bool hasPendingScene() const { return pending_ != nullptr; }
+    void end() { ended_ = true; }
+    bool isEnded() const { return ended_; }
+    // Drops cached pictures; the renderer reloads what it still needs.
+    void purgeCachedData();
+    uint64_t cacheGeneration() const { return cacheGeneration_; }
+
+    // --- frame loop ------------------------------------------------------------------
+    // One frame of dt seconds: scene change, HTTP completions, timers, actions.
+    void mainLoop(double dt);
+    // One frame of exactly the frame interval.
+    void stepFrame() { mainLoop(interval_); }
+    uint64_t getFrameIndex() const { return frame_index_; }
+    double getTotalTime() const { return time_; }
+
+    // --- input -----------------------------------------------------------------------
+    void touchBegan(int id, Vec2 design);
+    void touchMoved(int id, Vec2 design);
+    void touchEnded(int id, Vec2 design);
+    void touchCancelled(int id, Vec2 design);
+    void keyPressed(KeyCode key);
+    void keyReleased(KeyCode key);
+    void acceleration(const Acceleration& a);
+
+    // --- subsystems and services -----------------------------------------------------
+    Scheduler& getScheduler() { return scheduler_; }
+    ActionManager& getActionManager() { return actions_; }
+    EventDispatcher& getEventDispatcher() { return events_; }
+    NotificationCenter& getNotificationCenter() { return notifications_; }
+    TextureCache& getTextureCache() { return *textures_; }
+    SpriteFrameCache& getSpriteFrameCache() { return *frames_; }
+    AnimationCache& getAnimationCache() { return *animations_; }
+    ArmatureDataManager& getArmatureDataManager() { return *armatures_; }
+
+    // Services are not owned unless installed by the director itself as defaults.
+    FileUtils& getFileUtils() { return *files_; }
+    SettingsStore& getSettings() { return *settings_; }
+    Audio& getAudio() { return *audio_; }
+    Clock& getClock() { return *clock_; }
+    // Created on first use, so that tests that never fetch start no thread.
+    HttpClient& getHttp();
+    void setFileUtils(FileUtils* f);
+    void setSettings(SettingsStore* s);
+    void setAudio(Audio* a);
+    void setClock(Clock* c);
+    void setHttp(HttpClient* h);
+
+    void setTextMeasurer(TextMeasurer m) { measurer_ = std::move(m); }
+    Size measureText(const std::string& text, const std::string& font, float size) const;
+
+private:
+    Size design_{960, 640};
+    Size frame_{960, 640};
+    double interval_ = 1.0 / 60.0;
+    uint64_t frame_index_ = 0;
+    double time_ = 0;
+    bool ended_ = false;
+    uint64_t cacheGeneration_ = 0;
+
+    Scheduler scheduler_;
+    ActionManager actions_;
+    EventDispatcher events_;
+    NotificationCenter notifications_;
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<SpriteFrameCache> frames_;
+    std::unique_ptr<AnimationCache> animations_;
+    std::unique_ptr<ArmatureDataManager> armatures_;
+
+    std::unique_ptr<FileUtils> ownFiles_;
+    std::unique_ptr<SettingsStore> ownSettings_;
+    std::unique_ptr<Audio> ownAudio_;
+    std::unique_ptr<Clock> ownClock_;
+    std::unique_ptr<HttpClient> ownHttp_;
+    FileUtils* files_ = nullptr;
+    SettingsStore* settings_ = nullptr;
+    Audio* audio_ = nullptr;
+    Clock* clock_ = nullptr;
+    HttpClient* http_ = nullptr;
+    TextMeasurer measurer_;
+
+    RefPtr<Node> running_;
+    RefPtr<Node> pending_;
+    Director* previous_ = nullptr;
+
+    void installPendingScene();
+};
+
+} // namespace eng

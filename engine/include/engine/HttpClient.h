@@ -1,0 +1,50 @@
+// Asynchronous HTTP GETs whose results are handed back on the thread that runs the frame loop.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct HttpResponse {
+    std::string tag;          // whatever the caller passed to get(), to tell requests apart
+    bool succeed = false;     // transfer completed and the server answered 200..299
+    long responseCode = 0;    // 0 when no HTTP answer arrived (refused, timed out, TLS failure...)
+    std::vector<char> data;   // the body, also kept for error statuses
+    std::string error;        // human-readable reason when !succeed, empty otherwise
+};
+
+class HttpClient {
+public:
+    // Largest body accepted; anything bigger fails rather than eating the phone's memory.
+    static constexpr std::size_t kMaxBodyBytes = 4u * 1024u * 1024u;
+
+    HttpClient();
+    // Joins the worker. Requests still pending are cancelled and their completions never run.
+    ~HttpClient();
+
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Queues a GET. `done` runs later, from dispatchCompleted(), never from inside get().
+    void get(const std::string& url, const std::string& tag,
+             std::function<void(const HttpResponse&)> done,
+             long connectTimeoutSeconds = 10, long totalTimeoutSeconds = 30);
+
+    // Call from the frame loop: runs the completions of finished requests in the order they
+    // finished and returns how many ran. A completion may call get() again.
+    int dispatchCompleted();
+
+    // Requests issued whose completion has not run yet (queued, transferring, or finished but
+    // waiting for dispatchCompleted()).
+    std::size_t inFlight() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace eng

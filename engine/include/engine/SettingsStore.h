@@ -1,0 +1,86 @@
+// Small key/value storage for player settings and progress, durable the moment a set returns.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+// Reading a key stored with the other type converts it (42 <-> "42"; text with no leading number
+// reads as 0). A missing key gives the default. A set returns false when the value could not be
+// stored durably; the caller must then assume it is lost.
+class SettingsStore {
+public:
+    virtual ~SettingsStore();
+    virtual int getIntegerForKey(const std::string& key, int def) = 0;
+    virtual int64_t getInt64ForKey(const std::string& key, int64_t def) = 0;
+    virtual std::string getStringForKey(const std::string& key, const std::string& def) = 0;
+    virtual bool setIntegerForKey(const std::string& key, int value) = 0;
+    virtual bool setInt64ForKey(const std::string& key, int64_t value) = 0;
+    virtual bool setStringForKey(const std::string& key, const std::string& value) = 0;
+};
+
+// For tests of game code: converts like the database store, and can be told to refuse writes.
+class MemorySettingsStore final : public SettingsStore {
+public:
+    // While on, every set returns false and changes nothing.
+    void setFailWrites(bool fail);
+
+    int getIntegerForKey(const std::string& key, int def) override;
+    int64_t getInt64ForKey(const std::string& key, int64_t def) override;
+    std::string getStringForKey(const std::string& key, const std::string& def) override;
+    bool setIntegerForKey(const std::string& key, int value) override;
+    bool setInt64ForKey(const std::string& key, int64_t value) override;
+    bool setStringForKey(const std::string& key, const std::string& value) override;
+
+private:
+    std::map<std::string, std::variant<int64_t, std::string>> values_;
+    bool failWrites_ = false;
+};
+
+// The real store: one SQLite file whose format tools read directly, table settings(key TEXT PRIMARY
+// KEY, value) with integers as INTEGER and strings as TEXT. Safe to share between threads.
+class SqliteSettingsStore final : public SettingsStore {
+public:
+    SqliteSettingsStore();
+    ~SqliteSettingsStore() override;
+    SqliteSettingsStore(const SqliteSettingsStore&) = delete;
+    SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
+
+    // path is the full path of settings.db. A file that is not a sound database is renamed to
+    // <path>.bad-<unix time> (kept, never deleted) and a fresh one is started. False, with sets
+    // failing, only when no usable database can be had; a busy or unreadable store is left as is.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const;
+
+    int getIntegerForKey(const std::string& key, int def) override;
+    int64_t getInt64ForKey(const std::string& key, int64_t def) override;
+    std::string getStringForKey(const std::string& key, const std::string& def) override;
+    bool setIntegerForKey(const std::string& key, int value) override;
+    bool setInt64ForKey(const std::string& key, int64_t value) override;
+    bool setStringForKey(const std::string& key, const std::string& value) override;
+
+private:
+    enum class OpenResult { Ok, BadFile, Failed };
+
+    OpenResult connect(const std::string& path, std::string& why);
+    void closeLocked();
+    // True when the key exists with a non-null value; fills number and/or text as asked.
+    bool lookup(const std::string& key, int64_t* number, std::string* text);
+    bool store(const std::string& key, const int64_t* number, const std::string* text);
+
+    mutable std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    std::string path_;
+};
+
+}  // namespace eng

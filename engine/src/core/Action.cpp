@@ -1,0 +1,304 @@
+// Action: a timed change applied to a node, and the building blocks every animated effect is made of.
+#include "engine/Action.h"
+
+#include "engine/Node.h"
+#include "engine/ProgressTimer.h"
+
+#include <algorithm>
+
+namespace eng {
+
+// --- Action -----------------------------------------------------------------------------
+
+void Action::startWithTarget(Node* target) {
+    target_ = target;
+    elapsed_ = 0;
+}
+
+void Action::stop() { target_ = nullptr; }
+
+void Action::step(double dt) {
+    elapsed_ += dt;
+    advanceTo(elapsed_);
+}
+
+bool Action::isDone() const { return target_ == nullptr || elapsed_ + kTimeEpsilon >= getDuration(); }
+
+// --- ActionInterval ---------------------------------------------------------------------
+
+void ActionInterval::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    started_ = true;
+}
+
+void ActionInterval::advanceTo(double elapsed) {
+    if (!target_) return;
+    float t = 1.0f;
+    if (duration_ > 0 && elapsed + kTimeEpsilon < duration_) t = static_cast<float>(std::max(0.0, elapsed / duration_));
+    update(t);
+}
+
+// --- ActionInstant ----------------------------------------------------------------------
+
+void ActionInstant::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    fired_ = false;
+}
+
+void ActionInstant::advanceTo(double) {
+    if (fired_ || !target_) return;
+    fired_ = true;
+    fire();
+}
+
+// --- CallFunc ---------------------------------------------------------------------------
+
+RefPtr<CallFunc> CallFunc::create(std::function<void()> fn) {
+    RefPtr<CallFunc> a(new CallFunc());
+    a->fn_ = std::move(fn);
+    return a;
+}
+
+RefPtr<CallFunc> CallFunc::create(std::function<void(Node*)> fn) {
+    RefPtr<CallFunc> a(new CallFunc());
+    a->fnNode_ = std::move(fn);
+    return a;
+}
+
+void CallFunc::fire() {
+    if (fn_) fn_();
+    else if (fnNode_) fnNode_(target_);
+}
+
+// --- Sequence ---------------------------------------------------------------------------
+
+RefPtr<Sequence> Sequence::create(std::initializer_list<RefPtr<Action>> actions) {
+    return create(std::vector<RefPtr<Action>>(actions));
+}
+
+RefPtr<Sequence> Sequence::create(const std::vector<RefPtr<Action>>& actions) {
+    RefPtr<Sequence> s(new Sequence());
+    double start = 0;
+    for (const auto& a : actions) {
+        if (!a) continue;
+        s->actions_.push_back(a);
+        s->starts_.push_back(start);
+        start += a->getDuration();
+    }
+    s->duration_ = start;
+    return s;
+}
+
+void Sequence::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    current_ = 0;
+    currentStarted_ = false;
+}
+
+void Sequence::stop() {
+    if (current_ < actions_.size() && currentStarted_) actions_[current_]->stop();
+    currentStarted_ = false;
+    Action::stop();
+}
+
+void Sequence::advanceTo(double elapsed) {
+    // Each part runs on its own clock from its start, so an overshoot carries into the next
+    // part and what follows an action runs on the same frame the action ends.
+    while (target_ && current_ < actions_.size()) {
+        Action* a = actions_[current_].get();
+        const double start = starts_[current_];
+        const double end = start + a->getDuration();
+        if (elapsed + kTimeEpsilon < start) return;
+        if (!currentStarted_) {
+            a->startWithTarget(target_);
+            currentStarted_ = true;
+        }
+        if (elapsed + kTimeEpsilon < end) {
+            a->advanceTo(elapsed - start);
+            return;
+        }
+        a->advanceTo(a->getDuration());
+        if (!target_) return; // stopped from inside (a call-back or a removal)
+        a->stop();
+        currentStarted_ = false;
+        ++current_;
+    }
+}
+
+// --- Spawn ------------------------------------------------------------------------------
+
+RefPtr<Spawn> Spawn::create(std::initializer_list<RefPtr<Action>> actions) {
+    RefPtr<Spawn> s(new Spawn());
+    for (const RefPtr<Action>& a : actions) {
+        if (!a) continue;
+        s->actions_.push_back(a);
+        s->duration_ = std::max(s->duration_, a->getDuration());
+    }
+    s->finished_.assign(s->actions_.size(), false);
+    return s;
+}
+
+void Spawn::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    for (size_t i = 0; i < actions_.size(); ++i) {
+        actions_[i]->startWithTarget(target);
+        finished_[i] = false;
+    }
+}
+
+void Spawn::stop() {
+    for (size_t i = 0; i < actions_.size(); ++i)
+        if (!finished_[i]) actions_[i]->stop();
+    Action::stop();
+}
+
+void Spawn::advanceTo(double elapsed) {
+    for (size_t i = 0; i < actions_.size() && target_; ++i) {
+        if (finished_[i]) continue;
+        Action* a = actions_[i].get();
+        const double d = a->getDuration();
+        a->advanceTo(std::min(elapsed, d));
+        if (!target_) return;
+        if (elapsed + kTimeEpsilon >= d) {
+            finished_[i] = true;
+            a->stop();
+        }
+    }
+}
+
+// --- Repeat -----------------------------------------------------------------------------
+
+RefPtr<Repeat> Repeat::create(RefPtr<Action> inner, unsigned times) {
+    RefPtr<Repeat> r(new Repeat());
+    r->inner_ = inner;
+    r->times_ = times;
+    return r;
+}
+
+void Repeat::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    done_ = 0;
+    if (times_ > 0) inner_->startWithTarget(target);
+}
+
+void Repeat::stop() {
+    if (done_ < times_) inner_->stop();
+    Action::stop();
+}
+
+void Repeat::advanceTo(double elapsed) {
+    const double d = inner_->getDuration();
+    while (target_ && done_ < times_) {
+        const double cycleStart = d * done_;
+        if (d > 0 && elapsed + kTimeEpsilon < cycleStart + d) {
+            inner_->advanceTo(elapsed - cycleStart);
+            return;
+        }
+        inner_->advanceTo(d);
+        if (!target_) return;
+        inner_->stop();
+        ++done_;
+        if (done_ < times_) inner_->startWithTarget(target_);
+    }
+}
+
+// --- RepeatForever ----------------------------------------------------------------------
+
+RefPtr<RepeatForever> RepeatForever::create(RefPtr<Action> inner) {
+    RefPtr<RepeatForever> r(new RepeatForever());
+    r->inner_ = inner;
+    return r;
+}
+
+void RepeatForever::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    cycles_ = 0;
+    inner_->startWithTarget(target);
+}
+
+void RepeatForever::stop() {
+    inner_->stop();
+    Action::stop();
+}
+
+void RepeatForever::advanceTo(double elapsed) {
+    const double d = inner_->getDuration();
+    if (d <= 0) {
+        // A zero-length body would loop without end; run it once per frame instead.
+        inner_->advanceTo(0);
+        if (!target_) return;
+        inner_->stop();
+        inner_->startWithTarget(target_);
+        return;
+    }
+    while (target_) {
+        const double cycleStart = d * static_cast<double>(cycles_);
+        if (elapsed + kTimeEpsilon < cycleStart + d) {
+            inner_->advanceTo(elapsed - cycleStart);
+            return;
+        }
+        inner_->advanceTo(d);
+        if (!target_) return;
+        inner_->stop();
+        ++cycles_;
+        inner_->startWithTarget(target_);
+    }
+}
+
+// --- interval actions -------------------------------------------------------------------
+
+void MoveTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    from_ = target->getPosition();
+}
+void MoveTo::update(float t) { target_->setPosition(from_ + (to_ - from_) * t); }
+
+void MoveBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    from_ = target->getPosition();
+}
+void MoveBy::update(float t) { target_->setPosition(from_ + delta_ * t); }
+
+void ScaleTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    fromX_ = target->getScaleX();
+    fromY_ = target->getScaleY();
+}
+void ScaleTo::update(float t) { target_->setScale(fromX_ + (toX_ - fromX_) * t, fromY_ + (toY_ - fromY_) * t); }
+
+void FadeTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    from_ = target->getOpacity();
+}
+void FadeTo::update(float t) {
+    const float o = static_cast<float>(from_) + (static_cast<float>(to_) - static_cast<float>(from_)) * t;
+    target_->setOpacity(static_cast<uint8_t>(std::clamp(o + 0.5f, 0.0f, 255.0f)));
+}
+
+void RotateBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    from_ = target->getRotation();
+}
+void RotateBy::update(float t) { target_->setRotation(from_ + delta_ * t); }
+
+void ProgressTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    auto* p = dynamic_cast<ProgressTimer*>(target);
+    from_ = p ? p->getPercentage() : 0;
+}
+void ProgressTo::update(float t) {
+    if (auto* p = dynamic_cast<ProgressTimer*>(target_)) p->setPercentage(from_ + (to_ - from_) * t);
+}
+
+// --- instant actions --------------------------------------------------------------------
+
+void Show::fire() { target_->setVisible(true); }
+void Hide::fire() { target_->setVisible(false); }
+
+void RemoveSelf::fire() {
+    Node* t = target_;
+    // Removal stops this action (and its sequence) through the node's cleanup.
+    t->removeFromParent(cleanup_);
+}
+
+} // namespace eng

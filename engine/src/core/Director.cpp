@@ -1,0 +1,153 @@
+// Director: owns the frame loop, the running scene and the per-process engine services.
+#include "engine/Director.h"
+
+#include "engine/Animation.h"
+#include "engine/Armature.h"
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/SettingsStore.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+
+#include <cstdlib>
+
+namespace eng {
+
+namespace {
+Director* g_current = nullptr;
+}
+
+Director* Director::current() { return g_current; }
+
+Director& Director::get() {
+    if (!g_current) {
+        logLine("engine: no director exists; create one before building nodes");
+        std::abort();
+    }
+    return *g_current;
+}
+
+Director::Director()
+    : textures_(std::make_unique<TextureCache>()),
+      frames_(std::make_unique<SpriteFrameCache>()),
+      animations_(std::make_unique<AnimationCache>()),
+      armatures_(std::make_unique<ArmatureDataManager>()),
+      ownFiles_(std::make_unique<FileUtils>()),
+      ownSettings_(std::make_unique<MemorySettingsStore>()),
+      ownAudio_(std::make_unique<HeadlessAudio>()),
+      ownClock_(std::make_unique<SystemClock>()) {
+    files_ = ownFiles_.get();
+    settings_ = ownSettings_.get();
+    audio_ = ownAudio_.get();
+    clock_ = ownClock_.get();
+    previous_ = g_current;
+    g_current = this;
+}
+
+Director::~Director() {
+    // Scenes go first, while the scheduler and dispatcher their nodes unregister from exist.
+    if (pending_) pending_.reset();
+    if (running_) {
+        RefPtr<Node> old = std::move(running_);
+        old->onExitTransitionDidStart();
+        old->onExit();
+        old->cleanup();
+    }
+    actions_.clear();
+    events_.removeAll();
+    ownHttp_.reset();
+    if (g_current == this) g_current = previous_;
+}
+
+Vec2 Director::frameToDesign(Vec2 pixel) const {
+    const float sx = frame_.width > 0 ? design_.width / frame_.width : 1;
+    const float sy = frame_.height > 0 ? design_.height / frame_.height : 1;
+    return {pixel.x * sx, design_.height - pixel.y * sy};
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (running_) {
+        replaceScene(scene);
+        return;
+    }
+    running_ = scene;
+    scheduler_.setCurrentFrame(frame_index_);
+    running_->onEnter();
+    running_->onEnterTransitionDidFinish();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    pending_ = scene;
+}
+
+Scene* Director::getRunningScene() const { return static_cast<Scene*>(running_.get()); }
+
+void Director::purgeCachedData() {
+    textures_->purge();
+    ++cacheGeneration_;
+}
+
+void Director::installPendingScene() {
+    RefPtr<Node> next = std::move(pending_);
+    if (running_) {
+        events_.cancelAllTouches(running_.get());
+        RefPtr<Node> old = std::move(running_);
+        old->onExitTransitionDidStart();
+        old->onExit();
+        old->cleanup();
+        // `old` is the last reference unless game code kept one: the previous screen is
+        // gone before the next one enters.
+    }
+    running_ = std::move(next);
+    running_->onEnter();
+    running_->onEnterTransitionDidFinish();
+}
+
+void Director::mainLoop(double dt) {
+    ++frame_index_;
+    time_ += dt;
+    scheduler_.setCurrentFrame(frame_index_);
+    if (pending_) installPendingScene();
+    if (http_) http_->dispatchCompleted();
+    scheduler_.update(dt, frame_index_);
+    actions_.update(dt, frame_index_);
+}
+
+void Director::touchBegan(int id, Vec2 p) { events_.dispatchTouch(TouchEventType::Began, id, p, running_.get()); }
+void Director::touchMoved(int id, Vec2 p) { events_.dispatchTouch(TouchEventType::Moved, id, p, running_.get()); }
+void Director::touchEnded(int id, Vec2 p) { events_.dispatchTouch(TouchEventType::Ended, id, p, running_.get()); }
+void Director::touchCancelled(int id, Vec2 p) { events_.dispatchTouch(TouchEventType::Canceled, id, p, running_.get()); }
+void Director::keyPressed(KeyCode k) { events_.dispatchKey(k, true, running_.get()); }
+void Director::keyReleased(KeyCode k) { events_.dispatchKey(k, false, running_.get()); }
+void Director::acceleration(const Acceleration& a) { events_.dispatchAcceleration(a, running_.get()); }
+
+void Director::setFileUtils(FileUtils* f) { files_ = f ? f : ownFiles_.get(); }
+void Director::setSettings(SettingsStore* s) { settings_ = s ? s : ownSettings_.get(); }
+void Director::setAudio(Audio* a) { audio_ = a ? a : ownAudio_.get(); }
+void Director::setClock(Clock* c) { clock_ = c ? c : ownClock_.get(); }
+void Director::setHttp(HttpClient* h) { http_ = h; }
+
+HttpClient& Director::getHttp() {
+    if (!http_) {
+        ownHttp_ = std::make_unique<HttpClient>();
+        http_ = ownHttp_.get();
+    }
+    return *http_;
+}
+
+Size Director::measureText(const std::string& text, const std::string& font, float size) const {
+    if (measurer_) return measurer_(text, font, size);
+    // Without a font backend: a fixed advance per character keeps layouts deterministic.
+    size_t glyphs = 0;
+    for (unsigned char ch : text)
+        if ((ch & 0xC0) != 0x80) ++glyphs; // count UTF-8 lead bytes only
+    return {static_cast<float>(glyphs) * size * 0.6f, size * 1.2f};
+}
+
+} // namespace eng

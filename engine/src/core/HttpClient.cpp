@@ -1,0 +1,258 @@
+// HttpClient: one libcurl multi handle driven by a private worker thread, results queued for the frame loop.
+#include "engine/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace eng {
+
+namespace {
+
+// curl_global_init is not thread-safe on older libcurl, and several clients may start at once.
+CURLcode globalInitOnce() {
+    static std::once_flag once;
+    static CURLcode result = CURLE_OK;
+    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return result;
+}
+
+struct Request {
+    std::string url;
+    std::string tag;
+    std::function<void(const HttpResponse&)> done;
+    long connectTimeoutSeconds = 0;
+    long totalTimeoutSeconds = 0;
+};
+
+struct Finished {
+    HttpResponse response;
+    std::function<void(const HttpResponse&)> done;
+};
+
+// Lives as long as its easy handle; curl writes into it from the worker thread only.
+struct Transfer {
+    std::string tag;
+    std::function<void(const HttpResponse&)> done;
+    std::vector<char> body;
+    bool bodyTooLarge = false;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+std::string tooLargeMessage() {
+    return "response body larger than " + std::to_string(HttpClient::kMaxBodyBytes) + " bytes";
+}
+
+size_t writeBody(char* ptr, size_t size, size_t nmemb, void* userdata) {
+    auto* transfer = static_cast<Transfer*>(userdata);
+    const size_t bytes = size * nmemb;
+    if (transfer->body.size() + bytes > HttpClient::kMaxBodyBytes) {
+        transfer->bodyTooLarge = true;
+        transfer->body.clear();
+        transfer->body.shrink_to_fit();
+        return 0; // anything but `bytes` makes curl abort with CURLE_WRITE_ERROR
+    }
+    transfer->body.insert(transfer->body.end(), ptr, ptr + bytes);
+    return bytes;
+}
+
+// Security options are checked: if one cannot be set the request must fail, not run unprotected.
+bool configure(CURL* easy, const Request& request, Transfer* transfer) {
+    bool ok = true;
+    auto set = [&](CURLcode code) { ok = ok && code == CURLE_OK; };
+    set(curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()));
+    set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody));
+    set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer));
+    set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer));
+    // Signals would hit whichever thread the game happens to be running.
+    set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+    set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
+    set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+    set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
+    set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L));
+#if LIBCURL_VERSION_NUM >= 0x075500
+    set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
+    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+#else
+    set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)));
+    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)));
+#endif
+    // Rejects a declared oversized body before any of it is downloaded; writeBody catches the rest.
+    set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::kMaxBodyBytes)));
+    set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds));
+    set(curl_easy_setopt(easy, CURLOPT_TIMEOUT, request.totalTimeoutSeconds));
+    return ok;
+}
+
+HttpResponse failure(const std::string& tag, const std::string& error) {
+    HttpResponse response;
+    response.tag = tag;
+    response.error = error;
+    return response;
+}
+
+} // namespace
+
+struct HttpClient::Impl {
+    mutable std::mutex mutex;
+    std::deque<Request> pending;     // guarded by mutex
+    std::deque<Finished> completed;  // guarded by mutex
+    std::size_t outstanding = 0;     // guarded by mutex
+    bool stopping = false;           // guarded by mutex
+
+    CURLM* multi = nullptr;
+    std::thread worker;
+    // Touched by the worker only while it runs; the destructor cleans up after the join so that
+    // captured state in completions is released on the owner's thread.
+    std::map<CURL*, std::unique_ptr<Transfer>> active;
+
+    void deliver(Finished finished) {
+        std::lock_guard<std::mutex> lock(mutex);
+        completed.push_back(std::move(finished));
+    }
+
+    // Called with mutex held. Returns an error message, empty on success.
+    std::string startWorkerLocked() {
+        if (globalInitOnce() != CURLE_OK) return "libcurl could not be initialised";
+        if (multi == nullptr && (multi = curl_multi_init()) == nullptr)
+            return "libcurl multi handle could not be created";
+        try {
+            worker = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            return "could not start the HTTP worker thread";
+        }
+        return {};
+    }
+
+    void start(Request request) {
+        auto transfer = std::make_unique<Transfer>();
+        transfer->tag = std::move(request.tag);
+        transfer->done = std::move(request.done);
+        CURL* easy = curl_easy_init();
+        if (easy == nullptr || !configure(easy, request, transfer.get())
+            || curl_multi_add_handle(multi, easy) != CURLM_OK) {
+            if (easy != nullptr) curl_easy_cleanup(easy);
+            deliver({failure(transfer->tag, "could not set up the request"), std::move(transfer->done)});
+            return;
+        }
+        active.emplace(easy, std::move(transfer));
+    }
+
+    void finish(CURL* easy, CURLcode result) {
+        auto found = active.find(easy);
+        if (found == active.end()) return;
+        std::unique_ptr<Transfer> transfer = std::move(found->second);
+        active.erase(found);
+        curl_multi_remove_handle(multi, easy);
+
+        HttpResponse response;
+        response.tag = transfer->tag;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.responseCode);
+        if (transfer->bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+            response.error = tooLargeMessage();
+        } else if (result != CURLE_OK) {
+            response.error = transfer->errorBuffer[0] != '\0' ? transfer->errorBuffer : curl_easy_strerror(result);
+        } else if (response.responseCode < 200 || response.responseCode > 299) {
+            response.error = "HTTP status " + std::to_string(response.responseCode);
+        } else {
+            response.succeed = true;
+        }
+        if (!transfer->bodyTooLarge) response.data = std::move(transfer->body);
+
+        curl_easy_cleanup(easy);
+        deliver({std::move(response), std::move(transfer->done)});
+    }
+
+    void run() {
+        for (;;) {
+            std::deque<Request> incoming;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (stopping) return;
+                incoming.swap(pending);
+            }
+            for (Request& request : incoming) start(std::move(request));
+
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
+            }
+            // get() and the destructor interrupt this wait with curl_multi_wakeup.
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+    }
+};
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+
+HttpClient::~HttpClient() {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    if (impl_->worker.joinable()) {
+        curl_multi_wakeup(impl_->multi);
+        impl_->worker.join();
+    }
+    for (auto& entry : impl_->active) {
+        curl_multi_remove_handle(impl_->multi, entry.first);
+        curl_easy_cleanup(entry.first);
+    }
+    impl_->active.clear();
+    if (impl_->multi != nullptr) curl_multi_cleanup(impl_->multi);
+}
+
+void HttpClient::get(const std::string& url, const std::string& tag,
+                     std::function<void(const HttpResponse&)> done,
+                     long connectTimeoutSeconds, long totalTimeoutSeconds) {
+    Impl& impl = *impl_;
+    std::string setupError;
+    {
+        std::lock_guard<std::mutex> lock(impl.mutex);
+        ++impl.outstanding;
+        if (!impl.worker.joinable()) setupError = impl.startWorkerLocked();
+        if (setupError.empty()) {
+            impl.pending.push_back({url, tag, std::move(done), connectTimeoutSeconds, totalTimeoutSeconds});
+        } else {
+            // Still delivered through dispatchCompleted() so callers have one code path.
+            impl.completed.push_back({failure(tag, setupError), std::move(done)});
+        }
+    }
+    if (setupError.empty()) curl_multi_wakeup(impl.multi);
+}
+
+int HttpClient::dispatchCompleted() {
+    std::deque<Finished> batch;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        batch.swap(impl_->completed);
+    }
+    int ran = 0;
+    for (Finished& finished : batch) {
+        {
+            std::lock_guard<std::mutex> lock(impl_->mutex);
+            --impl_->outstanding;
+        }
+        if (finished.done) {
+            finished.done(finished.response);
+            ++ran;
+        }
+    }
+    return ran;
+}
+
+std::size_t HttpClient::inFlight() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->outstanding;
+}
+
+} // namespace eng

@@ -1,0 +1,128 @@
+// SceneQuery: finding nodes by tag path and printing a scene as text, for tools, scripts and tests.
+#include "engine/SceneQuery.h"
+
+#include "engine/Armature.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
+#include "engine/ui/Widget.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace eng {
+
+bool parseTagPath(const std::string& text, std::vector<int>* tags) {
+    tags->clear();
+    size_t i = 0;
+    while (i <= text.size()) {
+        const size_t slash = text.find('/', i);
+        const std::string part = text.substr(i, slash == std::string::npos ? std::string::npos : slash - i);
+        if (part.empty() || part.size() > 10) return false;
+        size_t k = part[0] == '-' ? 1 : 0;
+        if (k == part.size()) return false;
+        for (; k < part.size(); ++k)
+            if (part[k] < '0' || part[k] > '9') return false;
+        tags->push_back(std::atoi(part.c_str()));
+        if (slash == std::string::npos) break;
+        i = slash + 1;
+    }
+    return !tags->empty();
+}
+
+namespace {
+
+Node* findDeep(Node* n, int tag) {
+    for (const auto& c : n->getChildren()) {
+        if (!c->isVisible()) continue;
+        if (c->getTag() == tag) return c.get();
+        if (Node* f = findDeep(c.get(), tag)) return f;
+    }
+    return nullptr;
+}
+
+Node* findStep(Node* n, int tag) {
+    for (const auto& c : n->getChildren())
+        if (c->isVisible() && c->getTag() == tag) return c.get();
+    for (const auto& c : n->getChildren()) {
+        if (!c->isVisible()) continue;
+        if (Node* f = findDeep(c.get(), tag)) return f;
+    }
+    return nullptr;
+}
+
+std::string num(float v) {
+    char buf[32];
+    if (v == static_cast<float>(static_cast<long long>(v))) std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+    else std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+    return buf;
+}
+
+std::string noSpaces(std::string s) {
+    for (char& c : s)
+        if (c == ' ' || c == '\t' || c == '\n') c = '_';
+    return s.empty() ? "-" : s;
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') { out += "\\n"; continue; }
+        out += c;
+    }
+    return out + "\"";
+}
+
+void dumpInto(const Node* n, int depth, std::string& out) {
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += describeNode(n);
+    out += '\n';
+    for (const auto& c : n->getChildren()) dumpInto(c.get(), depth + 1, out);
+}
+
+} // namespace
+
+Node* findByTagPath(Node* root, const std::vector<int>& tags) {
+    Node* n = root;
+    for (int tag : tags) {
+        if (!n) return nullptr;
+        n = findStep(n, tag);
+    }
+    return n;
+}
+
+Vec2 nodeCentreInWorld(const Node* n) {
+    const Size s = n->getContentSize();
+    return n->convertToWorldSpace({s.width / 2, s.height / 2});
+}
+
+std::string describeNode(const Node* n) {
+    std::string line = "tag=" + std::to_string(n->getTag()) + " z=" + std::to_string(n->getLocalZOrder()) +
+                       " kind=" + n->kind() + " name=" + noSpaces(n->describe()) +
+                       " visible=" + (n->isVisible() ? "1" : "0") + " pos=" + num(n->getPositionX()) + "," +
+                       num(n->getPositionY()) + " opacity=" + std::to_string(n->getOpacity());
+    if (auto* t = dynamic_cast<const Text*>(n)) line += " text=" + quoted(t->getString());
+    else if (auto* a = dynamic_cast<const TextAtlas*>(n)) line += " text=" + quoted(a->getString());
+    else if (auto* b = dynamic_cast<const Button*>(n); b && !b->getTitleText().empty()) line += " text=" + quoted(b->getTitleText());
+    const Size s = n->getContentSize();
+    line += " size=" + num(s.width) + "x" + num(s.height);
+    if (n->getScaleX() != 1 || n->getScaleY() != 1)
+        line += " scale=" + num(n->getScaleX()) + (n->getScaleX() == n->getScaleY() ? "" : "," + num(n->getScaleY()));
+    if (n->getRotation() != 0) line += " rotation=" + num(n->getRotation());
+    if (auto* w = dynamic_cast<const Widget*>(n)) {
+        line += std::string(" enabled=") + (w->isEnabled() ? "1" : "0");
+        if (w->isTouchEnabled()) line += " touch=1";
+        if (!w->isBright()) line += " bright=0";
+    }
+    if (n->getNumberOfRunningActions() > 0) line += " actions=" + std::to_string(n->getNumberOfRunningActions());
+    return line;
+}
+
+std::string dumpTree(const Node* root) {
+    std::string out;
+    if (root) dumpInto(root, 0, out);
+    return out;
+}
+
+} // namespace eng

@@ -1,0 +1,115 @@
+// Scheduler: per-frame updates and repeating timers, advanced once per frame by the director.
+#include "engine/Scheduler.h"
+
+#include "engine/Action.h"
+#include "engine/Node.h"
+
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+// A long stall (a debugger pause, say) should not fire one timer thousands of times in one frame.
+constexpr int kMaxFiringsPerFrame = 64;
+}
+
+void Scheduler::scheduleUpdate(Node* target) {
+    for (auto& u : updaters_)
+        if (u.target == target && !u.removed) return;
+    updaters_.push_back({target, currentFrame_, false});
+}
+
+void Scheduler::unscheduleUpdate(Node* target) {
+    for (auto& u : updaters_)
+        if (u.target == target) {
+            u.removed = true;
+            needsCompact_ = true;
+        }
+}
+
+void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> fn,
+                         float interval, unsigned repeat, float delay) {
+    unschedule(target, key);
+    auto t = std::make_unique<Timer>();
+    t->target = target;
+    t->key = key;
+    t->fn = std::move(fn);
+    t->interval = interval < 0 ? 0 : interval;
+    t->nextFire = delay > 0 ? delay : t->interval;
+    t->remaining = repeat;
+    t->startFrame = currentFrame_;
+    timers_.push_back(std::move(t));
+}
+
+void Scheduler::unschedule(Node* target, const std::string& key) {
+    for (auto& t : timers_)
+        if (!t->removed && t->target == target && t->key == key) {
+            t->removed = true;
+            needsCompact_ = true;
+        }
+}
+
+void Scheduler::unscheduleAll(Node* target) {
+    for (auto& t : timers_)
+        if (t->target == target && !t->removed) {
+            t->removed = true;
+            needsCompact_ = true;
+        }
+    unscheduleUpdate(target);
+}
+
+bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
+    for (const auto& t : timers_)
+        if (!t->removed && t->target == target && t->key == key) return true;
+    return false;
+}
+
+void Scheduler::update(double dt, uint64_t frame) {
+    inUpdate_ = true;
+    // Index loops: call-backs may append entries (which wait for the next frame) and
+    // removals only mark entries, so nothing moves under our feet.
+    for (size_t i = 0; i < updaters_.size(); ++i) {
+        if (updaters_[i].removed || updaters_[i].startFrame >= frame) continue;
+        Node* target = updaters_[i].target;
+        if (!target->isTicking()) continue;
+        RefPtr<Node> hold(target);
+        target->update(static_cast<float>(dt));
+    }
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        Timer* t = timers_[i].get();
+        if (t->removed || t->startFrame >= frame || !t->target->isTicking()) continue;
+        t->elapsed += dt;
+        int firings = 0;
+        while (!t->removed && t->elapsed + kTimeEpsilon >= t->nextFire && firings < kMaxFiringsPerFrame) {
+            ++firings;
+            const bool last = t->remaining == 0;
+            if (!last && t->remaining != Node::kRepeatForever) --t->remaining;
+            if (last) {
+                t->removed = true;
+                needsCompact_ = true;
+            }
+            // An every-frame timer is due again on the next frame.
+            t->nextFire = t->interval > 0 ? t->nextFire + t->interval : t->elapsed;
+            // The call-back may unschedule, re-arm or destroy its node; the guard keeps the
+            // node alive and the timer object stays until compaction, so neither dangles.
+            RefPtr<Node> hold(t->target);
+            const float arg = t->interval > 0 ? static_cast<float>(t->interval) : static_cast<float>(dt);
+            // Re-scheduling the same key makes a new timer and only marks this one, so its
+            // function is never destroyed while it runs.
+            t->fn(arg);
+            if (t->interval <= 0) break; // an every-frame timer fires once per frame
+        }
+    }
+    inUpdate_ = false;
+    if (needsCompact_) compact();
+}
+
+void Scheduler::compact() {
+    needsCompact_ = false;
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const std::unique_ptr<Timer>& t) { return t->removed; }),
+                  timers_.end());
+    updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), [](const Updater& u) { return u.removed; }),
+                    updaters_.end());
+}
+
+} // namespace eng

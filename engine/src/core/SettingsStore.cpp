@@ -1,0 +1,311 @@
+// Small key/value storage for player settings and progress, durable the moment a set returns.
+#include "engine/SettingsStore.h"
+
+#include "engine/Log.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace eng {
+namespace {
+
+int clampToInt(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// The same reading of text as SQLite's own column conversion, so game tests on the memory store see
+// what players see: a leading integer is taken, anything else reads as 0.
+int64_t textToInteger(const std::string& text) {
+    return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
+}
+
+bool pathExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Renames rather than deletes: whatever is in a file we cannot read may still be a player's progress.
+// The -wal and -shm companions move too, or SQLite would replay the old log into the fresh file.
+bool moveAside(const std::string& path, std::string& aside, std::string& why) {
+    const std::string base = path + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    aside = base;
+    for (int n = 1; pathExists(aside) || pathExists(aside + "-wal"); ++n) aside = base + "-" + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        why = "cannot rename it: " + std::string(std::strerror(errno));
+        return false;
+    }
+    for (const char* companion : {"-wal", "-shm"}) {
+        const std::string from = path + companion;
+        if (::rename(from.c_str(), (aside + companion).c_str()) != 0 && errno != ENOENT) {
+            why = "cannot rename " + from + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Frees a statement's bindings and resets it on every way out of a lookup or a store.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+    ~StatementUse() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+}  // namespace
+
+SettingsStore::~SettingsStore() = default;
+
+// ---- MemorySettingsStore ----
+
+void MemorySettingsStore::setFailWrites(bool fail) { failWrites_ = fail; }
+
+int MemorySettingsStore::getIntegerForKey(const std::string& key, int def) {
+    return clampToInt(getInt64ForKey(key, def));
+}
+
+int64_t MemorySettingsStore::getInt64ForKey(const std::string& key, int64_t def) {
+    const auto found = values_.find(key);
+    if (found == values_.end()) return def;
+    if (const int64_t* number = std::get_if<int64_t>(&found->second)) return *number;
+    return textToInteger(std::get<std::string>(found->second));
+}
+
+std::string MemorySettingsStore::getStringForKey(const std::string& key, const std::string& def) {
+    const auto found = values_.find(key);
+    if (found == values_.end()) return def;
+    if (const int64_t* number = std::get_if<int64_t>(&found->second)) return std::to_string(*number);
+    return std::get<std::string>(found->second);
+}
+
+bool MemorySettingsStore::setIntegerForKey(const std::string& key, int value) {
+    return setInt64ForKey(key, value);
+}
+
+bool MemorySettingsStore::setInt64ForKey(const std::string& key, int64_t value) {
+    if (failWrites_) return false;
+    values_[key] = value;
+    return true;
+}
+
+bool MemorySettingsStore::setStringForKey(const std::string& key, const std::string& value) {
+    if (failWrites_) return false;
+    values_[key] = value;
+    return true;
+}
+
+// ---- SqliteSettingsStore ----
+
+SqliteSettingsStore::SqliteSettingsStore() = default;
+
+SqliteSettingsStore::~SqliteSettingsStore() { close(); }
+
+bool SqliteSettingsStore::open(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closeLocked();
+    std::string why;
+    const OpenResult first = connect(path, why);
+    if (first == OpenResult::Ok) return true;
+    if (first == OpenResult::Failed) {
+        logLine("settings: cannot open %s: %s", path.c_str(), why.c_str());
+        return false;
+    }
+    std::string aside;
+    std::string moveWhy;
+    if (!moveAside(path, aside, moveWhy)) {
+        logLine("settings: %s is unusable (%s) and %s; not touching it", path.c_str(), why.c_str(), moveWhy.c_str());
+        return false;
+    }
+    std::string freshWhy;
+    if (connect(path, freshWhy) != OpenResult::Ok) {
+        logLine("settings: %s was unusable (%s), kept as %s, but a fresh store cannot be made: %s", path.c_str(),
+                why.c_str(), aside.c_str(), freshWhy.c_str());
+        return false;
+    }
+    logLine("settings: %s was unusable (%s); kept it as %s and started a fresh store", path.c_str(), why.c_str(),
+            aside.c_str());
+    return true;
+}
+
+SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& path, std::string& why) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    // Only evidence about the file's contents makes it "bad". Busy, out of memory, out of space or
+    // an I/O error say nothing against the data, and moving a healthy store aside would look to the
+    // player exactly like losing their progress.
+    auto fail = [&](const char* step, int code, bool badIfSchema) {
+        const int primary = code & 0xff;
+        why = std::string(step) + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+        sqlite3_finalize(select);
+        sqlite3_finalize(upsert);
+        sqlite3_close_v2(db);
+        const bool bad = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ||
+                         (primary == SQLITE_CANTOPEN && pathExists(path)) ||
+                         (badIfSchema && primary == SQLITE_ERROR);
+        return bad ? OpenResult::BadFile : OpenResult::Failed;
+    };
+
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail("open", rc, false);
+    // Another instance of the game (or a tool) may briefly hold the lock.
+    sqlite3_busy_timeout(db, 5000);
+
+    sqlite3_stmt* pragma = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &pragma, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(pragma);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(pragma);
+        return fail("integrity check", rc, false);
+    }
+    const unsigned char* verdict = sqlite3_column_text(pragma, 0);
+    const std::string integrity = verdict != nullptr ? reinterpret_cast<const char*>(verdict) : "";
+    sqlite3_finalize(pragma);
+    if (integrity != "ok") {
+        why = "integrity check: " + integrity;
+        sqlite3_close_v2(db);
+        return OpenResult::BadFile;
+    }
+
+    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &pragma, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(pragma);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(pragma);
+        return fail("journal mode", rc, false);
+    }
+    const unsigned char* mode = sqlite3_column_text(pragma, 0);
+    const std::string journalMode = mode != nullptr ? reinterpret_cast<const char*>(mode) : "";
+    sqlite3_finalize(pragma);
+    // Some filesystems cannot share memory for WAL. The rollback journal with FULL sync is still
+    // durable, only slower, so keep the player's game running.
+    if (journalMode != "wal") logLine("settings: %s stays in %s journal mode", path.c_str(), journalMode.c_str());
+
+    rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail("synchronous", rc, false);
+    // No declared type on value: a declared one would give it affinity and turn "007" into 7.
+    rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value)", nullptr, nullptr,
+                      nullptr);
+    if (rc != SQLITE_OK) return fail("create table", rc, false);
+
+    rc = sqlite3_prepare_v3(db, "SELECT value FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                            &select, nullptr);
+    if (rc != SQLITE_OK) return fail("prepare read", rc, true);
+    rc = sqlite3_prepare_v3(db,
+                            "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                            -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+    if (rc != SQLITE_OK) return fail("prepare write", rc, true);
+
+    db_ = db;
+    select_ = select;
+    upsert_ = upsert;
+    path_ = path;
+    return OpenResult::Ok;
+}
+
+void SqliteSettingsStore::close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closeLocked();
+}
+
+void SqliteSettingsStore::closeLocked() {
+    sqlite3_finalize(select_);
+    sqlite3_finalize(upsert_);
+    sqlite3_close_v2(db_);
+    select_ = nullptr;
+    upsert_ = nullptr;
+    db_ = nullptr;
+    path_.clear();
+}
+
+bool SqliteSettingsStore::isOpen() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return db_ != nullptr;
+}
+
+bool SqliteSettingsStore::lookup(const std::string& key, int64_t* number, std::string* text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (db_ == nullptr) {
+        logLine("settings: store not open; \"%s\" reads as its default", key.c_str());
+        return false;
+    }
+    StatementUse use(select_);
+    sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(select_);
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) {
+        logLine("settings: cannot read \"%s\" from %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
+        return false;
+    }
+    if (sqlite3_column_type(select_, 0) == SQLITE_NULL) return false;
+    if (number != nullptr) *number = sqlite3_column_int64(select_, 0);
+    if (text != nullptr) {
+        const unsigned char* chars = sqlite3_column_text(select_, 0);
+        const int size = sqlite3_column_bytes(select_, 0);
+        text->assign(chars != nullptr ? reinterpret_cast<const char*>(chars) : "", static_cast<size_t>(size));
+    }
+    return true;
+}
+
+bool SqliteSettingsStore::store(const std::string& key, const int64_t* number, const std::string* text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (db_ == nullptr) {
+        logLine("settings: store not open; \"%s\" was not saved", key.c_str());
+        return false;
+    }
+    StatementUse use(upsert_);
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (number != nullptr) sqlite3_bind_int64(upsert_, 2, *number);
+    else sqlite3_bind_text(upsert_, 2, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(upsert_);
+    if (rc != SQLITE_DONE) {
+        logLine("settings: cannot save \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
+        return false;
+    }
+    return true;
+}
+
+int SqliteSettingsStore::getIntegerForKey(const std::string& key, int def) {
+    int64_t value = 0;
+    return lookup(key, &value, nullptr) ? clampToInt(value) : def;
+}
+
+int64_t SqliteSettingsStore::getInt64ForKey(const std::string& key, int64_t def) {
+    int64_t value = 0;
+    return lookup(key, &value, nullptr) ? value : def;
+}
+
+std::string SqliteSettingsStore::getStringForKey(const std::string& key, const std::string& def) {
+    std::string value;
+    return lookup(key, nullptr, &value) ? value : def;
+}
+
+bool SqliteSettingsStore::setIntegerForKey(const std::string& key, int value) {
+    const int64_t wide = value;
+    return store(key, &wide, nullptr);
+}
+
+bool SqliteSettingsStore::setInt64ForKey(const std::string& key, int64_t value) {
+    return store(key, &value, nullptr);
+}
+
+bool SqliteSettingsStore::setStringForKey(const std::string& key, const std::string& value) {
+    return store(key, nullptr, &value);
+}
+
+}  // namespace eng

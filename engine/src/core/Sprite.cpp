@@ -1,0 +1,51 @@
+// Sprite: a node that draws one picture, from a file or from a sprite-sheet frame.
+#include "engine/Sprite.h"
+
+#include "engine/Director.h"
+#include "engine/TextureCache.h"
+
+namespace eng {
+
+RefPtr<Sprite> Sprite::create() { return RefPtr<Sprite>(new Sprite()); }
+
+RefPtr<Sprite> Sprite::create(const std::string& file) {
+    RefPtr<Sprite> s(new Sprite());
+    s->setTexture(file);
+    return s;
+}
+
+RefPtr<Sprite> Sprite::createWithSpriteFrameName(const std::string& frameName) {
+    RefPtr<Sprite> s(new Sprite());
+    s->setSpriteFrame(frameName);
+    return s;
+}
+
+void Sprite::setTexture(const std::string& file) {
+    const TextureInfo& info = Director::get().getTextureCache().get(file);
+    pictureName_ = file;
+    fromSheet_ = false;
+    frame_.texture = info.exists ? info.path : std::string();
+    frame_.rect = Rect(0, 0, static_cast<float>(info.width), static_cast<float>(info.height));
+    frame_.exists = info.exists;
+    setContentSize(frame_.rect.size);
+}
+
+void Sprite::setSpriteFrame(const std::string& frameName) {
+    Director& d = Director::get();
+    pictureName_ = frameName;
+    fromSheet_ = true;
+    if (const SpriteFrame* f = d.getSpriteFrameCache().getSpriteFrame(frameName)) {
+        const TextureInfo& info = d.getTextureCache().get(f->texture);
+        frame_ = *f;
+        frame_.texture = info.exists ? info.path : std::string();
+        frame_.exists = info.exists;
+    } else {
+        // Not in any loaded sheet: a placeholder of the size the art will have, if known.
+        Size s{TextureCache::kDefaultPlaceholderSize, TextureCache::kDefaultPlaceholderSize};
+        d.getTextureCache().placeholderSize(frameName, &s);
+        frame_ = SpriteFrame{std::string(), Rect(0, 0, s.width, s.height), false};
+    }
+    setContentSize(frame_.rect.size);
+}
+
+} // namespace eng

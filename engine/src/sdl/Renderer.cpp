@@ -1,0 +1,827 @@
+// Renderer: draws a scene graph onto an SDL renderer, stretching the design space to the output.
+#include "engine/Renderer.h"
+
+#include "engine/Armature.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/ProgressTimer.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
+#include "engine/ui/Widget.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace eng {
+
+namespace {
+
+// Enough for every picture of a couple of screens; beyond that the least recently drawn go.
+constexpr size_t kMaxPictures = 256;
+// Labels change often (scores, timers); old renderings are dropped least recently used first.
+constexpr size_t kMaxTexts = 512;
+// Placeholder names should stay legible without covering the box.
+constexpr float kPlaceholderFontSize = 11;
+
+// Used when a font name cannot be found in the assets: the game's two faces come from the system
+// packages, and failing that anything readable.
+constexpr const char* kSystemFontDir = "/usr/share/fonts/truetype/nanum/";
+constexpr const char* kKnownFaces[] = {"NanumGothic.ttf", "NanumGothicExtraBold.ttf"};
+constexpr const char* kFallbackFonts[] = {
+    "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
+    "/usr/share/fonts/truetype/nanum/NanumGothicExtraBold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    void str(const std::string& s) {
+        bytes(s.data(), s.size());
+        const unsigned char sep = 0xff; // keeps ("ab","c") apart from ("a","bc")
+        bytes(&sep, 1);
+    }
+    template <class T> void value(T v) { bytes(&v, sizeof v); }
+};
+
+uint64_t hashString(const std::string& s) {
+    Hasher h;
+    h.str(s);
+    return h.h;
+}
+
+uint8_t mul8(unsigned a, unsigned b) { return static_cast<uint8_t>(a * b / 255); }
+
+AffineTransform rotationScale(float degrees, float sx, float sy) {
+    const float rad = -degrees * static_cast<float>(std::numbers::pi) / 180.0f;
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    return {cs * sx, sn * sx, -sn * sy, cs * sy, 0, 0};
+}
+
+AffineTransform translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+    const float x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool isEmpty(const Rect& r) { return r.size.width <= 0 || r.size.height <= 0; }
+
+} // namespace
+
+// Fonts are shared by every renderer and by the text measurer, which may outlive them all.
+class FontLibrary {
+public:
+    static std::shared_ptr<FontLibrary> shared() {
+        static std::weak_ptr<FontLibrary> instance;
+        std::shared_ptr<FontLibrary> lib = instance.lock();
+        if (!lib) {
+            lib = std::shared_ptr<FontLibrary>(new FontLibrary());
+            instance = lib;
+        }
+        return lib;
+    }
+
+    ~FontLibrary() {
+        for (auto& [key, entry] : fonts_)
+            if (entry.font) TTF_CloseFont(entry.font);
+        if (ok_) TTF_Quit();
+    }
+
+    bool ok() const { return ok_; }
+
+    // Font names resolve through the director's file lookup, which tests swap freely.
+    void sync(Director& d) {
+        FileUtils* files = &d.getFileUtils();
+        if (files == files_ && &d == director_ && d.cacheGeneration() == generation_ &&
+            files->searchPaths() == searchPaths_)
+            return;
+        paths_.clear();
+        files_ = files;
+        director_ = &d;
+        generation_ = d.cacheGeneration();
+        searchPaths_ = files->searchPaths();
+    }
+
+    // The font file to use for a font name; empty when nothing usable is installed.
+    const std::string& resolve(const std::string& name) {
+        auto it = paths_.find(name);
+        if (it != paths_.end()) return it->second;
+        std::string path;
+        if (!name.empty() && files_) path = files_->fullPathForFilename(name);
+        if (path.empty()) {
+            const size_t slash = name.rfind('/');
+            const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+            for (const char* face : kKnownFaces)
+                if (base == face && isRegularFile(std::string(kSystemFontDir) + face)) path = std::string(kSystemFontDir) + face;
+            if (path.empty())
+                for (const char* f : kFallbackFonts)
+                    if (isRegularFile(f)) {
+                        path = f;
+                        break;
+                    }
+            if (warned_.insert(name).second) {
+                if (path.empty())
+                    logLine("font \"%s\" not found and no system font is installed; its text is not drawn", name.c_str());
+                else if (!name.empty())
+                    logLine("font \"%s\" not found in the assets; drawing it with %s", name.c_str(), path.c_str());
+            }
+        }
+        return paths_.emplace(name, std::move(path)).first->second;
+    }
+
+    TTF_Font* font(const std::string& path, int px) {
+        if (!ok_ || path.empty()) return nullptr;
+        Hasher h;
+        h.str(path);
+        h.value(px);
+        auto it = fonts_.find(h.h);
+        if (it != fonts_.end() && it->second.px == px && it->second.path == path) return it->second.font;
+        TTF_Font* f = TTF_OpenFont(path.c_str(), px);
+        if (!f && warned_.insert(path).second) logLine("cannot open font %s: %s", path.c_str(), TTF_GetError());
+        if (it != fonts_.end()) {
+            if (it->second.font) TTF_CloseFont(it->second.font);
+            it->second = {path, px, f};
+        } else {
+            fonts_.emplace(h.h, FontEntry{path, px, f});
+        }
+        return f;
+    }
+
+    Size measure(const std::string& text, const std::string& fontName, float size) {
+        if (Director* d = Director::current()) sync(*d);
+        TTF_Font* f = font(resolve(fontName), std::max(1, static_cast<int>(std::lround(size))));
+        if (!f) {
+            // The same estimate the director makes without fonts, so layouts stay sane.
+            size_t glyphs = 0;
+            for (unsigned char ch : text)
+                if ((ch & 0xC0) != 0x80) ++glyphs;
+            return {static_cast<float>(glyphs) * size * 0.6f, size * 1.2f};
+        }
+        // Measured line by line, as the wrapped renderer lays lines out.
+        int widest = 0, lines = 0;
+        size_t start = 0;
+        while (true) {
+            const size_t end = text.find('\n', start);
+            line_.assign(text, start, end == std::string::npos ? std::string::npos : end - start);
+            int w = 0, h = 0;
+            if (!line_.empty() && TTF_SizeUTF8(f, line_.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+            ++lines;
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        const int height = TTF_FontHeight(f) + (lines - 1) * TTF_FontLineSkip(f);
+        return {static_cast<float>(widest), static_cast<float>(height)};
+    }
+
+private:
+    FontLibrary() {
+        ok_ = TTF_Init() == 0;
+        if (!ok_) logLine("cannot start the font library: %s; text is not drawn", TTF_GetError());
+    }
+
+    struct FontEntry {
+        std::string path;
+        int px = 0;
+        TTF_Font* font = nullptr;
+    };
+
+    bool ok_ = false;
+    std::unordered_map<std::string, std::string> paths_;
+    std::unordered_set<std::string> warned_;
+    std::unordered_map<uint64_t, FontEntry> fonts_;
+    FileUtils* files_ = nullptr;
+    Director* director_ = nullptr;
+    uint64_t generation_ = 0;
+    std::vector<std::string> searchPaths_;
+    std::string line_;
+};
+
+struct Renderer::Impl {
+    SDL_Renderer* sdl = nullptr;
+    std::shared_ptr<FontLibrary> fonts = FontLibrary::shared();
+
+    struct Texture {
+        SDL_Texture* tex = nullptr; // null: the file could not be decoded
+        int w = 0, h = 0;
+        uint64_t used = 0;
+    };
+    std::unordered_map<std::string, Texture> pictures;
+
+    struct TextTexture {
+        std::string font;
+        std::string text;
+        int px = 0, wrap = 0, align = 0;
+        Color3B color;
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        uint64_t used = 0;
+    };
+    std::unordered_map<uint64_t, TextTexture> texts;
+
+    Director* director = nullptr;
+    uint64_t generation = 0;
+    uint64_t frame = 0;
+    bool geometryWarned = false;
+
+    // This frame's mapping from design points to output pixels.
+    float sx = 1, sy = 1, designH = 640, textScale = 1;
+    int outW = 0, outH = 0;
+
+    std::vector<SDL_Rect> clips;
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;
+    std::vector<Vec2> poly;
+
+    ~Impl() { dropCaches(); }
+
+    void dropCaches() {
+        for (auto& [path, t] : pictures)
+            if (t.tex) SDL_DestroyTexture(t.tex);
+        pictures.clear();
+        for (auto& [key, t] : texts)
+            if (t.tex) SDL_DestroyTexture(t.tex);
+        texts.clear();
+    }
+
+    // --- coordinates ---------------------------------------------------------------------
+
+    // A node's world transform followed by the design-to-output mapping (y flips there).
+    AffineTransform toPixels(const AffineTransform& w) const {
+        return {w.a * sx, -w.b * sy, w.c * sx, -w.d * sy, w.tx * sx, (designH - w.ty) * sy};
+    }
+
+    // --- graphics-side resources -----------------------------------------------------------
+
+    const Texture* picture(const std::string& path) {
+        auto it = pictures.find(path);
+        if (it == pictures.end()) {
+            if (pictures.size() >= kMaxPictures) evictOldest(pictures);
+            Texture t;
+            t.tex = IMG_LoadTexture(sdl, path.c_str());
+            if (t.tex) {
+                SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+                SDL_QueryTexture(t.tex, nullptr, nullptr, &t.w, &t.h);
+            } else {
+                logLine("cannot decode picture %s (%s); drawing a placeholder", path.c_str(), IMG_GetError());
+            }
+            it = pictures.emplace(path, t).first;
+        }
+        it->second.used = frame;
+        return it->second.tex ? &it->second : nullptr;
+    }
+
+    template <class Map> static void evictOldest(Map& m) {
+        auto oldest = m.begin();
+        for (auto it = m.begin(); it != m.end(); ++it)
+            if (it->second.used < oldest->second.used) oldest = it;
+        if (oldest == m.end()) return;
+        if (oldest->second.tex) SDL_DestroyTexture(oldest->second.tex);
+        m.erase(oldest);
+    }
+
+    // A rendering of `text` at the current output scale; sizes and wrap width are design units.
+    const TextTexture* text(const std::string& fontName, float size, const std::string& str, Color3B color,
+                            float wrapWidth, TextHAlignment align) {
+        if (str.empty()) return nullptr;
+        const std::string& path = fonts->resolve(fontName);
+        if (path.empty()) return nullptr;
+        const int px = std::max(1, static_cast<int>(std::lround(size * textScale)));
+        const int wrap = wrapWidth > 0 ? std::max(1, static_cast<int>(std::lround(wrapWidth * textScale))) : 0;
+        const int alignId = static_cast<int>(align);
+        Hasher h;
+        h.str(path);
+        h.str(str);
+        h.value(px);
+        h.value(wrap);
+        h.value(alignId);
+        h.value(color.r);
+        h.value(color.g);
+        h.value(color.b);
+        auto it = texts.find(h.h);
+        if (it != texts.end()) {
+            TextTexture& t = it->second;
+            if (t.px == px && t.wrap == wrap && t.align == alignId && t.color == color && t.font == path && t.text == str) {
+                t.used = frame;
+                return t.tex ? &t : nullptr;
+            }
+            if (t.tex) SDL_DestroyTexture(t.tex);
+            texts.erase(it);
+        }
+        if (texts.size() >= kMaxTexts) evictOldest(texts);
+        TextTexture t;
+        t.font = path;
+        t.text = str;
+        t.px = px;
+        t.wrap = wrap;
+        t.align = alignId;
+        t.color = color;
+        t.used = frame;
+        if (TTF_Font* f = fonts->font(path, px)) {
+            TTF_SetFontWrappedAlign(f, align == TextHAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                       : align == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                        : TTF_WRAPPED_ALIGN_LEFT);
+            const SDL_Color c{color.r, color.g, color.b, 255};
+            if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, str.c_str(), c, static_cast<Uint32>(wrap))) {
+                t.tex = SDL_CreateTextureFromSurface(sdl, s);
+                t.w = s->w;
+                t.h = s->h;
+                SDL_FreeSurface(s);
+                if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+            }
+        }
+        return texts.emplace(h.h, std::move(t)).first->second.tex ? &texts.find(h.h)->second : nullptr;
+    }
+
+    // --- primitive drawing -----------------------------------------------------------------
+
+    // Maps a point of a destination rectangle (local, y up) to texture coordinates of a source
+    // rectangle (texture pixels, y down), flipped as asked.
+    struct ImageMap {
+        Rect dst, src;
+        float texW = 1, texH = 1;
+        bool flipX = false, flipY = false;
+        SDL_FPoint uv(Vec2 p) const {
+            const float fx = dst.size.width > 0 ? (p.x - dst.minX()) / dst.size.width : 0;
+            const float fy = dst.size.height > 0 ? (dst.maxY() - p.y) / dst.size.height : 0;
+            const float u = flipX ? src.maxX() - fx * src.size.width : src.minX() + fx * src.size.width;
+            const float v = flipY ? src.maxY() - fy * src.size.height : src.minY() + fy * src.size.height;
+            return {u / texW, v / texH};
+        }
+    };
+
+    // Fills the polygon in `poly` (local points, fanned from the first), textured when `map` is set.
+    // The vertex colour carries tint and opacity: geometry ignores the texture's colour and alpha mods.
+    void fillPolygon(const AffineTransform& pix, SDL_Texture* tex, const ImageMap* map, SDL_Color color) {
+        if (poly.size() < 3) return;
+        verts.clear();
+        indices.clear();
+        for (const Vec2& p : poly) {
+            const Vec2 q = pix.apply(p);
+            SDL_Vertex v;
+            v.position = {q.x, q.y};
+            v.color = color;
+            v.tex_coord = map ? map->uv(p) : SDL_FPoint{0, 0};
+            verts.push_back(v);
+        }
+        for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i) {
+            indices.push_back(0);
+            indices.push_back(i);
+            indices.push_back(i + 1);
+        }
+        if (tex) SDL_SetTextureColorMod(tex, 255, 255, 255);
+        if (SDL_RenderGeometry(sdl, tex, verts.data(), static_cast<int>(verts.size()), indices.data(),
+                               static_cast<int>(indices.size())) != 0 &&
+            !geometryWarned) {
+            geometryWarned = true;
+            logLine("renderer cannot draw geometry: %s", SDL_GetError());
+        }
+    }
+
+    void setRect(const Rect& r) {
+        poly.clear();
+        poly.push_back({r.minX(), r.maxY()});
+        poly.push_back({r.maxX(), r.maxY()});
+        poly.push_back({r.maxX(), r.minY()});
+        poly.push_back({r.minX(), r.minY()});
+    }
+
+    void fillRect(const AffineTransform& pix, const Rect& r, SDL_Color c) {
+        if (isEmpty(r) || c.a == 0) return;
+        setRect(r);
+        fillPolygon(pix, nullptr, nullptr, c);
+    }
+
+    // Draws `src` of a texture into `dst`, keeping only the part inside `crop` when one is given.
+    void image(const AffineTransform& pix, const Texture& t, const Rect& dst, const Rect& src, SDL_Color c,
+               bool flipX = false, bool flipY = false, const Rect* crop = nullptr) {
+        if (isEmpty(dst) || c.a == 0) return;
+        ImageMap map{dst, src, static_cast<float>(t.w), static_cast<float>(t.h), flipX, flipY};
+        const Rect r = crop ? intersect(dst, *crop) : dst;
+        if (isEmpty(r)) return;
+        setRect(r);
+        fillPolygon(pix, t.tex, &map, c);
+    }
+
+    // A missing picture: a tinted box with an outline and the name, so the screen stays readable.
+    void placeholder(const AffineTransform& pix, const Rect& r, const std::string& name, uint8_t opacity) {
+        if (isEmpty(r) || opacity == 0) return;
+        const uint64_t h = hashString(name);
+        const Color3B base{static_cast<uint8_t>(70 + (h & 0x9f)), static_cast<uint8_t>(70 + ((h >> 8) & 0x9f)),
+                           static_cast<uint8_t>(70 + ((h >> 16) & 0x9f))};
+        fillRect(pix, r, {base.r, base.g, base.b, mul8(160, opacity)});
+        SDL_FPoint outline[5];
+        const Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 q = pix.apply(corners[i]);
+            outline[i] = {q.x, q.y};
+        }
+        outline[4] = outline[0];
+        SDL_SetRenderDrawColor(sdl, base.r / 2, base.g / 2, base.b / 2, opacity);
+        SDL_RenderDrawLinesF(sdl, outline, 5);
+        if (const TextTexture* t = text(std::string(), kPlaceholderFontSize, name, colors::white,
+                                        r.size.width, TextHAlignment::Center))
+            textBlock(pix, *t, r, TextHAlignment::Center, TextVAlignment::Center, opacity, true);
+    }
+
+    // Places a rendered text inside `area` by the alignments; `crop` keeps it inside the area.
+    void textBlock(const AffineTransform& pix, const TextTexture& t, const Rect& area, TextHAlignment h,
+                   TextVAlignment v, uint8_t opacity, bool crop) {
+        const float w = static_cast<float>(t.w) / textScale, hgt = static_cast<float>(t.h) / textScale;
+        float x = area.minX();
+        if (h == TextHAlignment::Center) x += (area.size.width - w) / 2;
+        else if (h == TextHAlignment::Right) x += area.size.width - w;
+        float y = area.maxY() - hgt;
+        if (v == TextVAlignment::Center) y = area.minY() + (area.size.height - hgt) / 2;
+        else if (v == TextVAlignment::Bottom) y = area.minY();
+        Texture tex{t.tex, t.w, t.h, 0};
+        image(pix, tex, Rect(x, y, w, hgt), Rect(0, 0, static_cast<float>(t.w), static_cast<float>(t.h)),
+              {255, 255, 255, opacity}, false, false, crop ? &area : nullptr);
+    }
+
+    // --- pictures by name ------------------------------------------------------------------
+
+    struct Resolved {
+        const Texture* tex = nullptr;
+        Rect rect; // in the texture's pixels
+    };
+
+    // A picture file, or a sheet frame when `fromSheet`; no texture when it cannot be shown.
+    Resolved resolve(const std::string& name, bool fromSheet) {
+        Resolved r;
+        Director& d = *director;
+        if (fromSheet) {
+            const SpriteFrame* f = d.getSpriteFrameCache().getSpriteFrame(name);
+            if (!f) return r;
+            const TextureInfo& info = d.getTextureCache().get(f->texture);
+            if (!info.exists) return r;
+            r.tex = picture(info.path);
+            r.rect = f->rect;
+        } else {
+            const TextureInfo& info = d.getTextureCache().get(name);
+            if (!info.exists) return r;
+            r.tex = picture(info.path);
+            r.rect = Rect(0, 0, static_cast<float>(info.width), static_cast<float>(info.height));
+        }
+        return r;
+    }
+
+    // Armature parts name either a sheet frame or a file.
+    Resolved resolveAny(const std::string& name) {
+        if (director->getSpriteFrameCache().getSpriteFrame(name)) return resolve(name, true);
+        return resolve(name, false);
+    }
+
+    void nineSlice(const AffineTransform& pix, const Texture& t, const Rect& src, Rect insets, Size size, SDL_Color c) {
+        const float W = src.size.width, H = src.size.height;
+        if (insets.size.width <= 0 && insets.size.height <= 0 && insets.origin.x <= 0 && insets.origin.y <= 0)
+            insets = Rect(W / 3, H / 3, W / 3, H / 3);
+        float left = std::clamp(insets.minX(), 0.0f, W), top = std::clamp(insets.minY(), 0.0f, H);
+        float right = std::clamp(W - insets.maxX(), 0.0f, W - left), bottom = std::clamp(H - insets.maxY(), 0.0f, H - top);
+        // Corners keep their size unless the target is too small for them; then they shrink together.
+        float dl = left, dr = right, dt = top, db = bottom;
+        if (dl + dr > size.width && dl + dr > 0) {
+            const float k = size.width / (dl + dr);
+            dl *= k;
+            dr *= k;
+        }
+        if (dt + db > size.height && dt + db > 0) {
+            const float k = size.height / (dt + db);
+            dt *= k;
+            db *= k;
+        }
+        const float sxs[4] = {src.minX(), src.minX() + left, src.maxX() - right, src.maxX()};
+        const float sys[4] = {src.minY(), src.minY() + top, src.maxY() - bottom, src.maxY()};
+        const float dxs[4] = {0, dl, size.width - dr, size.width};
+        const float dys[4] = {size.height, size.height - dt, db, 0}; // y up: the picture's top row is the highest
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const Rect dst(dxs[col], dys[row + 1], dxs[col + 1] - dxs[col], dys[row] - dys[row + 1]);
+                const Rect s(sxs[col], sys[row], sxs[col + 1] - sxs[col], sys[row + 1] - sys[row]);
+                if (s.size.width <= 0 || s.size.height <= 0) continue;
+                image(pix, t, dst, s, c);
+            }
+    }
+
+    // --- node kinds ------------------------------------------------------------------------
+
+    static SDL_Color tint(Color3B c, uint8_t opacity) { return {c.r, c.g, c.b, opacity}; }
+
+    void drawPictureBox(const AffineTransform& pix, const std::string& name, bool fromSheet, Size size, SDL_Color c,
+                        bool scale9, Rect insets) {
+        if (name.empty()) return;
+        const Rect dst(0, 0, size.width, size.height);
+        const Resolved r = resolve(name, fromSheet);
+        if (!r.tex) return placeholder(pix, dst, name, c.a);
+        if (scale9) nineSlice(pix, *r.tex, r.rect, insets, size, c);
+        else image(pix, *r.tex, dst, r.rect, c);
+    }
+
+    void drawSprite(const AffineTransform& pix, Sprite& s, Size size, SDL_Color c) {
+        const Rect dst(0, 0, size.width, size.height);
+        const SpriteFrame& f = s.getFrame();
+        const Texture* t = s.isPlaceholder() || f.texture.empty() ? nullptr : picture(f.texture);
+        if (!t) return placeholder(pix, dst, s.getPictureName(), c.a);
+        image(pix, *t, dst, f.rect, c, s.isFlippedX(), s.isFlippedY());
+    }
+
+    void drawProgress(const AffineTransform& pix, ProgressTimer& p, uint8_t opacity) {
+        Sprite* s = p.getSprite();
+        if (!s) return;
+        const float pct = p.getPercentage() / 100.0f;
+        if (pct <= 0) return;
+        const Size size = p.getContentSize();
+        const Rect whole(0, 0, size.width, size.height);
+        const Color3B pc = p.getColor(), sc = s->getColor();
+        const SDL_Color c{mul8(pc.r, sc.r), mul8(pc.g, sc.g), mul8(pc.b, sc.b), mul8(opacity, s->getOpacity())};
+        const SpriteFrame& f = s->getFrame();
+        const Texture* t = s->isPlaceholder() || f.texture.empty() ? nullptr : picture(f.texture);
+        const uint64_t h = hashString(s->getPictureName());
+        const SDL_Color box{static_cast<uint8_t>(70 + (h & 0x9f)), static_cast<uint8_t>(70 + ((h >> 8) & 0x9f)),
+                            static_cast<uint8_t>(70 + ((h >> 16) & 0x9f)), mul8(160, c.a)};
+        ImageMap map;
+        if (t) map = {whole, f.rect, static_cast<float>(t->w), static_cast<float>(t->h), s->isFlippedX(), s->isFlippedY()};
+
+        if (p.getType() == ProgressTimer::Type::Bar) {
+            const Vec2 rate = p.getBarChangeRate(), mid = p.getMidpoint();
+            const float fx = 1 - std::clamp(rate.x, 0.0f, 1.0f) * (1 - pct);
+            const float fy = 1 - std::clamp(rate.y, 0.0f, 1.0f) * (1 - pct);
+            const float x0 = std::clamp(mid.x, 0.0f, 1.0f) * (1 - fx) * size.width;
+            const float y0 = std::clamp(mid.y, 0.0f, 1.0f) * (1 - fy) * size.height;
+            const Rect shown(x0, y0, fx * size.width, fy * size.height);
+            if (t) return image(pix, *t, whole, f.rect, c, s->isFlippedX(), s->isFlippedY(), &shown);
+            return fillRect(pix, shown, box);
+        }
+
+        // Radial: swept clockwise from 12 o'clock (counter-clockwise when reversed), as a fan from
+        // the centre through the rectangle's corners that the sweep has passed.
+        const float hw = size.width / 2, hh = size.height / 2;
+        const Vec2 centre{hw, hh};
+        const bool reverse = p.isReverseDirection();
+        auto boundary = [&](float angle) {
+            const float dx = std::sin(angle), dy = std::cos(angle);
+            float k = INFINITY;
+            if (std::fabs(dx) > 1e-6f) k = std::min(k, hw / std::fabs(dx));
+            if (std::fabs(dy) > 1e-6f) k = std::min(k, hh / std::fabs(dy));
+            Vec2 q{centre.x + dx * k, centre.y + dy * k};
+            if (reverse) q.x = size.width - q.x;
+            return q;
+        };
+        const float end = 2 * static_cast<float>(std::numbers::pi) * std::min(pct, 1.0f);
+        const float corner = std::atan2(hw, hh);
+        const float pi = static_cast<float>(std::numbers::pi);
+        const float corners[4] = {corner, pi - corner, pi + corner, 2 * pi - corner};
+        poly.clear();
+        poly.push_back(centre);
+        poly.push_back(boundary(0));
+        for (float a : corners)
+            if (a < end) poly.push_back(boundary(a));
+        poly.push_back(boundary(end));
+        fillPolygon(pix, t ? t->tex : nullptr, t ? &map : nullptr, t ? c : box);
+    }
+
+    void drawArmature(const AffineTransform& world, Armature& a, uint8_t opacity) {
+        const ArmatureData* data = a.getData();
+        Size size = a.getContentSize();
+        if (!data) {
+            if (size.width <= 0 || size.height <= 0) size = {64, 64};
+            return placeholder(toPixels(world), Rect(0, 0, size.width, size.height),
+                               a.getArmatureName().empty() ? std::string("armature") : a.getArmatureName(), opacity);
+        }
+        // Parts are placed around the armature's origin, the point that sits at its position.
+        const Vec2 anchor = a.getAnchorPoint();
+        const ArmatureKey pose = a.currentPose();
+        const AffineTransform body = world.concat(translation(anchor.x * size.width + pose.offset.x,
+                                                              anchor.y * size.height + pose.offset.y))
+                                         .concat(rotationScale(pose.rotation, pose.scale, pose.scale));
+        const AffineTransform pix = toPixels(body);
+        const uint8_t alpha = mul8(opacity, pose.opacity);
+        const Color3B tintColor = a.getColor();
+        for (const ArmaturePart& part : data->parts) {
+            const Rect dst(part.offset.x - part.size.width / 2, part.offset.y - part.size.height / 2, part.size.width,
+                           part.size.height);
+            if (part.picture.empty()) {
+                fillRect(pix, dst, {mul8(part.color.r, tintColor.r), mul8(part.color.g, tintColor.g),
+                                    mul8(part.color.b, tintColor.b), alpha});
+                continue;
+            }
+            const Resolved r = resolveAny(part.picture);
+            if (!r.tex) placeholder(pix, dst, part.picture, alpha);
+            else image(pix, *r.tex, dst, r.rect, tint(tintColor, alpha));
+        }
+    }
+
+    void drawTextAtlas(const AffineTransform& pix, TextAtlas& t, SDL_Color c) {
+        const Resolved r = resolve(t.getCharMap(), false);
+        const Size size = t.getContentSize();
+        if (!r.tex) {
+            if (!t.getCharMap().empty()) placeholder(pix, Rect(0, 0, size.width, size.height), t.getCharMap(), c.a);
+            return;
+        }
+        const float iw = static_cast<float>(t.getItemWidth()), ih = static_cast<float>(t.getItemHeight());
+        if (iw <= 0 || ih <= 0) return;
+        const int columns = std::max(1, static_cast<int>(r.rect.size.width / iw));
+        const std::string& s = t.getString();
+        for (size_t k = 0; k < s.size(); ++k) {
+            const int cell = t.cellIndex(s[k]);
+            if (cell < 0) continue; // an unknown character keeps its place, blank
+            const Rect src(r.rect.minX() + static_cast<float>(cell % columns) * iw,
+                           r.rect.minY() + static_cast<float>(cell / columns) * ih, iw, ih);
+            image(pix, *r.tex, Rect(static_cast<float>(k) * iw, 0, iw, ih), src, c);
+        }
+    }
+
+    void drawSelf(Node* n, const AffineTransform& world) {
+        const uint8_t opacity = n->getDisplayedOpacity();
+        const Size size = n->getContentSize();
+        const SDL_Color c = tint(n->getColor(), opacity);
+
+        if (auto* s = dynamic_cast<Sprite*>(n)) return drawSprite(toPixels(world), *s, size, c);
+        if (auto* s9 = dynamic_cast<Scale9Sprite*>(n))
+            return drawPictureBox(toPixels(world), s9->getPicture(), s9->isFromSheet(), size, c, true, s9->getCapInsets());
+        if (auto* p = dynamic_cast<ProgressTimer*>(n)) return drawProgress(toPixels(world), *p, opacity);
+        if (auto* item = dynamic_cast<MenuItemSprite*>(n)) {
+            Sprite* img = item->currentImage();
+            if (!img || !img->isVisible()) return;
+            const Color3B ic = img->getColor();
+            const SDL_Color col{mul8(ic.r, c.r), mul8(ic.g, c.g), mul8(ic.b, c.b), mul8(opacity, img->getOpacity())};
+            return drawSprite(toPixels(world), *img, img->getContentSize(), col);
+        }
+        if (auto* a = dynamic_cast<Armature*>(n)) return drawArmature(world, *a, opacity);
+        if (auto* b = dynamic_cast<Button*>(n)) {
+            // The press zoom is about the anchor, so the button shrinks in place.
+            const float k = b->drawScaleFactor();
+            const float ax = b->getAnchorPoint().x * size.width, ay = b->getAnchorPoint().y * size.height;
+            const AffineTransform pix = toPixels(
+                world.concat(translation(ax, ay)).concat(rotationScale(0, k, k)).concat(translation(-ax, -ay)));
+            drawPictureBox(pix, b->currentPicture(), b->isFromSheet(), size, c, false, Rect());
+            if (const TextTexture* t = text(b->getTitleFontName(), b->getTitleFontSize(), b->getTitleText(),
+                                            b->getTitleColor(), 0, TextHAlignment::Center))
+                textBlock(pix, *t, Rect(0, 0, size.width, size.height), TextHAlignment::Center, TextVAlignment::Center,
+                          opacity, false);
+            return;
+        }
+        if (auto* iv = dynamic_cast<ImageView*>(n))
+            return drawPictureBox(toPixels(world), iv->getPicture(), iv->isFromSheet(), size, c, iv->isScale9Enabled(),
+                                  Rect());
+        if (auto* t = dynamic_cast<Text*>(n)) {
+            const Size area = t->getTextAreaSize();
+            const bool fixedArea = area.width > 0 || area.height > 0;
+            if (const TextTexture* tt = text(t->getFontName(), t->getFontSize(), t->getString(), t->getColor(),
+                                             area.width, t->getTextHorizontalAlignment()))
+                textBlock(toPixels(world), *tt, Rect(0, 0, size.width, size.height), t->getTextHorizontalAlignment(),
+                          t->getTextVerticalAlignment(), opacity, fixedArea);
+            return;
+        }
+        if (auto* ta = dynamic_cast<TextAtlas*>(n)) return drawTextAtlas(toPixels(world), *ta, c);
+        if (auto* l = dynamic_cast<Layout*>(n)) {
+            if (l->getBackGroundColorType() == Layout::Background::Solid) {
+                const Color3B bg = l->getBackGroundColor();
+                fillRect(toPixels(world), Rect(0, 0, size.width, size.height),
+                         {bg.r, bg.g, bg.b, mul8(l->getBackGroundColorOpacity(), opacity)});
+            }
+            return;
+        }
+    }
+
+    // The layout's rectangle on the output, as whole pixels.
+    SDL_Rect pixelHull(const AffineTransform& world, Size size) const {
+        const AffineTransform pix = toPixels(world);
+        const Vec2 pts[4] = {pix.apply({0, 0}), pix.apply({size.width, 0}), pix.apply({0, size.height}),
+                             pix.apply({size.width, size.height})};
+        float x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
+        for (const Vec2& p : pts) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        const int ix0 = static_cast<int>(std::lround(x0)), iy0 = static_cast<int>(std::lround(y0));
+        return {ix0, iy0, static_cast<int>(std::lround(x1)) - ix0, static_cast<int>(std::lround(y1)) - iy0};
+    }
+
+    void visit(Node* n, const AffineTransform& parentWorld) {
+        if (!n->isVisible()) return;
+        if (auto* w = dynamic_cast<Widget*>(n); w && !w->isEnabled()) return;
+        const AffineTransform world = parentWorld.concat(n->nodeToParentTransform());
+
+        bool clipped = false;
+        if (auto* l = dynamic_cast<Layout*>(n); l && l->isClippingEnabled()) {
+            SDL_Rect r = pixelHull(world, n->getContentSize());
+            if (!clips.empty()) {
+                SDL_Rect inner;
+                if (!SDL_IntersectRect(&r, &clips.back(), &inner)) return;
+                r = inner;
+            }
+            if (r.w <= 0 || r.h <= 0) return; // nothing inside can show
+            clips.push_back(r);
+            SDL_RenderSetClipRect(sdl, &clips.back());
+            clipped = true;
+        }
+
+        Sprite* skip[3] = {nullptr, nullptr, nullptr};
+        if (auto* item = dynamic_cast<MenuItemSprite*>(n)) {
+            // Its pictures are drawn as the item itself, whether or not they were also added as children.
+            skip[0] = item->getNormalImage();
+            skip[1] = item->getSelectedImage();
+            skip[2] = item->getDisabledImage();
+        }
+        const auto& children = n->getChildren();
+        size_t i = 0;
+        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+            if (!isSkipped(children[i].get(), skip)) visit(children[i].get(), world);
+        drawSelf(n, world);
+        for (; i < children.size(); ++i)
+            if (!isSkipped(children[i].get(), skip)) visit(children[i].get(), world);
+
+        if (clipped) {
+            clips.pop_back();
+            SDL_RenderSetClipRect(sdl, clips.empty() ? nullptr : &clips.back());
+        }
+    }
+
+    static bool isSkipped(Node* c, Sprite* const (&skip)[3]) {
+        return skip[0] && (c == skip[0] || c == skip[1] || c == skip[2]);
+    }
+
+    void beginFrame(Director& d) {
+        if (&d != director || d.cacheGeneration() != generation) {
+            dropCaches();
+            director = &d;
+            generation = d.cacheGeneration();
+        }
+        ++frame;
+        fonts->sync(d);
+        SDL_GetRendererOutputSize(sdl, &outW, &outH);
+        const Size design = d.getDesignResolution();
+        sx = design.width > 0 ? static_cast<float>(outW) / design.width : 1;
+        sy = design.height > 0 ? static_cast<float>(outH) / design.height : 1;
+        designH = design.height;
+        // Text is rasterised at the output's scale so it stays crisp on large windows.
+        textScale = std::max(0.25f, std::min(sx, sy));
+        clips.clear();
+    }
+};
+
+Renderer::Renderer(SDL_Renderer* target) : impl_(std::make_unique<Impl>()) { impl_->sdl = target; }
+
+Renderer::~Renderer() = default;
+
+void Renderer::draw(Node* scene) {
+    Impl& m = *impl_;
+    if (!m.sdl) return;
+    m.beginFrame(Director::get());
+    SDL_RenderSetClipRect(m.sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m.sdl, background_.r, background_.g, background_.b, background_.a);
+    SDL_RenderClear(m.sdl);
+    if (scene) m.visit(scene, AffineTransform{});
+    SDL_RenderSetClipRect(m.sdl, nullptr);
+}
+
+size_t Renderer::cachedPictureCount() const { return impl_->pictures.size(); }
+size_t Renderer::cachedTextCount() const { return impl_->texts.size(); }
+
+void Renderer::installTextMeasurer(Director& director) {
+    std::shared_ptr<FontLibrary> fonts = FontLibrary::shared();
+    if (!fonts->ok()) return; // the director's own estimate stays
+    director.setTextMeasurer([fonts](const std::string& text, const std::string& font, float size) {
+        return fonts->measure(text, font, size);
+    });
+}
+
+} // namespace eng

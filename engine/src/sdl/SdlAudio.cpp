@@ -1,0 +1,236 @@
+// SdlAudio: SDL_mixer playback with lazily opened device, cached effect chunks and once-per-name warnings.
+#include "engine/SdlAudio.h"
+
+#include "engine/Log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+namespace {
+
+// Enough for a burst of taps and coin pickups overlapping without cutting each other off.
+constexpr int kEffectChannels = 16;
+
+int toMixerVolume(float volume) { return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)); }
+
+} // namespace
+
+struct SdlAudio::Impl {
+    enum class Device { NotTried, Open, Unavailable };
+
+    std::function<std::string(const std::string&)> resolvePath;
+    Device device = Device::NotTried;
+
+    Mix_Music* music = nullptr;
+    // Kept in every mode; without a device it is the whole truth about the music.
+    std::string musicFile;
+    bool musicPaused = false;
+
+    float musicVolume = 1.0f;
+    float effectsVolume = 1.0f;
+
+    // A failed load is cached as nullptr so that a broken tap sound is not re-read on every tap.
+    std::map<std::string, Mix_Chunk*> chunks;
+    // Which effect id last started on each mixer channel; lets stopEffect() leave alone a channel
+    // that has since been handed to a newer effect.
+    std::vector<unsigned> channelOwner;
+    unsigned nextEffectId = 1;
+
+    std::set<std::string> reported;
+
+    unsigned newEffectId() {
+        const unsigned id = nextEffectId++;
+        if (nextEffectId == 0) nextEffectId = 1; // 0 means "no effect"
+        return id;
+    }
+
+    void reportOnce(const std::string& name, const std::string& problem) {
+        if (reported.insert(name).second) logLine("audio: %s %s", problem.c_str(), name.c_str());
+    }
+
+    std::string resolve(const std::string& name) {
+        std::string path = resolvePath ? resolvePath(name) : std::string();
+        if (path.empty()) reportOnce(name, "missing file");
+        return path;
+    }
+
+    bool ensureDevice() {
+        if (device != Device::NotTried) return device == Device::Open;
+        device = Device::Unavailable;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            logLine("audio: no sound device (%s), sound calls are only tracked", SDL_GetError());
+            return false;
+        }
+        // Codecs missing here show up later as a per-file load error, which names the file.
+        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            logLine("audio: no sound device (%s), sound calls are only tracked", Mix_GetError());
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        Mix_AllocateChannels(kEffectChannels);
+        channelOwner.assign(kEffectChannels, 0);
+        Mix_VolumeMusic(toMixerVolume(musicVolume));
+        Mix_Volume(-1, toMixerVolume(effectsVolume));
+        device = Device::Open;
+        return true;
+    }
+
+    void releaseMusic() {
+        if (music == nullptr) return;
+        Mix_HaltMusic();
+        Mix_FreeMusic(music);
+        music = nullptr;
+    }
+
+    Mix_Chunk* chunkFor(const std::string& name, const std::string& path) {
+        auto found = chunks.find(name);
+        if (found != chunks.end()) return found->second;
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (chunk == nullptr) reportOnce(name, std::string("cannot load (") + Mix_GetError() + ")");
+        chunks.emplace(name, chunk);
+        return chunk;
+    }
+
+    void shutDown() {
+        if (device != Device::Open) return;
+        Mix_HaltChannel(-1);
+        releaseMusic();
+        for (auto& entry : chunks) {
+            if (entry.second != nullptr) Mix_FreeChunk(entry.second);
+        }
+        chunks.clear();
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        device = Device::NotTried;
+    }
+};
+
+SdlAudio::SdlAudio(std::function<std::string(const std::string&)> resolvePath) : impl_(std::make_unique<Impl>()) {
+    impl_->resolvePath = std::move(resolvePath);
+}
+
+SdlAudio::~SdlAudio() { impl_->shutDown(); }
+
+void SdlAudio::playBackgroundMusic(const std::string& file, bool loop) {
+    Impl& a = *impl_;
+    a.releaseMusic();
+    a.musicFile.clear();
+    a.musicPaused = false;
+
+    const std::string path = a.resolve(file);
+    if (path.empty()) return;
+    if (!a.ensureDevice()) {
+        a.musicFile = file;
+        return;
+    }
+    a.music = Mix_LoadMUS(path.c_str());
+    if (a.music == nullptr) {
+        a.reportOnce(file, std::string("cannot load (") + Mix_GetError() + ")");
+        return;
+    }
+    if (Mix_PlayMusic(a.music, loop ? -1 : 1) != 0) {
+        logLine("audio: cannot play %s (%s)", file.c_str(), Mix_GetError());
+        a.releaseMusic();
+        return;
+    }
+    a.musicFile = file;
+}
+
+void SdlAudio::stopBackgroundMusic() {
+    impl_->releaseMusic();
+    impl_->musicFile.clear();
+    impl_->musicPaused = false;
+}
+
+void SdlAudio::pauseBackgroundMusic() {
+    Impl& a = *impl_;
+    if (a.musicFile.empty()) return;
+    if (a.music != nullptr) Mix_PauseMusic();
+    a.musicPaused = true;
+}
+
+void SdlAudio::resumeBackgroundMusic() {
+    Impl& a = *impl_;
+    if (!a.musicPaused) return;
+    if (a.music != nullptr) Mix_ResumeMusic();
+    a.musicPaused = false;
+}
+
+bool SdlAudio::isBackgroundMusicPlaying() const {
+    const Impl& a = *impl_;
+    if (a.musicFile.empty() || a.musicPaused) return false;
+    // With a device a non-looping track really ends; the mixer knows when.
+    if (a.music != nullptr) return Mix_PlayingMusic() != 0;
+    return true;
+}
+
+void SdlAudio::setBackgroundMusicVolume(float volume) {
+    impl_->musicVolume = clampVolume(volume);
+    if (impl_->device == Impl::Device::Open) Mix_VolumeMusic(toMixerVolume(impl_->musicVolume));
+}
+
+float SdlAudio::backgroundMusicVolume() const { return impl_->musicVolume; }
+
+unsigned SdlAudio::playEffect(const std::string& file, bool loop) {
+    Impl& a = *impl_;
+    const std::string path = a.resolve(file);
+    if (path.empty()) return 0;
+    if (!a.ensureDevice()) return a.newEffectId();
+
+    Mix_Chunk* chunk = a.chunkFor(file, path);
+    if (chunk == nullptr) return 0;
+    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    // Every channel busy: dropping one more tap sound beats cutting off one already playing.
+    if (channel < 0 || channel >= static_cast<int>(a.channelOwner.size())) return 0;
+    const unsigned id = a.newEffectId();
+    a.channelOwner[static_cast<size_t>(channel)] = id;
+    return id;
+}
+
+void SdlAudio::stopEffect(unsigned id) {
+    Impl& a = *impl_;
+    if (id == 0 || a.device != Impl::Device::Open) return;
+    for (size_t channel = 0; channel < a.channelOwner.size(); ++channel) {
+        if (a.channelOwner[channel] != id) continue;
+        Mix_HaltChannel(static_cast<int>(channel));
+        a.channelOwner[channel] = 0;
+    }
+}
+
+void SdlAudio::stopAllEffects() {
+    Impl& a = *impl_;
+    if (a.device != Impl::Device::Open) return;
+    Mix_HaltChannel(-1);
+    a.channelOwner.assign(a.channelOwner.size(), 0);
+}
+
+void SdlAudio::preloadEffect(const std::string& file) {
+    Impl& a = *impl_;
+    const std::string path = a.resolve(file);
+    if (path.empty() || !a.ensureDevice()) return;
+    a.chunkFor(file, path);
+}
+
+void SdlAudio::setEffectsVolume(float volume) {
+    impl_->effectsVolume = clampVolume(volume);
+    if (impl_->device == Impl::Device::Open) Mix_Volume(-1, toMixerVolume(impl_->effectsVolume));
+}
+
+float SdlAudio::effectsVolume() const { return impl_->effectsVolume; }
+
+void SdlAudio::vibrate(int milliseconds) { logLine("vibrate %d ms", milliseconds); }
+
+bool SdlAudio::deviceOpen() const { return impl_->device == Impl::Device::Open; }
+
+} // namespace eng

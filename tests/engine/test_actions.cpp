@@ -1,0 +1,169 @@
+// Frame-exact timing of actions: moves, fades, call-backs, sequences, repeats, stopping by tag.
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/ProgressTimer.h"
+#include "engine/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace eng;
+
+namespace {
+
+struct ActionsFixture : ::testing::Test {
+    Director director;
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<Node> node = Node::create();
+    void SetUp() override {
+        director.runWithScene(scene);
+        scene->addChild(node);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) director.stepFrame();
+    }
+};
+
+TEST_F(ActionsFixture, SequenceLandsEachStepOnTheFrameItsTimeIsReached) {
+    std::vector<uint64_t> calls;
+    node->setPosition(0, 0);
+    // 0.5 s move, call, 0.25 s fade, call: at 60 fps the ends fall on frames 30 and 45.
+    node->runAction(Sequence::create({MoveBy::create(0.5, {60, 0}),
+                                      CallFunc::create([&] { calls.push_back(director.getFrameIndex()); }),
+                                      FadeOut::create(0.25),
+                                      CallFunc::create([&] { calls.push_back(director.getFrameIndex()); })}));
+    frames(15);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+    frames(14);
+    EXPECT_NEAR(node->getPositionX(), 58, 1e-3);
+    EXPECT_TRUE(calls.empty());
+    frames(1);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 60);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], 30u);
+    EXPECT_EQ(node->getOpacity(), 255);
+    frames(7);
+    EXPECT_NEAR(node->getOpacity(), 255 - 255 * 7 / 15.0, 1.0);
+    frames(8);
+    EXPECT_EQ(node->getOpacity(), 0);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1], 45u);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionsFixture, ActionStartedMidFrameCountsFromThatFrame) {
+    // Started from a timer during frame 10: a 0.1 s delay ends on frame 16, not 15.
+    uint64_t fired = 0;
+    node->scheduleOnce([&](float) {
+        node->runAction(Sequence::create({DelayTime::create(0.1), CallFunc::create([&] { fired = director.getFrameIndex(); })}));
+    }, 10 / 60.0f, "start");
+    frames(20);
+    EXPECT_EQ(fired, 16u);
+}
+
+TEST_F(ActionsFixture, SpawnAndRepeatFinishTogether) {
+    node->runAction(Repeat::create(Spawn::create({ScaleTo::create(0.25, 2.0f, 3.0f), RotateBy::create(0.5, 90)}), 2));
+    frames(30);
+    EXPECT_FLOAT_EQ(node->getScaleX(), 2);
+    EXPECT_FLOAT_EQ(node->getScaleY(), 3);
+    EXPECT_NEAR(node->getRotation(), 90, 1e-3);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    frames(30);
+    EXPECT_NEAR(node->getRotation(), 180, 1e-3);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionsFixture, RepeatForeverRunsUntilStoppedByTag) {
+    int laps = 0;
+    Action* a = node->runAction(RepeatForever::create(Sequence::create(
+        {MoveTo::create(0.1, {10, 0}), MoveTo::create(0.1, {0, 0}), CallFunc::create([&] { ++laps; })})));
+    a->setTag(100);
+    node->runAction(FadeTo::create(1.0, 0))->setTag(7);
+    frames(60);
+    EXPECT_EQ(laps, 5);
+    ASSERT_NE(node->getActionByTag(100), nullptr);
+    node->stopActionByTag(100);
+    EXPECT_EQ(node->getActionByTag(100), nullptr);
+    const Vec2 stoppedAt = node->getPosition();
+    frames(30);
+    EXPECT_EQ(laps, 5);
+    EXPECT_EQ(node->getPosition(), stoppedAt);
+    EXPECT_EQ(node->getOpacity(), 0); // the other action ran to its end
+}
+
+TEST_F(ActionsFixture, InstantActionsAndRemoveSelfStopTheRest) {
+    bool afterRemove = false;
+    RefPtr<Node> child = Node::create();
+    node->addChild(child);
+    child->runAction(Sequence::create({Hide::create(), DelayTime::create(0.05), Show::create(), RemoveSelf::create(),
+                                       CallFunc::create([&] { afterRemove = true; })}));
+    frames(1);
+    EXPECT_FALSE(child->isVisible());
+    frames(2);
+    EXPECT_TRUE(child->isVisible());
+    EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_EQ(node->getChildrenCount(), 0u);
+    frames(5);
+    EXPECT_FALSE(afterRemove);
+}
+
+TEST_F(ActionsFixture, CallbackRemovingItsParentIsSafe) {
+    // The parent is the last owner of the child: the removal must not free what is running.
+    RefPtr<Node> parent = Node::create();
+    Node* child = nullptr;
+    {
+        RefPtr<Node> c = Node::create();
+        parent->addChild(c);
+        child = c.get();
+    }
+    scene->addChild(parent);
+    parent.reset();
+    int ran = 0;
+    child->runAction(Sequence::create({DelayTime::create(0.02), CallFunc::create([&](Node* self) {
+        ++ran;
+        self->getParent()->removeFromParent();
+        self->setPosition(1, 1); // still alive for the rest of its own call-back
+    }), MoveBy::create(1, {5, 5})}));
+    frames(10);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(scene->getChildrenCount(), 1u); // only the fixture's node is left
+}
+
+TEST_F(ActionsFixture, PausedNodeHoldsItsActionsAndTimers) {
+    int ticks = 0;
+    node->schedule([&](float) { ++ticks; }, 0, "tick");
+    node->runAction(MoveBy::create(1.0, {60, 0}));
+    frames(30);
+    node->pause();
+    frames(30);
+    EXPECT_EQ(ticks, 30);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+    node->resume();
+    frames(30);
+    EXPECT_EQ(ticks, 60);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 60);
+}
+
+TEST_F(ActionsFixture, ProgressToMovesThePercentage) {
+    RefPtr<ProgressTimer> p = ProgressTimer::create(Sprite::create("none.png"));
+    scene->addChild(p);
+    p->setPercentage(20);
+    p->runAction(ProgressTo::create(0.5, 70));
+    frames(15);
+    EXPECT_NEAR(p->getPercentage(), 45, 1e-3);
+    frames(15);
+    EXPECT_FLOAT_EQ(p->getPercentage(), 70);
+}
+
+TEST_F(ActionsFixture, ActionsOnANodeOutsideTheSceneWaitUntilItEnters) {
+    RefPtr<Node> loose = Node::create();
+    loose->runAction(MoveBy::create(0.5, {30, 0}));
+    frames(10);
+    EXPECT_FLOAT_EQ(loose->getPositionX(), 0);
+    scene->addChild(loose);
+    frames(30);
+    EXPECT_FLOAT_EQ(loose->getPositionX(), 30);
+}
+
+} // namespace

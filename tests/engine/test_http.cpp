@@ -1,0 +1,370 @@
+// HttpClient against a throwaway loopback server: delivery thread, status handling, limits, teardown.
+#include "engine/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Polls every 5 ms for at most ~5 s; returns whether the condition became true.
+bool waitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return condition();
+}
+
+// Runs the frame-loop side until `condition` holds, the way the game would.
+bool pumpUntil(eng::HttpClient& client, const std::function<bool()>& condition) {
+    return waitFor([&] {
+        client.dispatchCompleted();
+        return condition();
+    });
+}
+
+// A one-request-per-connection HTTP/1.1 server on 127.0.0.1. Paths:
+//   /hello             200 with a small binary body
+//   /missing           404 with a short body
+//   /slow              200, but only once release() is called (or the client hangs up)
+//   /redirect          302 to /hello
+//   /redirect-file     302 to a file:// URL
+//   /redirect-loop     302 to itself
+//   /sized/N           200 with N bytes and a Content-Length
+//   /stream/N          200 with N bytes, no length, ended by closing the connection
+class TestServer {
+public:
+    static const std::string& helloBody() {
+        static const std::string body("hi\0there\xff", 9);
+        return body;
+    }
+
+    TestServer() {
+        listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
+            || listen(listenFd_, 16) != 0) {
+            ADD_FAILURE() << "test server could not listen: " << std::strerror(errno);
+            return;
+        }
+        socklen_t len = sizeof addr;
+        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        acceptThread_ = std::thread([this] { acceptLoop(); });
+    }
+
+    ~TestServer() {
+        stop_ = true;
+        if (acceptThread_.joinable()) acceptThread_.join();
+        std::vector<std::thread> handlers;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            handlers.swap(handlers_);
+        }
+        for (std::thread& t : handlers) t.join();
+        if (listenFd_ >= 0) close(listenFd_);
+    }
+
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+    void releaseSlow() { released_ = true; }
+    int responsesSent() const { return responsesSent_; }
+    int slowWaiting() const { return slowWaiting_; }
+    int slowAbandonedByClient() const { return slowAbandoned_; }
+
+private:
+    void acceptLoop() {
+        while (!stop_) {
+            pollfd p{listenFd_, POLLIN, 0};
+            if (poll(&p, 1, 5) <= 0) continue;
+            int fd = accept(listenFd_, nullptr, nullptr);
+            if (fd < 0) continue;
+            std::lock_guard<std::mutex> lock(mutex_);
+            handlers_.emplace_back([this, fd] {
+                serve(fd);
+                close(fd);
+            });
+        }
+    }
+
+    static bool sendAll(int fd, const std::string& bytes) {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    static std::string response(const std::string& status, const std::string& extraHeaders,
+                                const std::string& body, bool withLength = true) {
+        std::string r = "HTTP/1.1 " + status + "\r\nConnection: close\r\n" + extraHeaders;
+        if (withLength) r += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        return r + "\r\n" + body;
+    }
+
+    // True when the peer closed its end while we were holding the response back.
+    static bool peerClosed(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 5) <= 0) return false;
+        char c;
+        return recv(fd, &c, 1, MSG_PEEK) <= 0;
+    }
+
+    void serve(int fd) {
+        std::string request;
+        char buffer[1024];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return;
+            request.append(buffer, static_cast<size_t>(n));
+        }
+        const size_t start = request.find(' ') + 1;
+        const std::string path = request.substr(start, request.find(' ', start) - start);
+
+        std::string reply;
+        if (path == "/hello") {
+            reply = response("200 OK", "", helloBody());
+        } else if (path == "/slow") {
+            ++slowWaiting_;
+            while (!released_ && !stop_) {
+                if (peerClosed(fd)) {
+                    ++slowAbandoned_;
+                    return;
+                }
+            }
+            reply = response("200 OK", "", "slow");
+        } else if (path == "/redirect") {
+            reply = response("302 Found", "Location: /hello\r\n", "");
+        } else if (path == "/redirect-file") {
+            reply = response("302 Found", "Location: file:///etc/hostname\r\n", "");
+        } else if (path == "/redirect-loop") {
+            reply = response("302 Found", "Location: /redirect-loop\r\n", "");
+        } else if (path.rfind("/sized/", 0) == 0) {
+            reply = response("200 OK", "", std::string(std::stoul(path.substr(7)), 'x'));
+        } else if (path.rfind("/stream/", 0) == 0) {
+            reply = response("200 OK", "", std::string(std::stoul(path.substr(8)), 'x'), false);
+        } else {
+            reply = response("404 Not Found", "", "no such thing");
+        }
+        if (sendAll(fd, reply)) ++responsesSent_;
+    }
+
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> released_{false};
+    std::atomic<int> responsesSent_{0};
+    std::atomic<int> slowWaiting_{0};
+    std::atomic<int> slowAbandoned_{0};
+    std::thread acceptThread_;
+    std::mutex mutex_;
+    std::vector<std::thread> handlers_;
+};
+
+// A port that was free a moment ago and has nobody listening on it now.
+int refusedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// Issues one GET and pumps until its completion has run.
+std::optional<eng::HttpResponse> fetch(const std::string& url, long totalTimeoutSeconds = 30) {
+    eng::HttpClient client;
+    std::optional<eng::HttpResponse> result;
+    client.get(url, "one", [&](const eng::HttpResponse& r) { result = r; }, 10, totalTimeoutSeconds);
+    pumpUntil(client, [&] { return result.has_value(); });
+    return result;
+}
+
+std::string bodyOf(const eng::HttpResponse& r) { return std::string(r.data.begin(), r.data.end()); }
+
+TEST(HttpClient, DeliversOnlyFromDispatchOnTheCallingThread) {
+    TestServer server;
+    eng::HttpClient client;
+    EXPECT_EQ(client.inFlight(), 0u);
+
+    std::optional<eng::HttpResponse> result;
+    std::thread::id deliveredOn;
+    client.get(server.url("/hello"), "greeting", [&](const eng::HttpResponse& r) {
+        result = r;
+        deliveredOn = std::this_thread::get_id();
+    });
+
+    // Give the worker every chance to finish; without a dispatch nothing may be delivered.
+    ASSERT_TRUE(waitFor([&] { return server.responsesSent() == 1; }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(client.inFlight(), 1u);
+
+    int ran = 0;
+    ASSERT_TRUE(waitFor([&] { return (ran = client.dispatchCompleted()) > 0; }));
+    EXPECT_EQ(ran, 1);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(deliveredOn, std::this_thread::get_id());
+    EXPECT_TRUE(result->succeed);
+    EXPECT_EQ(result->responseCode, 200);
+    EXPECT_EQ(result->tag, "greeting");
+    EXPECT_EQ(bodyOf(*result), TestServer::helloBody());
+    EXPECT_EQ(result->error, "");
+    EXPECT_EQ(client.inFlight(), 0u);
+    EXPECT_EQ(client.dispatchCompleted(), 0);
+}
+
+TEST(HttpClient, FollowsRedirectsWithinHttp) {
+    TestServer server;
+    auto result = fetch(server.url("/redirect"));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->succeed) << result->error;
+    EXPECT_EQ(result->responseCode, 200);
+    EXPECT_EQ(bodyOf(*result), TestServer::helloBody());
+}
+
+TEST(HttpClient, FailuresAreDeliveredWithTheirCode) {
+    TestServer server;
+    struct Case {
+        const char* name;
+        std::string url;
+        long totalTimeoutSeconds;
+        long expectedCode;
+        std::string expectedBody;   // an error page is still handed over
+        std::string errorMentions;  // empty: any non-empty message will do
+    };
+    const Case cases[] = {
+        {"not found", server.url("/missing"), 30, 404, "no such thing", "404"},
+        {"connection refused", "http://127.0.0.1:" + std::to_string(refusedPort()) + "/hello", 30, 0, "", ""},
+        {"timed out", server.url("/slow"), 1, 0, "", ""},
+        // A local file must never be readable through this client.
+        {"non-http scheme", "file:///etc/hostname", 30, 0, "", ""},
+        {"redirect to a non-http scheme", server.url("/redirect-file"), 30, 302, "", ""},
+        {"redirect loop", server.url("/redirect-loop"), 30, 302, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = fetch(c.url, c.totalTimeoutSeconds);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_FALSE(result->succeed);
+        EXPECT_EQ(result->responseCode, c.expectedCode);
+        EXPECT_EQ(bodyOf(*result), c.expectedBody);
+        EXPECT_NE(result->error, "");
+        EXPECT_NE(result->error.find(c.errorMentions), std::string::npos) << result->error;
+    }
+}
+
+TEST(HttpClient, BodiesAreCappedWhetherOrNotTheLengthIsAnnounced) {
+    TestServer server;
+    const size_t cap = eng::HttpClient::kMaxBodyBytes;
+    struct Case {
+        std::string path;
+        bool succeed;
+    };
+    const Case cases[] = {
+        {"/sized/" + std::to_string(cap), true},
+        {"/sized/" + std::to_string(cap + 1), false},
+        {"/stream/" + std::to_string(cap), true},
+        {"/stream/" + std::to_string(cap + 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto result = fetch(server.url(c.path));
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->succeed, c.succeed) << result->error;
+        if (c.succeed) {
+            EXPECT_EQ(result->data.size(), cap);
+        } else {
+            EXPECT_TRUE(result->data.empty());
+            EXPECT_NE(result->error.find("larger than " + std::to_string(cap)), std::string::npos)
+                << result->error;
+        }
+    }
+}
+
+TEST(HttpClient, CompletionsRunInTheOrderRequestsFinished) {
+    TestServer server;
+    eng::HttpClient client;
+    std::vector<std::string> order;
+    auto record = [&](const eng::HttpResponse& r) { order.push_back(r.tag); };
+    client.get(server.url("/slow"), "slow", record);
+    ASSERT_TRUE(waitFor([&] { return server.slowWaiting() == 1; }));
+    client.get(server.url("/hello"), "fast", record);
+    ASSERT_TRUE(pumpUntil(client, [&] { return order.size() == 1; }));
+    EXPECT_EQ(client.inFlight(), 1u);
+
+    server.releaseSlow();
+    ASSERT_TRUE(pumpUntil(client, [&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"fast", "slow"}));
+    EXPECT_EQ(client.inFlight(), 0u);
+}
+
+TEST(HttpClient, CompletionCanIssueAnotherRequest) {
+    TestServer server;
+    eng::HttpClient client;
+    std::vector<std::string> delivered;
+    size_t inFlightInsideFirst = 99;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::thread::id secondDeliveredOn;
+    client.get(server.url("/missing"), "first", [&](const eng::HttpResponse& r) {
+        delivered.push_back(r.tag);
+        client.get(server.url("/hello"), "second", [&](const eng::HttpResponse& second) {
+            secondDeliveredOn = std::this_thread::get_id();
+            delivered.push_back(second.tag + (second.succeed ? " ok" : " failed"));
+        });
+        inFlightInsideFirst = client.inFlight();
+    });
+    ASSERT_TRUE(pumpUntil(client, [&] { return delivered.size() == 2; }));
+    EXPECT_EQ(delivered, (std::vector<std::string>{"first", "second ok"}));
+    EXPECT_EQ(secondDeliveredOn, mainThread);
+    // The running completion no longer counts; the one it just issued does.
+    EXPECT_EQ(inFlightInsideFirst, 1u);
+    EXPECT_EQ(client.inFlight(), 0u);
+}
+
+TEST(HttpClient, DestroyingTheClientCancelsWithoutRunningCompletions) {
+    TestServer server;
+    std::atomic<int> ran{0};
+    auto start = std::chrono::steady_clock::now();
+    {
+        eng::HttpClient client;
+        client.get(server.url("/hello"), "finished", [&](const eng::HttpResponse&) { ++ran; });
+        client.get(server.url("/slow"), "in flight", [&](const eng::HttpResponse&) { ++ran; });
+        ASSERT_TRUE(waitFor([&] { return server.responsesSent() == 1 && server.slowWaiting() == 1; }));
+        std::this_thread::sleep_for(50ms); // lets the finished one reach the completed queue
+        start = std::chrono::steady_clock::now();
+    }
+    // Shutdown must not sit out the 30 s transfer timeout.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(waitFor([&] { return server.slowAbandonedByClient() == 1; }));
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// Timers, per-frame updates, scene replacement order, touch routing and notifications of the core.
+#include "engine/Director.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TouchGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace eng;
+
+namespace {
+
+void frames(Director& d, int n) {
+    for (int i = 0; i < n; ++i) d.stepFrame();
+}
+
+struct TimerCase {
+    const char* name;
+    float interval;
+    unsigned repeat;
+    float delay;
+    std::vector<uint64_t> expectedFrames; // within the first 40 frames
+};
+
+class TimerTable : public ::testing::TestWithParam<TimerCase> {};
+
+TEST_P(TimerTable, FiresOnTheExpectedFrames) {
+    const TimerCase& c = GetParam();
+    Director d;
+    auto scene = Scene::create();
+    d.runWithScene(scene);
+    std::vector<uint64_t> fired;
+    scene->schedule([&](float) { fired.push_back(d.getFrameIndex()); }, c.interval, c.repeat, c.delay, "t");
+    frames(d, 40);
+    EXPECT_EQ(fired, c.expectedFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scheduler, TimerTable, ::testing::Values(
+    TimerCase{"every_tenth_forever", 10 / 60.0f, Node::kRepeatForever, 0, {10, 20, 30, 40}},
+    TimerCase{"repeat_two_more", 10 / 60.0f, 2, 0, {10, 20, 30}},
+    TimerCase{"delay_then_interval", 10 / 60.0f, 1, 5 / 60.0f, {5, 15}},
+    TimerCase{"once_after_delay", 0, 0, 0.5f, {30}},
+    TimerCase{"every_frame_three", 0, 2, 0, {1, 2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Scheduler, CallbackMayCancelOrRearmItself) {
+    Director d;
+    auto scene = Scene::create();
+    d.runWithScene(scene);
+    std::vector<uint64_t> fired;
+    std::function<void(float)> step = [&](float) {
+        fired.push_back(d.getFrameIndex());
+        if (fired.size() == 2) {
+            // Re-arm with a new interval, as a production timer does when its speed changes.
+            scene->unschedule("step");
+            scene->schedule(step, 20 / 60.0f, "step");
+        }
+        if (fired.size() == 3) scene->unschedule("step");
+    };
+    scene->schedule(step, 5 / 60.0f, "step");
+    frames(d, 80);
+    EXPECT_EQ(fired, (std::vector<uint64_t>{5, 10, 30}));
+    EXPECT_FALSE(scene->isScheduled("step"));
+}
+
+TEST(Scheduler, NodeDestroyedByItsOwnTimerIsSafe) {
+    Director d;
+    auto scene = Scene::create();
+    d.runWithScene(scene);
+    int fired = 0;
+    {
+        auto n = Node::create();
+        scene->addChild(n);
+        Node* raw = n.get();
+        raw->schedule([&, raw](float) {
+            ++fired;
+            raw->removeFromParent(); // drops the last owner while the timer runs
+            raw->setTag(3);          // and the node must still be usable until it returns
+        }, 0.1f, "bye");
+    }
+    frames(d, 30);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+TEST(Scheduler, UpdateGetsTheFrameTime) {
+    struct Ticker : Node {
+        double total = 0;
+        int calls = 0;
+        void update(float dt) override { total += dt; ++calls; }
+    };
+    Director d;
+    auto scene = Scene::create();
+    d.runWithScene(scene);
+    RefPtr<Ticker> t(new Ticker());
+    scene->addChild(t);
+    t->scheduleUpdate();
+    frames(d, 60);
+    EXPECT_EQ(t->calls, 60);
+    EXPECT_NEAR(t->total, 1.0, 1e-5);
+}
+
+// A screen that records its life for the replacement tests.
+struct Probe : Layer {
+    std::vector<std::string>* log;
+    std::string name;
+    Probe(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) { log->push_back(name + " built"); }
+    ~Probe() override { log->push_back(name + " released"); }
+    void onEnter() override { Layer::onEnter(); log->push_back(name + " enter"); }
+    void onExit() override { log->push_back(name + " exit"); Layer::onExit(); }
+};
+
+RefPtr<Scene> probeScene(std::vector<std::string>* log, const std::string& name) {
+    auto s = Scene::create();
+    s->addChild(RefPtr<Probe>(new Probe(log, name)));
+    return s;
+}
+
+TEST(Director, SceneReplacedFromATouchHandlerIsReleasedBeforeTheNextIsEntered) {
+    Director d;
+    std::vector<std::string> log;
+    auto first = probeScene(&log, "A");
+    auto group = TouchGroup::create();
+    first->addChild(group);
+    auto button = Button::create("b.png");
+    button->setPosition(480, 320);
+    group->addWidget(button);
+    bool requesterAlive = false;
+    button->addTouchEventListener([&](Ref* sender, TouchEventType t) {
+        if (t != TouchEventType::Ended) return;
+        // Build a target lazily, as a transition scene does, once the old one is gone.
+        auto bridge = Scene::create();
+        struct Bridge : Layer {
+            std::vector<std::string>* log;
+            explicit Bridge(std::vector<std::string>* l) : log(l) {}
+            void onEnterTransitionDidFinish() override {
+                Layer::onEnterTransitionDidFinish();
+                Director::get().replaceScene(probeScene(log, "B"));
+            }
+        };
+        bridge->addChild(RefPtr<Bridge>(new Bridge(&log)));
+        Director::get().replaceScene(bridge);
+        requesterAlive = static_cast<Button*>(sender)->isRunning();
+        log.push_back("handler done");
+    });
+    d.runWithScene(first);
+    first.reset();
+    button.reset();
+    group.reset();
+    d.stepFrame();
+    d.touchBegan(1, {480, 320});
+    d.touchEnded(1, {480, 320});
+    EXPECT_TRUE(requesterAlive);
+    d.stepFrame(); // A leaves and is released, the bridge enters and builds B
+    d.stepFrame(); // B installed
+    EXPECT_EQ(log, (std::vector<std::string>{"A built", "A enter", "handler done", "A exit", "A released",
+                                             "B built", "B enter"}));
+}
+
+TEST(Notifications, ObserverRemovingItselfOrAnotherDuringAPostIsSafe) {
+    NotificationCenter nc;
+    std::vector<std::string> heard;
+    int a = 0, b = 0, c = 0;
+    nc.addObserver(&a, "PING", [&](Ref*) { heard.push_back("a"); nc.removeObserver(&a, "PING"); });
+    nc.addObserver(&b, "PING", [&](Ref*) { heard.push_back("b"); nc.removeAllObservers(&c); });
+    nc.addObserver(&c, "PING", [&](Ref*) { heard.push_back("c"); });
+    nc.addObserver(&c, "OTHER", [&](Ref*) { heard.push_back("c-other"); });
+    nc.postNotification("PING");
+    EXPECT_EQ(heard, (std::vector<std::string>{"a", "b"}));
+    heard.clear();
+    nc.postNotification("PING");
+    nc.postNotification("OTHER");
+    EXPECT_EQ(heard, (std::vector<std::string>{"b"}));
+    EXPECT_EQ(nc.observerCount(), 1u);
+}
+
+TEST(Notifications, ObjectIsPassedAndHeldForThePost) {
+    NotificationCenter nc;
+    struct Payload : Ref { int value = 42; };
+    int seen = 0;
+    int owner = 0;
+    nc.addObserver(&owner, "DATA", [&](Ref* obj) { seen = static_cast<Payload*>(obj)->value; });
+    nc.postNotification("DATA", RefPtr<Payload>(new Payload()).get());
+    EXPECT_EQ(seen, 42);
+}
+
+} // namespace
