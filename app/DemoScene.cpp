@@ -3,6 +3,7 @@
 
 #include "engine/Action.h"
 #include "engine/Armature.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/ProgressTimer.h"

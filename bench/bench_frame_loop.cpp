@@ -12,6 +12,8 @@
 // Counting every heap allocation in the process tells whether the steady-state frame allocates.
 static std::atomic<long long> g_allocations{0};
 
+// The replacements pair malloc with free on purpose, which GCC cannot see across the two.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;

@@ -232,7 +232,9 @@ TEST_P(ArmatureLeaving, CallbackThatEndsPlayingGetsNoFurtherEvents) {
         if (type != Loop) return;
         switch (how) {
         case Leave::RemoveSelf: a->removeFromParent(); break;
-        case Leave::RemoveParent: a->getParent()->removeFromParent(); break;
+        case Leave::RemoveParent:
+            if (Node* parent = a->getParent()) parent->removeFromParent();
+            break;
         case Leave::StopAnimation: a->getAnimation()->stop(); break;
         case Leave::PauseNode: a->pause(); break;
         }
@@ -240,8 +242,11 @@ TEST_P(ArmatureLeaving, CallbackThatEndsPlayingGetsNoFurtherEvents) {
     director.mainLoop(1.0); // four loop ends fall in this one frame
     frames(60);
     EXPECT_EQ(events, (std::vector<Event>{{0, Start, "walk"}, {1, Loop, "walk"}}));
-    if (how == Leave::RemoveSelf) EXPECT_EQ(layerRaw->getChildrenCount(), 0u);
-    if (how == Leave::RemoveParent) EXPECT_EQ(scene->getChildrenCount(), 0u);
+    if (how == Leave::RemoveSelf) {
+        EXPECT_EQ(layerRaw->getChildrenCount(), 0u);
+    } else if (how == Leave::RemoveParent) {
+        EXPECT_EQ(scene->getChildrenCount(), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Armature, ArmatureLeaving,
@@ -328,7 +333,7 @@ TEST_F(ArmatureTest, GotoAndPauseShowsTheInterpolatedPose) {
         {0, 0, 0, 0, 1, 255},
         {6, 4, 8, 36, 1.4f, 175},     // 40% of the way to the second key
         {15, 10, 20, 90, 2, 55},      // on the second key
-        {24, 10, 8, 90, 1.6f, 175},   // 60% of the way to the last key
+        {24, 10, 8, 90, 1.4f, 175},   // 60% of the way to the last key
         {99, 10, 0, 90, 1, 255},      // past the end: the last key
     };
     for (const PoseCase& c : cases) {
@@ -469,7 +474,7 @@ TEST_P(ArmatureBadFiles, LogOneLineSayingWhatIsWrongAndRegisterNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Armature, ArmatureBadFiles, ::testing::Values(
     BadFile{"empty", "", "empty"},
-    BadFile{"truncated", R"({"name": "x", "movements": [)", "not valid JSON at line 1"},
+    BadFile{"truncated", "{\n  \"name\": \"x\",\n  \"movements\": [}", "not valid JSON at line 3"},
     BadFile{"not_an_object", "[1, 2]", "top level"},
     BadFile{"no_name", R"({"movements": []})", "name is missing"},
     BadFile{"no_movements", R"({"name": "x"})", "movements is missing"},
@@ -499,7 +504,8 @@ TEST_P(AnimateFrames, ShowsEachFrameForItsDelayAndEndsOnTheLast) {
     d.runWithScene(scene);
     auto sprite = Sprite::create();
     scene->addChild(sprite);
-    sprite->runAction(Animate::create(Animation::create({"f0.png", "f1.png", "f2.png", "f3.png"}, 0.1, c.loops)));
+    auto walk = Animation::create({"f0.png", "f1.png", "f2.png", "f3.png"}, 0.1, c.loops);
+    sprite->runAction(Animate::create(walk));
 
     std::map<uint64_t, std::string> changes;
     std::string shown = sprite->getPictureName();

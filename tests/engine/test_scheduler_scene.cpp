@@ -27,6 +27,8 @@ struct TimerCase {
     std::vector<uint64_t> expectedFrames; // within the first 40 frames
 };
 
+void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.name; }
+
 class TimerTable : public ::testing::TestWithParam<TimerCase> {};
 
 TEST_P(TimerTable, FiresOnTheExpectedFrames) {
@@ -122,8 +124,8 @@ RefPtr<Scene> probeScene(std::vector<std::string>* log, const std::string& name)
 }
 
 TEST(Director, SceneReplacedFromATouchHandlerIsReleasedBeforeTheNextIsEntered) {
+    std::vector<std::string> log; // outlives the director, whose teardown still logs B's exit
     Director d;
-    std::vector<std::string> log;
     auto first = probeScene(&log, "A");
     auto group = TouchGroup::create();
     first->addChild(group);

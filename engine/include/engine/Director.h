@@ -5,6 +5,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Geometry.h"
 #include "engine/NotificationCenter.h"
+#include "engine/Scene.h"
 #include "engine/Scheduler.h"
 
 #include <cstdint>
@@ -18,7 +19,6 @@ class Audio;
 class Clock;
 class FileUtils;
 class HttpClient;
-class Scene;
 class SettingsStore;
 class TextureCache;
 class SpriteFrameCache;
@@ -55,10 +55,10 @@ public:
     double getAnimationInterval() const { return interval_; }
 
     // --- scenes ----------------------------------------------------------------------
-    void runWithScene(Scene* scene);
+    void runWithScene(RefPtr<Scene> scene);
     // Takes effect at the start of the next frame: the old scene leaves and is released
     // before the new one enters, and a requester inside a call-back stays alive meanwhile.
-    void replaceScene(Scene* scene);
+    void replaceScene(RefPtr<Scene> scene);
     Scene* getRunningScene() const;
     bool hasPendingScene() const { return pending_ != nullptr; }
     void end() { ended_ = true; }
@@ -140,8 +140,8 @@ private:
     HttpClient* http_ = nullptr;
     TextMeasurer measurer_;
 
-    RefPtr<Node> running_;
-    RefPtr<Node> pending_;
+    RefPtr<Scene> running_;
+    RefPtr<Scene> pending_;
     Director* previous_ = nullptr;
 
     void installPendingScene();

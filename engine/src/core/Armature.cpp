@@ -31,13 +31,12 @@ public:
     std::string error;
 
     bool read(const std::string& text, ArmatureData& out) {
-        // Exporters on some desktops start the file with a UTF-8 byte order mark.
-        size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        // A leading byte order mark, which some desktop exporters write, is skipped by the parser.
         rapidjson::Document doc;
-        doc.Parse(text.data() + start, text.size() - start);
+        doc.Parse(text.data(), text.size());
         if (doc.HasParseError()) {
-            const size_t offset = start + doc.GetErrorOffset();
-            const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(offset, text.size())), '\n'));
+            const size_t offset = std::min(doc.GetErrorOffset(), text.size());
+            const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
             return fail(std::string("not valid JSON at line ") + std::to_string(line) + ": " + rapidjson::GetParseError_En(doc.GetParseError()));
         }
         if (!doc.IsObject()) return fail("the top level must be an object");

@@ -52,7 +52,7 @@ Director::~Director() {
     // Scenes go first, while the scheduler and dispatcher their nodes unregister from exist.
     if (pending_) pending_.reset();
     if (running_) {
-        RefPtr<Node> old = std::move(running_);
+        RefPtr<Scene> old = std::move(running_);
         old->onExitTransitionDidStart();
         old->onExit();
         old->cleanup();
@@ -69,24 +69,24 @@ Vec2 Director::frameToDesign(Vec2 pixel) const {
     return {pixel.x * sx, design_.height - pixel.y * sy};
 }
 
-void Director::runWithScene(Scene* scene) {
+void Director::runWithScene(RefPtr<Scene> scene) {
     if (!scene) return;
     if (running_) {
         replaceScene(scene);
         return;
     }
-    running_ = scene;
+    running_ = std::move(scene);
     scheduler_.setCurrentFrame(frame_index_);
     running_->onEnter();
     running_->onEnterTransitionDidFinish();
 }
 
-void Director::replaceScene(Scene* scene) {
+void Director::replaceScene(RefPtr<Scene> scene) {
     if (!scene) return;
-    pending_ = scene;
+    pending_ = std::move(scene);
 }
 
-Scene* Director::getRunningScene() const { return static_cast<Scene*>(running_.get()); }
+Scene* Director::getRunningScene() const { return running_.get(); }
 
 void Director::purgeCachedData() {
     textures_->purge();
@@ -94,10 +94,10 @@ void Director::purgeCachedData() {
 }
 
 void Director::installPendingScene() {
-    RefPtr<Node> next = std::move(pending_);
+    RefPtr<Scene> next = std::move(pending_);
     if (running_) {
         events_.cancelAllTouches(running_.get());
-        RefPtr<Node> old = std::move(running_);
+        RefPtr<Scene> old = std::move(running_);
         old->onExitTransitionDidStart();
         old->onExit();
         old->cleanup();

@@ -293,7 +293,8 @@ void ScrollView::update(float dt) {
         return;
     }
     autoTime_ += dt;
-    const float t = autoDuration_ > 0 ? std::min(1.0f, autoTime_ / autoDuration_) : 1.0f;
+    // Frame steps summed in float fall a hair short of the duration; that still ends on time.
+    const float t = autoTime_ + 1e-5f >= autoDuration_ ? 1.0f : autoTime_ / autoDuration_;
     // A bounce eases out like a spring settling; a timed scroll moves evenly.
     const float eased = autoKind_ == AutoKind::BounceBack ? 1 - (1 - t) * (1 - t) : t;
     Vec2 p = autoFrom_ + (autoTo_ - autoFrom_) * eased;

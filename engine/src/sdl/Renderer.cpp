@@ -364,7 +364,8 @@ struct Renderer::Impl {
                 if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
             }
         }
-        return texts.emplace(h.h, std::move(t)).first->second.tex ? &texts.find(h.h)->second : nullptr;
+        const TextTexture& made = texts.emplace(h.h, std::move(t)).first->second;
+        return made.tex ? &made : nullptr;
     }
 
     // --- primitive drawing -----------------------------------------------------------------
@@ -616,11 +617,11 @@ struct Renderer::Impl {
 
     void drawArmature(const AffineTransform& world, Armature& a, uint8_t opacity) {
         const ArmatureData* data = a.getData();
-        Size size = a.getContentSize();
+        const Size size = a.getContentSize();
         if (!data) {
-            if (size.width <= 0 || size.height <= 0) size = {64, 64};
-            return placeholder(toPixels(world), Rect(0, 0, size.width, size.height),
-                               a.getArmatureName().empty() ? std::string("armature") : a.getArmatureName(), opacity);
+            // Unknown armatures have no size; a box around the origin still shows where it stands.
+            const Rect box = size.width > 0 && size.height > 0 ? Rect(0, 0, size.width, size.height) : Rect(-32, -32, 64, 64);
+            return placeholder(toPixels(world), box, a.getArmatureName(), opacity);
         }
         // Parts are placed around the armature's origin, the point that sits at its position.
         const Vec2 anchor = a.getAnchorPoint();
@@ -688,7 +689,7 @@ struct Renderer::Impl {
             const float ax = b->getAnchorPoint().x * size.width, ay = b->getAnchorPoint().y * size.height;
             const AffineTransform pix = toPixels(
                 world.concat(translation(ax, ay)).concat(rotationScale(0, k, k)).concat(translation(-ax, -ay)));
-            drawPictureBox(pix, b->currentPicture(), b->isFromSheet(), size, c, false, Rect());
+            drawPictureBox(pix, b->currentPicture(), b->isCurrentPictureFromSheet(), size, c, false, Rect());
             if (const TextTexture* t = text(b->getTitleFontName(), b->getTitleFontSize(), b->getTitleText(),
                                             b->getTitleColor(), 0, TextHAlignment::Center))
                 textBlock(pix, *t, Rect(0, 0, size.width, size.height), TextHAlignment::Center, TextVAlignment::Center,
@@ -700,9 +701,9 @@ struct Renderer::Impl {
                                   Rect());
         if (auto* t = dynamic_cast<Text*>(n)) {
             const Size area = t->getTextAreaSize();
-            const bool fixedArea = area.width > 0 || area.height > 0;
+            const bool fixedArea = area.width > 0 && area.height > 0;
             if (const TextTexture* tt = text(t->getFontName(), t->getFontSize(), t->getString(), t->getColor(),
-                                             area.width, t->getTextHorizontalAlignment()))
+                                             fixedArea ? area.width : 0, t->getTextHorizontalAlignment()))
                 textBlock(toPixels(world), *tt, Rect(0, 0, size.width, size.height), t->getTextHorizontalAlignment(),
                           t->getTextVerticalAlignment(), opacity, fixedArea);
             return;

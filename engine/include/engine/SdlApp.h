@@ -1,0 +1,72 @@
+// SdlApp: the desktop window, its input turned into director events, and screenshots with or without a window.
+#pragma once
+
+#include "engine/Event.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace eng {
+
+class Director;
+class Renderer;
+
+class SdlApp {
+public:
+    SdlApp();
+    ~SdlApp();
+    SdlApp(const SdlApp&) = delete;
+    SdlApp& operator=(const SdlApp&) = delete;
+
+    // Opens a resizable 960×640 window, or one on the offscreen video driver (drawn by the
+    // software renderer) when `offscreen`. Also gives the current director the fonts' text
+    // measurer. False, with one log line, when no window or renderer can be made.
+    bool init(const std::string& title, bool offscreen);
+    bool isOpen() const { return window_ != nullptr; }
+
+    // Hands this frame's input to the director: the left mouse button and fingers as touches,
+    // Esc/Backspace/Back as the Back key, S as one shake. False when the window is closed.
+    bool pumpEvents(Director& director);
+
+    // Draws the running scene into the window and shows it. Does nothing without a window.
+    void render(Director& director);
+
+    // Draws the running scene at the design size into a PNG, with no window needed.
+    // False, with one log line, on any failure.
+    bool screenshot(Director& director, const std::string& pngPath);
+
+    SDL_Window* window() const { return window_; }
+    Renderer* renderer() const { return renderer_.get(); }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    bool videoStarted_ = false;
+
+    // Screenshots draw into their own surface, at the design size whatever the window's.
+    SDL_Surface* shotSurface_ = nullptr;
+    SDL_Renderer* shotRenderer_ = nullptr;
+    std::unique_ptr<Renderer> shotDrawer_;
+
+    bool mouseDown_ = false;
+    // Fingers get small stable ids from 1; the mouse is touch 0.
+    std::vector<std::pair<int64_t, int>> fingers_;
+    // The device at rest, face up; a shake is one reading off it and one back.
+    Acceleration resting_{0, 0, -1, 0};
+    bool shakeReturnPending_ = false;
+    Director* measured_ = nullptr;
+
+    int fingerId(int64_t finger, bool create);
+    void releaseFinger(int64_t finger);
+    void ensureMeasurer(Director& director);
+};
+
+} // namespace eng

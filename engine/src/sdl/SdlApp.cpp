@@ -1,0 +1,226 @@
+// SdlApp: the desktop window, its input turned into director events, and screenshots with or without a window.
+#include "engine/SdlApp.h"
+
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace eng {
+
+namespace {
+
+constexpr int kInitialWidth = 960;
+constexpr int kInitialHeight = 640;
+// One shake reading: enough above rest for the game's shake detection, as a real flick gives.
+constexpr double kShakeDelta = 0.5;
+
+bool isBackKey(SDL_Scancode s) {
+    return s == SDL_SCANCODE_ESCAPE || s == SDL_SCANCODE_BACKSPACE || s == SDL_SCANCODE_AC_BACK;
+}
+
+} // namespace
+
+SdlApp::SdlApp() = default;
+
+SdlApp::~SdlApp() {
+    shotDrawer_.reset();
+    if (shotRenderer_) SDL_DestroyRenderer(shotRenderer_);
+    if (shotSurface_) SDL_FreeSurface(shotSurface_);
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlApp::init(const std::string& title, bool offscreen) {
+    if (window_) return true;
+    // Only a default: a developer who names another driver gets it.
+    if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!videoStarted_) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            logLine("cannot start SDL video (%s): %s", offscreen ? "offscreen" : "windowed", SDL_GetError());
+            return false;
+        }
+        videoStarted_ = true;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kInitialWidth,
+                               kInitialHeight, SDL_WINDOW_RESIZABLE | (offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN));
+    if (!window_) {
+        logLine("cannot open the window: %s", SDL_GetError());
+        return false;
+    }
+    if (!offscreen) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) {
+        logLine("cannot make a renderer for the window: %s", SDL_GetError());
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
+    renderer_ = std::make_unique<Renderer>(sdlRenderer_);
+    if (Director* d = Director::current()) {
+        ensureMeasurer(*d);
+        d->setFrameSize({static_cast<float>(kInitialWidth), static_cast<float>(kInitialHeight)});
+    }
+    return true;
+}
+
+void SdlApp::ensureMeasurer(Director& director) {
+    if (measured_ == &director) return;
+    Renderer::installTextMeasurer(director);
+    measured_ = &director;
+}
+
+int SdlApp::fingerId(int64_t finger, bool create) {
+    for (const auto& [f, id] : fingers_)
+        if (f == finger) return id;
+    if (!create) return -1;
+    int id = 1;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& e) { return e.second == id; })) ++id;
+    fingers_.emplace_back(finger, id);
+    return id;
+}
+
+void SdlApp::releaseFinger(int64_t finger) {
+    std::erase_if(fingers_, [finger](const auto& e) { return e.first == finger; });
+}
+
+bool SdlApp::pumpEvents(Director& d) {
+    // The second half of last frame's shake: the reading goes back to rest.
+    if (shakeReturnPending_) {
+        shakeReturnPending_ = false;
+        Acceleration back = resting_;
+        back.timestamp = SDL_GetTicks64() / 1000.0;
+        d.acceleration(back);
+    }
+    if (window_) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w > 0 && h > 0) d.setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+    }
+
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            open = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                d.setFrameSize({static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)});
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches already arrive as finger events; their mouse echo would press twice.
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown_ = true;
+            d.touchBegan(0, d.frameToDesign({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_ || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+            d.touchMoved(0, d.frameToDesign({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            mouseDown_ = false;
+            d.touchEnded(0, d.frameToDesign({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const Size frame = d.getFrameSize();
+            const Vec2 at = d.frameToDesign({e.tfinger.x * frame.width, e.tfinger.y * frame.height});
+            const int64_t finger = static_cast<int64_t>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) {
+                d.touchBegan(fingerId(finger, true), at);
+            } else if (e.type == SDL_FINGERMOTION) {
+                if (const int id = fingerId(finger, false); id > 0) d.touchMoved(id, at);
+            } else if (const int id = fingerId(finger, false); id > 0) {
+                releaseFinger(finger);
+                d.touchEnded(id, at);
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (isBackKey(e.key.keysym.scancode)) {
+                d.keyPressed(KeyCode::Back);
+            } else if (e.key.keysym.scancode == SDL_SCANCODE_S) {
+                Acceleration shaken = resting_;
+                shaken.x += kShakeDelta;
+                shaken.timestamp = SDL_GetTicks64() / 1000.0;
+                shakeReturnPending_ = true;
+                d.acceleration(shaken);
+            }
+            break;
+        case SDL_KEYUP:
+            if (isBackKey(e.key.keysym.scancode)) d.keyReleased(KeyCode::Back);
+            break;
+        default:
+            break;
+        }
+    }
+    return open;
+}
+
+void SdlApp::render(Director& d) {
+    if (!sdlRenderer_ || !renderer_) return;
+    ensureMeasurer(d);
+    renderer_->draw(d.getRunningScene());
+    SDL_RenderPresent(sdlRenderer_);
+}
+
+bool SdlApp::screenshot(Director& d, const std::string& pngPath) {
+    const Size design = d.getDesignResolution();
+    const int w = static_cast<int>(std::lround(design.width)), h = static_cast<int>(std::lround(design.height));
+    if (w <= 0 || h <= 0) {
+        logLine("screenshot %s failed: the design size %gx%g is empty", pngPath.c_str(), design.width, design.height);
+        return false;
+    }
+    if (shotSurface_ && (shotSurface_->w != w || shotSurface_->h != h)) {
+        shotDrawer_.reset();
+        SDL_DestroyRenderer(shotRenderer_);
+        shotRenderer_ = nullptr;
+        SDL_FreeSurface(shotSurface_);
+        shotSurface_ = nullptr;
+    }
+    if (!shotSurface_) {
+        IMG_Init(IMG_INIT_PNG);
+        shotSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!shotSurface_) {
+            logLine("screenshot %s failed: cannot make a %dx%d surface: %s", pngPath.c_str(), w, h, SDL_GetError());
+            return false;
+        }
+        shotRenderer_ = SDL_CreateSoftwareRenderer(shotSurface_);
+        if (!shotRenderer_) {
+            logLine("screenshot %s failed: cannot make a software renderer: %s", pngPath.c_str(), SDL_GetError());
+            SDL_FreeSurface(shotSurface_);
+            shotSurface_ = nullptr;
+            return false;
+        }
+        shotDrawer_ = std::make_unique<Renderer>(shotRenderer_);
+    }
+    if (renderer_) shotDrawer_->setBackgroundColor(renderer_->getBackgroundColor());
+    // Screenshots are rare, and a headless run may have a new director each time.
+    Renderer::installTextMeasurer(d);
+    measured_ = &d;
+    shotDrawer_->draw(d.getRunningScene());
+    SDL_RenderPresent(shotRenderer_);
+    if (IMG_SavePNG(shotSurface_, pngPath.c_str()) != 0) {
+        logLine("screenshot %s failed: %s", pngPath.c_str(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace eng

@@ -1,0 +1,932 @@
+// Tests for drawing: screenshots taken through the software renderer and read back pixel by pixel,
+// and the window's input turned into director events.
+#include "engine/Armature.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/ProgressTimer.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/SdlApp.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+constexpr int kW = 960, kH = 640;
+
+struct Rgba {
+    int r = 0, g = 0, b = 0, a = 255;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgba& c) {
+    return os << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+bool near(const Rgba& a, const Rgba& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+const Rgba kRed{255, 0, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kGreen{0, 255, 0}, kBackground{0, 0, 0};
+
+bool isBackground(const Rgba& c) { return near(c, kBackground, 8); }
+
+// A rectangle of design space in whole units: x0 <= x < x1, y0 <= y < y1 (y up).
+struct Box {
+    int x0, y0, x1, y1;
+    Box grown(int k) const { return {x0 - k, y0 - k, x1 + k, y1 + k}; }
+    bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+// A picture read back from a PNG or a surface, indexed in design space units (y up).
+class Shot {
+public:
+    bool fromSurface(SDL_Surface* s) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        if (!rgba) return false;
+        w_ = rgba->w;
+        h_ = rgba->h;
+        px_.resize(static_cast<size_t>(w_) * h_);
+        for (int y = 0; y < h_; ++y) {
+            const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+            for (int x = 0; x < w_; ++x)
+                px_[static_cast<size_t>(y) * w_ + x] = {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+        }
+        SDL_FreeSurface(rgba);
+        return true;
+    }
+    bool load(const std::string& path) {
+        SDL_Surface* s = IMG_Load(path.c_str());
+        if (!s) return false;
+        const bool ok = fromSurface(s);
+        SDL_FreeSurface(s);
+        return ok;
+    }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    // The pixel covering design unit square (x, y)..(x+1, y+1) at 1:1 scale.
+    Rgba at(int x, int y) const { return px_[static_cast<size_t>(h_ - 1 - y) * w_ + x]; }
+    Rgba pixel(int col, int row) const { return px_[static_cast<size_t>(row) * w_ + col]; }
+
+    // Pixels inside `b` (minus a pixel of edge slop) that are not `c`.
+    int mismatchesInside(const Box& b, const Rgba& c, int tolerance, Rgba* first = nullptr) const {
+        int n = 0;
+        for (int y = b.y0 + 1; y < b.y1 - 1; ++y)
+            for (int x = b.x0 + 1; x < b.x1 - 1; ++x)
+                if (!near(at(x, y), c, tolerance) && n++ == 0 && first) *first = at(x, y);
+        return n;
+    }
+    // Drawn pixels outside every box (each grown by a pixel of edge slop).
+    int drawnOutside(const std::vector<Box>& boxes) const {
+        int n = 0;
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                if (isBackground(at(x, y))) continue;
+                bool inside = false;
+                for (const Box& b : boxes) inside = inside || b.grown(1).contains(x, y);
+                if (!inside) ++n;
+            }
+        return n;
+    }
+    int drawnIn(const Box& b) const {
+        int n = 0;
+        for (int y = std::max(0, b.y0); y < std::min(h_, b.y1); ++y)
+            for (int x = std::max(0, b.x0); x < std::min(w_, b.x1); ++x)
+                if (!isBackground(at(x, y))) ++n;
+        return n;
+    }
+    // Bounding box of the drawn pixels; x1 == x0 when nothing is drawn.
+    Box drawnBounds() const {
+        Box b{w_, h_, 0, 0};
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x)
+                if (!isBackground(at(x, y))) {
+                    b.x0 = std::min(b.x0, x);
+                    b.y0 = std::min(b.y0, y);
+                    b.x1 = std::max(b.x1, x + 1);
+                    b.y1 = std::max(b.y1, y + 1);
+                }
+        if (b.x1 == 0) return {0, 0, 0, 0};
+        return b;
+    }
+
+private:
+    int w_ = 0, h_ = 0;
+    std::vector<Rgba> px_;
+};
+
+#define EXPECT_FILLED(shot, box, colour)                                                                    \
+    do {                                                                                                    \
+        Rgba first_;                                                                                        \
+        const int bad_ = (shot).mismatchesInside((box), (colour), 12, &first_);                             \
+        EXPECT_EQ(bad_, 0) << "in [" << (box).x0 << "," << (box).y0 << " .. " << (box).x1 << "," << (box).y1 \
+                           << ") expected " << (colour) << ", first other pixel " << first_;                \
+    } while (0)
+
+void writePng(const std::string& path, int w, int h, const std::function<Rgba(int x, int y)>& pixel) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    for (int y = 0; y < h; ++y) {
+        auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < w; ++x) {
+            const Rgba c = pixel(x, y);
+            row[4 * x] = static_cast<Uint8>(c.r);
+            row[4 * x + 1] = static_cast<Uint8>(c.g);
+            row[4 * x + 2] = static_cast<Uint8>(c.b);
+            row[4 * x + 3] = static_cast<Uint8>(c.a);
+        }
+    }
+    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        director_ = std::make_unique<Director>();
+        app_ = std::make_unique<SdlApp>();
+        if (!app_->init("render test", true))
+            GTEST_SKIP() << "SDL cannot start the offscreen video driver: " << SDL_GetError();
+        char tmpl[] = "/tmp/render-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        director_->getFileUtils().setSearchPaths({dir_});
+        // Pictures every test may use: solid colours and a two-tone one that shows orientation.
+        png("red.png", 40, 20, [](int, int) { return kRed; });
+        png("white.png", 40, 40, [](int, int) { return kWhite; });
+        png("blue.png", 40, 20, [](int, int) { return kBlue; });
+        png("square.png", 40, 40, [](int, int) { return kRed; });
+        png("halves.png", 40, 20, [](int x, int) { return x < 20 ? kRed : kBlue; });
+        scene_ = Scene::create();
+        director_->runWithScene(scene_);
+    }
+
+    void TearDown() override {
+        scene_.reset();
+        app_.reset();
+        director_.reset();
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    void png(const std::string& name, int w, int h, const std::function<Rgba(int, int)>& pixel) {
+        writePng(dir_ + "/" + name, w, h, pixel);
+    }
+
+    Shot shoot() {
+        Shot s;
+        const std::string path = dir_ + "/shot-" + std::to_string(++shots_) + ".png";
+        EXPECT_TRUE(app_->screenshot(*director_, path));
+        EXPECT_TRUE(s.load(path)) << IMG_GetError();
+        EXPECT_EQ(s.width(), kW);
+        EXPECT_EQ(s.height(), kH);
+        return s;
+    }
+
+    // A fresh screen for each case of a table.
+    void clear() { scene_->removeAllChildren(); }
+
+    template <class T> T* add(const RefPtr<T>& n, Node* parent = nullptr) {
+        (parent ? parent : scene_.get())->addChild(n);
+        return n.get();
+    }
+
+    std::unique_ptr<Director> director_;
+    std::unique_ptr<SdlApp> app_;
+    std::string dir_;
+    RefPtr<Scene> scene_;
+    int shots_ = 0;
+};
+
+// --- where things land ----------------------------------------------------------------------
+
+TEST_F(RenderTest, SpritesCoverTheirTransformedFootprint) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*, Node*)> place; // sprite, and the parent it sits in
+        Box red, blue;
+    };
+    const Case cases[] = {
+        {"plain", [](Sprite* s, Node*) { s->setPosition(100, 100); }, {80, 90, 100, 110}, {100, 90, 120, 110}},
+        {"flipped", [](Sprite* s, Node*) { s->setPosition(100, 100); s->setFlippedX(true); },
+         {100, 90, 120, 110}, {80, 90, 100, 110}},
+        // A quarter turn clockwise: the 40x20 picture stands 20 wide and 40 tall, its left half on top.
+        {"rotated 90", [](Sprite* s, Node*) { s->setPosition(300, 300); s->setRotation(90); },
+         {290, 300, 310, 320}, {290, 280, 310, 300}},
+        {"stretched", [](Sprite* s, Node*) { s->setPosition(500, 300); s->setScale(2, 0.5f); },
+         {460, 295, 500, 305}, {500, 295, 540, 305}},
+        {"in a moved, scaled parent",
+         [](Sprite* s, Node* parent) {
+             parent->setPosition(600, 100);
+             parent->setScale(2);
+             s->setAnchorPoint({0, 0});
+             s->setPosition(10, 10);
+         },
+         {620, 120, 660, 160}, {660, 120, 700, 160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        Node* parent = add(Node::create());
+        Sprite* s = add(Sprite::create("halves.png"), parent);
+        c.place(s, parent);
+        const Shot shot = shoot();
+        EXPECT_FILLED(shot, c.red, kRed);
+        EXPECT_FILLED(shot, c.blue, kBlue);
+        EXPECT_EQ(shot.drawnOutside({c.red, c.blue}), 0);
+    }
+}
+
+TEST_F(RenderTest, OutputStretchesTheDesignSpaceOnEachAxis) {
+    // A window twice as wide and half as tall as the design: x doubles, y halves.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1920, 320, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(target, nullptr) << SDL_GetError();
+    add(Sprite::create("red.png"))->setPosition(100, 100); // design 80..120 x 90..110
+    {
+        Renderer renderer(target);
+        renderer.draw(scene_);
+        SDL_RenderPresent(target);
+    }
+    Shot shot;
+    ASSERT_TRUE(shot.fromSurface(surface));
+    int red = 0, stray = 0;
+    for (int row = 0; row < shot.height(); ++row)
+        for (int col = 0; col < shot.width(); ++col) {
+            const bool inside = col >= 160 && col < 240 && row >= 265 && row < 275; // rows from the top
+            const bool edge = col >= 159 && col < 241 && row >= 264 && row < 276;
+            const Rgba p = shot.pixel(col, row);
+            if (inside && near(p, kRed, 12)) ++red;
+            if (!edge && !isBackground(p)) ++stray;
+        }
+    EXPECT_GE(red, 78 * 8);
+    EXPECT_EQ(stray, 0);
+    SDL_DestroyRenderer(target);
+    SDL_FreeSurface(surface);
+}
+
+// --- look -----------------------------------------------------------------------------------
+
+TEST_F(RenderTest, OpacityBlendsCascadesAndColourTints) {
+    struct Case {
+        const char* name;
+        uint8_t own, parent;
+        Color3B tint;
+        Rgba expected; // over a blue backdrop
+    };
+    const Case cases[] = {
+        {"opaque", 255, 255, colors::white, {255, 255, 255}},
+        {"half", 128, 255, colors::white, {128, 128, 255}},
+        {"half through the parent", 255, 128, colors::white, {128, 128, 255}},
+        {"tinted", 255, 255, {255, 0, 0}, {255, 0, 0}},
+        {"tinted and half", 128, 255, {0, 255, 0}, {0, 128, 127}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        auto backdrop = Layout::create();
+        backdrop->setAnchorPoint({0, 0});
+        backdrop->setSize({kW, kH});
+        backdrop->setBackGroundColorType(Layout::Background::Solid);
+        backdrop->setBackGroundColor({0, 0, 255});
+        add(backdrop);
+        Node* parent = add(Node::create());
+        parent->setOpacity(c.parent);
+        Sprite* s = add(Sprite::create("white.png"), parent);
+        s->setPosition(200, 200);
+        s->setOpacity(c.own);
+        s->setColor(c.tint);
+        const Shot shot = shoot();
+        const Rgba got = shot.at(200, 200);
+        EXPECT_TRUE(near(got, c.expected, 3)) << "got " << got << " expected " << c.expected;
+        EXPECT_TRUE(near(shot.at(100, 100), kBlue, 0)) << "backdrop " << shot.at(100, 100);
+    }
+}
+
+TEST_F(RenderTest, HiddenAndDisabledNodesDrawNothingInside) {
+    struct Case {
+        const char* name;
+        std::function<void(Node* root)> build;
+        bool drawn;
+    };
+    auto sprite = [](Node* parent) {
+        auto s = Sprite::create("red.png");
+        s->setPosition(300, 300);
+        parent->addChild(s);
+        return s.get();
+    };
+    auto button = [](Node* parent) {
+        auto b = Button::create("red.png");
+        b->setPosition(300, 300);
+        parent->addChild(b);
+        return b.get();
+    };
+    const Case cases[] = {
+        {"visible sprite", [&](Node* r) { sprite(r); }, true},
+        {"invisible sprite", [&](Node* r) { sprite(r)->setVisible(false); }, false},
+        {"sprite in an invisible parent", [&](Node* r) { r->setVisible(false); sprite(r); }, false},
+        {"enabled button", [&](Node* r) { button(r); }, true},
+        {"disabled button", [&](Node* r) { button(r)->setEnabled(false); }, false},
+        {"sprite inside a disabled button", [&](Node* r) {
+             Button* b = button(r);
+             b->setEnabled(false);
+             sprite(b)->setPosition(500, 100);
+         }, false},
+        {"sprite inside a disabled widget", [&](Node* r) {
+             auto w = Widget::create();
+             w->setEnabled(false);
+             r->addChild(w);
+             sprite(w);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        c.build(add(Node::create()));
+        const Shot shot = shoot();
+        if (c.drawn) {
+            EXPECT_GT(shot.drawnIn({0, 0, kW, kH}), 700);
+        } else {
+            EXPECT_EQ(shot.drawnIn({0, 0, kW, kH}), 0);
+        }
+    }
+}
+
+TEST_F(RenderTest, MissingPicturesDrawALabelledPlaceholder) {
+    // Passes the header check, so the engine believes in it, but cannot be decoded.
+    {
+        std::ifstream in(dir_ + "/red.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(dir_ + "/broken.png", std::ios::binary) << bytes.substr(0, 40);
+    }
+    struct Case {
+        const char* name;
+        std::function<RefPtr<Node>()> make;
+        const char* logged; // a line that must be logged, if any
+    };
+    const Case cases[] = {
+        {"missing file", [] { return RefPtr<Node>(Sprite::create("art/not-there.png")); }, nullptr},
+        {"missing sheet frame", [] { return RefPtr<Node>(Sprite::createWithSpriteFrameName("no_frame.png")); }, nullptr},
+        {"image view", [] { return RefPtr<Node>(ImageView::create("art/gone.png")); }, nullptr},
+        {"undecodable file", [] { return RefPtr<Node>(Sprite::create("broken.png")); }, "cannot decode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        LogCapture log;
+        RefPtr<Node> n = c.make();
+        // Placeholder size unless the picture's header gave one.
+        const Size size = n->getContentSize();
+        ASSERT_GT(size.width, 0);
+        n->setAnchorPoint({0, 0});
+        n->setPosition(400, 300);
+        add(n);
+        const Shot shot = shoot();
+        const Box box{400, 300, 400 + static_cast<int>(size.width), 300 + static_cast<int>(size.height)};
+        EXPECT_EQ(shot.drawnOutside({box}), 0);
+        // Filled, not just outlined...
+        EXPECT_GT(shot.drawnIn(box), static_cast<int>(size.width * size.height * 0.9f));
+        // ...with the name in light text over the darker fill.
+        int light = 0;
+        for (int y = box.y0 + 2; y < box.y1 - 2; ++y)
+            for (int x = box.x0 + 2; x < box.x1 - 2; ++x) {
+                const Rgba p = shot.at(x, y);
+                if (p.r > 200 && p.g > 200 && p.b > 200) ++light;
+            }
+        EXPECT_GT(light, 5);
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged));
+        }
+    }
+}
+
+TEST_F(RenderTest, ClippingLayoutsKeepChildrenInside) {
+    auto clipper = [](Box b, bool clip) {
+        auto l = Layout::create();
+        l->setAnchorPoint({0, 0});
+        l->setPosition(static_cast<float>(b.x0), static_cast<float>(b.y0));
+        l->setSize({static_cast<float>(b.x1 - b.x0), static_cast<float>(b.y1 - b.y0)});
+        l->setClippingEnabled(clip);
+        return l;
+    };
+    auto bigRed = [](Node* parent) {
+        auto s = Sprite::create("red.png");
+        s->setScale(30); // 1200 x 600, far beyond any box here
+        parent->addChild(s);
+    };
+    const Box outer{100, 100, 300, 200};
+
+    SCOPED_TRACE("one clipping layout");
+    clear();
+    auto l = clipper(outer, true);
+    add(l);
+    bigRed(l);
+    Shot shot = shoot();
+    EXPECT_FILLED(shot, outer, kRed);
+    EXPECT_EQ(shot.drawnOutside({outer}), 0);
+
+    SCOPED_TRACE("the same layout without clipping");
+    l->setClippingEnabled(false);
+    shot = shoot();
+    EXPECT_TRUE(near(shot.at(50, 150), kRed, 12));
+    EXPECT_TRUE(near(shot.at(500, 150), kRed, 12));
+
+    SCOPED_TRACE("nested: the inner clip is cut by the outer one");
+    clear();
+    auto o = clipper(outer, true);
+    add(o);
+    auto inner = clipper({150, 50, 350, 150}, true); // world 250..450 x 150..250
+    o->addChild(inner);
+    bigRed(inner);
+    const Box both{250, 150, 300, 200};
+    shot = shoot();
+    EXPECT_FILLED(shot, both, kRed);
+    EXPECT_EQ(shot.drawnOutside({both}), 0);
+
+    SCOPED_TRACE("a scroll view clips its content");
+    clear();
+    auto view = ScrollView::create();
+    view->setAnchorPoint({0, 0});
+    view->setPosition(400, 300);
+    view->setSize({150, 100});
+    view->setInnerContainerSize({150, 400});
+    add(view);
+    auto tall = Sprite::create("red.png");
+    tall->setScale(3, 30);
+    tall->setPosition(75, 200);
+    view->addScrollChild(tall, 0, 1);
+    const Box viewBox{400, 300, 550, 400};
+    shot = shoot();
+    EXPECT_FILLED(shot, (Box{415, 300, 535, 400}), kRed); // the 120-wide sprite, cut top and bottom
+    EXPECT_EQ(shot.drawnOutside({viewBox}), 0);
+    EXPECT_GT(shot.drawnIn(viewBox), 0);
+}
+
+TEST_F(RenderTest, NineSlicesKeepTheirCorners) {
+    // 30x30: a red frame 10 wide around a blue centre.
+    png("frame.png", 30, 30, [](int x, int y) { return x >= 10 && x < 20 && y >= 10 && y < 20 ? kBlue : kRed; });
+    png("thin.png", 30, 30, [](int x, int y) { return x >= 5 && x < 25 && y >= 5 && y < 25 ? kBlue : kRed; });
+    struct Case {
+        const char* name;
+        std::function<RefPtr<Node>()> make;
+        int cap; // corner size on screen
+    };
+    const Case cases[] = {
+        {"default insets are thirds", [] {
+             auto s = Scale9Sprite::create("frame.png");
+             s->setPreferredSize({90, 60});
+             return RefPtr<Node>(s);
+         }, 10},
+        {"explicit insets", [] {
+             auto s = Scale9Sprite::create("thin.png");
+             s->setCapInsets(Rect(5, 5, 20, 20));
+             s->setPreferredSize({90, 60});
+             return RefPtr<Node>(s);
+         }, 5},
+        {"image view as nine-slice", [] {
+             auto v = ImageView::create("frame.png");
+             v->setScale9Enabled(true);
+             v->setSize({90, 60});
+             return RefPtr<Node>(v);
+         }, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        RefPtr<Node> n = c.make();
+        n->setAnchorPoint({0, 0});
+        n->setPosition(100, 100);
+        add(n);
+        const Shot shot = shoot();
+        const int k = c.cap;
+        // The frame keeps its width on every side; a plain stretch would make it 30 and 20 wide.
+        EXPECT_FILLED(shot, (Box{100, 100, 100 + k, 160}), kRed);
+        EXPECT_FILLED(shot, (Box{190 - k, 100, 190, 160}), kRed);
+        EXPECT_FILLED(shot, (Box{100, 100, 190, 100 + k}), kRed);
+        EXPECT_FILLED(shot, (Box{100, 160 - k, 190, 160}), kRed);
+        EXPECT_FILLED(shot, (Box{100 + k, 100 + k, 190 - k, 160 - k}), kBlue);
+        EXPECT_EQ(shot.drawnOutside({{100, 100, 190, 160}}), 0);
+    }
+}
+
+TEST_F(RenderTest, ProgressTimersShowTheSweptPart) {
+    // The 40x40 square centred on (200, 200); probes at the middle of each quadrant and on
+    // either side of the 45 degree line of the first one.
+    struct Probe {
+        int x, y;
+    };
+    const Probe tr{210, 210}, br{210, 190}, bl{190, 190}, tl{190, 210};
+    const Probe before45{205, 213}, after45{213, 205};
+    struct Case {
+        const char* name;
+        ProgressTimer::Type type;
+        float percent;
+        bool reverse;
+        Vec2 midpoint, rate;
+        std::vector<Probe> shown, hidden;
+    };
+    const Case cases[] = {
+        {"radial quarter", ProgressTimer::Type::Radial, 25, false, {0.5f, 0.5f}, {1, 1}, {tr}, {br, bl, tl}},
+        {"radial eighth", ProgressTimer::Type::Radial, 12.5f, false, {0.5f, 0.5f}, {1, 1}, {before45}, {after45, br, tl}},
+        {"radial three quarters", ProgressTimer::Type::Radial, 75, false, {0.5f, 0.5f}, {1, 1}, {tr, br, bl}, {tl}},
+        {"radial quarter reversed", ProgressTimer::Type::Radial, 25, true, {0.5f, 0.5f}, {1, 1}, {tl}, {tr, br, bl}},
+        {"radial full", ProgressTimer::Type::Radial, 100, false, {0.5f, 0.5f}, {1, 1}, {tr, br, bl, tl}, {}},
+        {"radial empty", ProgressTimer::Type::Radial, 0, false, {0.5f, 0.5f}, {1, 1}, {}, {tr, br, bl, tl}},
+        {"bar from the left", ProgressTimer::Type::Bar, 50, false, {0, 0}, {1, 0}, {tl, bl}, {tr, br}},
+        {"bar from the top", ProgressTimer::Type::Bar, 25, false, {0, 1}, {0, 1}, {{200, 215}}, {{200, 207}, bl, br}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        auto p = ProgressTimer::create(Sprite::create("square.png"));
+        p->setType(c.type);
+        p->setPercentage(c.percent);
+        p->setReverseDirection(c.reverse);
+        p->setMidpoint(c.midpoint);
+        p->setBarChangeRate(c.rate);
+        p->setPosition(200, 200);
+        add(p);
+        const Shot shot = shoot();
+        for (const Probe& q : c.shown) EXPECT_TRUE(near(shot.at(q.x, q.y), kRed, 12)) << q.x << "," << q.y;
+        for (const Probe& q : c.hidden) EXPECT_TRUE(isBackground(shot.at(q.x, q.y))) << q.x << "," << q.y;
+        EXPECT_EQ(shot.drawnOutside({{180, 180, 220, 220}}), 0);
+    }
+}
+
+TEST_F(RenderTest, TextAtlasDrawsEachCharactersCell) {
+    // Ten 10x20 cells, each its own colour.
+    auto cellColour = [](int i) { return Rgba{20 + 20 * i, 0, 255 - 20 * i}; };
+    png("digits.png", 100, 20, [&](int x, int) { return cellColour(x / 10); });
+    auto t = TextAtlas::create("3x1", "digits.png", 10, 20, '0');
+    t->setAnchorPoint({0, 0});
+    t->setPosition(100, 100);
+    add(t);
+    const Shot shot = shoot();
+    EXPECT_FILLED(shot, (Box{100, 100, 110, 120}), cellColour(3));
+    // A character the strip does not hold keeps its place, blank.
+    EXPECT_EQ(shot.drawnIn({111, 101, 119, 119}), 0);
+    EXPECT_FILLED(shot, (Box{120, 100, 130, 120}), cellColour(1));
+    EXPECT_EQ(shot.drawnOutside({{100, 100, 130, 120}}), 0);
+}
+
+TEST_F(RenderTest, TextIsDrawnWhereLayoutMeasuredIt) {
+    const std::string font = "fonts/NanumGothic.ttf";
+    struct Case {
+        const char* name;
+        std::string text;
+        Size area; // zero: sized by measuring
+        TextHAlignment h;
+        TextVAlignment v;
+    };
+    const Case cases[] = {
+        {"measured", "Hello", {}, TextHAlignment::Left, TextVAlignment::Top},
+        {"right bottom in an area", "Hello", {400, 120}, TextHAlignment::Right, TextVAlignment::Bottom},
+        {"left top in an area", "Hello", {400, 120}, TextHAlignment::Left, TextVAlignment::Top},
+        {"centred in an area", "Hello", {400, 120}, TextHAlignment::Center, TextVAlignment::Center},
+        {"wrapped in a narrow area", "one two three four five six", {150, 200}, TextHAlignment::Left, TextVAlignment::Top},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        auto t = Text::create(c.text, font, 30);
+        t->setTextHorizontalAlignment(c.h);
+        t->setTextVerticalAlignment(c.v);
+        if (c.area.width > 0) t->setTextAreaSize(c.area);
+        t->setTextColor({255, 0, 0});
+        t->setAnchorPoint({0, 0});
+        t->setPosition(100, 100);
+        add(t);
+        const Size size = t->getContentSize();
+        const Box area{100, 100, 100 + static_cast<int>(std::ceil(size.width)), 100 + static_cast<int>(std::ceil(size.height))};
+        const Shot shot = shoot();
+        const Box ink = shot.drawnBounds();
+        ASSERT_GT(ink.x1, ink.x0) << "no text drawn";
+        EXPECT_EQ(shot.drawnOutside({area}), 0);
+        const Rgba mid = shot.at((ink.x0 + ink.x1) / 2, (ink.y0 + ink.y1) / 2);
+        EXPECT_LE(mid.g, 10) << "text colour " << mid;
+        const int inkW = ink.x1 - ink.x0, inkH = ink.y1 - ink.y0;
+        if (c.area.width <= 0) {
+            // Measured with the same font it is drawn with: the ink fills the measured width.
+            EXPECT_GE(inkW, size.width * 0.85f) << "ink " << inkW << " of " << size.width;
+            continue;
+        }
+        const float cx = (ink.x0 + ink.x1) / 2.0f, cy = (ink.y0 + ink.y1) / 2.0f;
+        const float ax = (area.x0 + area.x1) / 2.0f, ay = (area.y0 + area.y1) / 2.0f;
+        switch (c.h) {
+        case TextHAlignment::Left: EXPECT_LE(ink.x0, area.x0 + 4); break;
+        case TextHAlignment::Center: EXPECT_NEAR(cx, ax, 4); break;
+        case TextHAlignment::Right: EXPECT_GE(ink.x1, area.x1 - 4); break;
+        }
+        switch (c.v) {
+        case TextVAlignment::Top: EXPECT_GT(cy, ay + 30); break;
+        case TextVAlignment::Center: EXPECT_NEAR(cy, ay, 8); break;
+        case TextVAlignment::Bottom: EXPECT_LT(cy, ay - 30); break;
+        }
+        if (c.text.size() > 20) {
+            EXPECT_GT(inkH, 2 * 30) << "expected several lines";
+        } else {
+            EXPECT_LT(inkH, 2 * 30) << "expected one line";
+        }
+    }
+}
+
+TEST_F(RenderTest, ButtonsShowTheirStateAndCentreTheirTitle) {
+    png("plate.png", 100, 40, [](int, int) { return kBlue; });
+    png("plate_down.png", 100, 40, [](int, int) { return kGreen; });
+    auto b = Button::create("plate.png", "plate_down.png");
+    b->setPosition(300, 300);
+    b->setZoomScale(-0.5f);
+    add(b);
+
+    Shot shot = shoot();
+    EXPECT_FILLED(shot, (Box{250, 280, 350, 320}), kBlue);
+    EXPECT_EQ(shot.drawnOutside({{250, 280, 350, 320}}), 0);
+
+    // Pressed: the pressed picture, shrunk about the anchor.
+    b->setHighlighted(true);
+    shot = shoot();
+    EXPECT_FILLED(shot, (Box{275, 290, 325, 310}), kGreen);
+    EXPECT_EQ(shot.drawnOutside({{275, 290, 325, 310}}), 0);
+
+    b->setHighlighted(false);
+    b->setTitleText("OK");
+    b->setTitleFontName("fonts/NanumGothic.ttf");
+    b->setTitleFontSize(24);
+    b->setTitleColor({255, 255, 255});
+    shot = shoot();
+    Box title{kW, kH, 0, 0};
+    for (int y = 280; y < 320; ++y)
+        for (int x = 250; x < 350; ++x)
+            if (shot.at(x, y).r > 128) {
+                title.x0 = std::min(title.x0, x);
+                title.y0 = std::min(title.y0, y);
+                title.x1 = std::max(title.x1, x + 1);
+                title.y1 = std::max(title.y1, y + 1);
+            }
+    ASSERT_GT(title.x1, title.x0) << "no title drawn";
+    EXPECT_NEAR((title.x0 + title.x1) / 2.0, 300, 3);
+    EXPECT_NEAR((title.y0 + title.y1) / 2.0, 300, 4);
+}
+
+TEST_F(RenderTest, MenuItemsShowTheirCurrentImage) {
+    png("green.png", 40, 20, [](int, int) { return kGreen; });
+    auto normal = Sprite::create("red.png"), selected = Sprite::create("blue.png"), disabled = Sprite::create("green.png");
+    auto item = MenuItemSprite::create(normal, selected, disabled, nullptr);
+    item->setPosition(480, 320);
+    add(Menu::create({item.get()}));
+    const Box box{460, 310, 500, 330};
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        Rgba colour;
+    };
+    const Step steps[] = {
+        {"normal", [] {}, kRed},
+        {"selected", [&] { item->selected(); }, kBlue},
+        {"disabled", [&] { item->unselected(); item->setEnabled(false); }, kGreen},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        const Shot shot = shoot();
+        EXPECT_FILLED(shot, box, s.colour);
+        EXPECT_EQ(shot.drawnOutside({box}), 0);
+    }
+}
+
+TEST_F(RenderTest, ArmaturesDrawTheirPartsInThePose) {
+    ASSERT_TRUE(director_->getArmatureDataManager().addArmatureFromText(R"({
+        "name": "bot", "size": [80, 80],
+        "parts": [{"name": "core", "offset": [0, 0], "size": [20, 20], "color": [0, 255, 0]},
+                  {"name": "arm", "picture": "red.png", "offset": [30, 0], "size": [20, 10]},
+                  {"name": "tag", "picture": "gone.png", "offset": [0, -30], "size": [30, 14]}],
+        "movements": [{"name": "lift", "duration": 1, "keys": [{"time": 0, "offset": [0, 50]}, {"time": 1, "offset": [0, 50]}]}]
+    })", "bot.ExportJson"));
+    auto bot = Armature::create("bot");
+    bot->setPosition(400, 300);
+    add(bot);
+    // Parts sit around the armature's origin, the point at its position.
+    Shot shot = shoot();
+    EXPECT_FILLED(shot, (Box{390, 290, 410, 310}), kGreen);
+    EXPECT_FILLED(shot, (Box{420, 295, 440, 305}), kRed);
+    EXPECT_GT(shot.drawnIn({385, 263, 415, 277}), 300); // the missing picture's placeholder
+    EXPECT_EQ(shot.drawnOutside({{390, 290, 410, 310}, {420, 295, 440, 305}, {385, 263, 415, 277}}), 0);
+
+    bot->getAnimation()->play("lift");
+    bot->getAnimation()->gotoAndPause(0);
+    shot = shoot();
+    EXPECT_FILLED(shot, (Box{390, 340, 410, 360}), kGreen);
+    EXPECT_TRUE(isBackground(shot.at(400, 300)));
+
+    SCOPED_TRACE("unknown armature");
+    clear();
+    add(Armature::create("nobody"))->setPosition(600, 300);
+    shot = shoot();
+    EXPECT_GT(shot.drawnIn({570, 270, 630, 330}), 60 * 60 / 2);
+    EXPECT_EQ(shot.drawnOutside({{568, 268, 632, 332}}), 0);
+}
+
+TEST_F(RenderTest, PicturesReloadOnlyWhenCachesArePurged) {
+    png("swap.png", 40, 20, [](int, int) { return kRed; });
+    add(Sprite::create("swap.png"))->setPosition(300, 300);
+    EXPECT_FILLED(shoot(), (Box{280, 290, 320, 310}), kRed);
+    png("swap.png", 40, 20, [](int, int) { return kBlue; });
+    // The picture is kept on the graphics side...
+    EXPECT_FILLED(shoot(), (Box{280, 290, 320, 310}), kRed);
+    // ...until the game drops its caches.
+    director_->purgeCachedData();
+    EXPECT_FILLED(shoot(), (Box{280, 290, 320, 310}), kBlue);
+}
+
+TEST_F(RenderTest, ScreenshotIntoAMissingFolderFailsWithOneLine) {
+    LogCapture log;
+    EXPECT_FALSE(app_->screenshot(*director_, dir_ + "/no/such/folder/shot.png"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("screenshot"), std::string::npos) << log.lines()[0];
+}
+
+TEST(RenderHeadless, ScreenshotNeedsNoWindow) {
+    Director director;
+    char tmpl[] = "/tmp/render-headless-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    writePng(dir + "/red.png", 40, 20, [](int, int) { return kRed; });
+    director.getFileUtils().setSearchPaths({dir});
+    auto scene = Scene::create();
+    auto s = Sprite::create("red.png");
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    director.runWithScene(scene);
+    {
+        SdlApp app; // never opened
+        ASSERT_TRUE(app.screenshot(director, dir + "/shot.png"));
+    }
+    Shot shot;
+    ASSERT_TRUE(shot.load(dir + "/shot.png")) << IMG_GetError();
+    EXPECT_FILLED(shot, (Box{80, 90, 120, 110}), kRed);
+    EXPECT_EQ(shot.drawnOutside({{80, 90, 120, 110}}), 0);
+    fs::remove_all(dir);
+}
+
+// --- input ----------------------------------------------------------------------------------
+
+class InputTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        touches_ = EventListenerTouchAllAtOnce::create();
+        auto record = [this](const char* phase) {
+            return [this, phase](const std::vector<Touch*>& ts) {
+                for (Touch* t : ts) log_ << phase << " " << t->id << " " << t->location.x << "," << t->location.y << "; ";
+            };
+        };
+        touches_->onTouchesBegan = record("began");
+        touches_->onTouchesMoved = record("moved");
+        touches_->onTouchesEnded = record("ended");
+        touches_->onTouchesCancelled = record("cancelled");
+        director_->getEventDispatcher().addEventListenerWithFixedPriority(touches_, -1);
+        keys_ = EventListenerKeyboard::create();
+        keys_->onKeyPressed = [this](KeyCode k) { log_ << "down " << static_cast<int>(k) << "; "; };
+        keys_->onKeyReleased = [this](KeyCode k) { log_ << "up " << static_cast<int>(k) << "; "; };
+        director_->getEventDispatcher().addEventListenerWithFixedPriority(keys_, -1);
+        accel_ = EventListenerAcceleration::create([this](const Acceleration& a) { log_ << "accel " << a.x << "; "; });
+        director_->getEventDispatcher().addEventListenerWithFixedPriority(accel_, -1);
+    }
+
+    void TearDown() override {
+        if (director_) director_->getEventDispatcher().removeAll();
+        RenderTest::TearDown();
+    }
+
+    // Runs one frame's input and returns what the listeners heard.
+    std::string pump(bool expectOpen = true) {
+        log_.str("");
+        EXPECT_EQ(app_->pumpEvents(*director_), expectOpen);
+        return log_.str();
+    }
+
+    static void mouse(Uint32 type, int x, int y, Uint32 state = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = state;
+        } else {
+            e.button.x = x;
+            e.button.y = y;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        }
+        SDL_PushEvent(&e);
+    }
+    static void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    }
+    static void key(Uint32 type, SDL_Scancode code) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = code;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+
+    RefPtr<EventListenerTouchAllAtOnce> touches_;
+    RefPtr<EventListenerKeyboard> keys_;
+    RefPtr<EventListenerAcceleration> accel_;
+    std::ostringstream log_;
+};
+
+TEST_F(InputTest, MouseDragsBecomeTouchZeroInDesignSpace) {
+    mouse(SDL_MOUSEMOTION, 10, 10); // no button: not a touch
+    mouse(SDL_MOUSEBUTTONDOWN, 96, 64);
+    mouse(SDL_MOUSEMOTION, 100, 70, SDL_BUTTON_LMASK);
+    mouse(SDL_MOUSEBUTTONUP, 110, 80);
+    mouse(SDL_MOUSEBUTTONUP, 120, 90); // already up: nothing
+    EXPECT_EQ(pump(), "began 0 96,576; moved 0 100,570; ended 0 110,560; ");
+
+    // Exact fit: a window of half the width and height halves every pixel's reach.
+    SDL_Event resize{};
+    resize.type = SDL_WINDOWEVENT;
+    resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resize.window.data1 = 480;
+    resize.window.data2 = 320;
+    SDL_PushEvent(&resize);
+    mouse(SDL_MOUSEBUTTONDOWN, 96, 64);
+    mouse(SDL_MOUSEBUTTONUP, 96, 64);
+    EXPECT_EQ(pump(), "began 0 192,512; ended 0 192,512; ");
+}
+
+TEST_F(InputTest, FingersGetTheirOwnTouchIds) {
+    finger(SDL_FINGERDOWN, 77, 0.5f, 0.5f);
+    finger(SDL_FINGERDOWN, 99, 0.25f, 0.75f);
+    finger(SDL_FINGERMOTION, 99, 0.5f, 0.75f);
+    finger(SDL_FINGERUP, 77, 0.5f, 0.5f);
+    finger(SDL_FINGERDOWN, 55, 0.1f, 0.1f); // reuses the freed id
+    EXPECT_EQ(pump(), "began 1 480,320; began 2 240,160; moved 2 480,160; ended 1 480,320; began 1 96,576; ");
+}
+
+TEST_F(InputTest, BackKeysAndShakes) {
+    const int back = static_cast<int>(KeyCode::Back);
+    for (SDL_Scancode code : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_AC_BACK}) {
+        SCOPED_TRACE(SDL_GetScancodeName(code));
+        key(SDL_KEYDOWN, code);
+        key(SDL_KEYUP, code);
+        EXPECT_EQ(pump(), "down " + std::to_string(back) + "; up " + std::to_string(back) + "; ");
+    }
+    key(SDL_KEYDOWN, SDL_SCANCODE_A);
+    key(SDL_KEYUP, SDL_SCANCODE_A);
+    EXPECT_EQ(pump(), "");
+
+    // One shake: a reading 0.5 off rest now, and rest again on the next frame.
+    key(SDL_KEYDOWN, SDL_SCANCODE_S);
+    key(SDL_KEYUP, SDL_SCANCODE_S);
+    EXPECT_EQ(pump(), "accel 0.5; ");
+    EXPECT_EQ(pump(), "accel 0; ");
+    EXPECT_EQ(pump(), "");
+}
+
+TEST_F(InputTest, QuittingEndsTheLoop) {
+    EXPECT_EQ(pump(true), "");
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    pump(false);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// The desktop runner driven by scripts, as tools and CI drive it: dumps, taps, errors, screenshots.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class RunnerTest : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/bedrockly-runner-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+
+    RunResult run(const std::string& script, const std::string& extra = "") {
+        const std::string scriptPath = dir + "/script.txt";
+        std::ofstream(scriptPath) << script;
+        const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + BEDROCKLY_RUNNER +
+                                " --headless --data " + dir + "/data --seed 7 --script " + scriptPath + " " + extra +
+                                " >" + dir + "/out.txt 2>" + dir + "/err.txt";
+        RunResult r;
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = readAll(dir + "/out.txt");
+        r.err = readAll(dir + "/err.txt");
+        return r;
+    }
+};
+
+std::string lineWith(const std::string& text, const std::string& fragment) {
+    const size_t at = text.find(fragment);
+    if (at == std::string::npos) return {};
+    const size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+    return text.substr(start, text.find('\n', at) - start);
+}
+
+TEST_F(RunnerTest, TapReachesTheButtonThroughTheNormalDispatchAndTheDumpShowsIt) {
+    const RunResult r = run("frames 2\ntap 1/10\ntap 1/10\nframes 1\ndump tree\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("kind=Scene"), std::string::npos);
+    const std::string label = lineWith(r.out, "tag=11 ");
+    EXPECT_NE(label.find("kind=Text"), std::string::npos) << r.out;
+    EXPECT_NE(label.find("text=\"taps: 2\""), std::string::npos) << label;
+    // Field order is fixed: tools parse it.
+    const std::string button = lineWith(r.out, "tag=10 ");
+    // Scene, demo layer, touch group, button: three levels down.
+    EXPECT_EQ(button.find("      tag=10 z=2 kind=Button name=demo/button.png visible=1 pos=480,120 opacity=255 text=\"Tap me\""), 0u)
+        << button;
+}
+
+TEST_F(RunnerTest, WaitAdvancesGameTime) {
+    // The demo's counter counts whole seconds of game time.
+    const RunResult r = run("wait 3\ndump tree\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(lineWith(r.out, "tag=12 ").find("text=\"3\""), std::string::npos) << r.out;
+}
+
+struct BadLine {
+    const char* script;
+    const char* expected;
+};
+
+TEST_F(RunnerTest, ABadLineStopsWithOneErrorNamingIt) {
+    const BadLine cases[] = {
+        {"frames 1\njump 3\ndump tree\n", "script line 2: unknown command \"jump\""},
+        {"tap 1/999\ndump tree\n", "script line 1: no visible node at tag path 1/999"},
+        {"\n# comment\nwait soon\n", "script line 3: wait takes a number of seconds"},
+        {"tap one\n", "script line 1: tap takes a tag path"},
+    };
+    for (const BadLine& c : cases) {
+        const RunResult r = run(c.script);
+        EXPECT_EQ(r.status, 1) << c.script;
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "nothing else runs after the bad line";
+    }
+}
+
+TEST_F(RunnerTest, BadOptionsAreRefusedWithUsage) {
+    const int raw = std::system((std::string(BEDROCKLY_RUNNER) + " --frames many >/dev/null 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+}
+
+TEST_F(RunnerTest, HeadlessScreenshotShowsTheDemoSprites) {
+    const std::string png = dir + "/shot.png";
+    const RunResult r = run("frames 1\nscreenshot " + png + "\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    ASSERT_NE(raw, nullptr) << IMG_GetError();
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 960);
+    EXPECT_EQ(s->h, 640);
+    auto at = [&](int x, int designY) {
+        const int y = 639 - designY; // the picture's rows run top-down
+        const uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        return SDL_Color{p[0], p[1], p[2], p[3]};
+    };
+    // The background is dark blue; the box sprite at (240, 280) is teal, the button blue.
+    const SDL_Color bg = at(20, 20);
+    EXPECT_LT(bg.r, 60);
+    const SDL_Color box = at(240, 280);
+    EXPECT_GT(box.g, 150) << "box not drawn";
+    EXPECT_GT(box.b, 150);
+    const SDL_Color button = at(400, 140);
+    EXPECT_GT(button.b, 150) << "button not drawn";
+    SDL_FreeSurface(s);
+}
+
+} // namespace
