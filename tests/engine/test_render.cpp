@@ -122,11 +122,11 @@ public:
                 if (!isBackground(at(x, y))) ++n;
         return n;
     }
-    // Bounding box of the drawn pixels; x1 == x0 when nothing is drawn.
-    Box drawnBounds() const {
+    // Bounding box of the drawn pixels (within `region`); x1 == x0 when nothing is drawn.
+    Box drawnBounds(Box region = {0, 0, kW, kH}) const {
         Box b{w_, h_, 0, 0};
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x)
+        for (int y = std::max(0, region.y0); y < std::min(h_, region.y1); ++y)
+            for (int x = std::max(0, region.x0); x < std::min(w_, region.x1); ++x)
                 if (!isBackground(at(x, y))) {
                     b.x0 = std::min(b.x0, x);
                     b.y0 = std::min(b.y0, y);
@@ -611,6 +611,7 @@ TEST_F(RenderTest, TextIsDrawnWhereLayoutMeasuredIt) {
         {"right bottom in an area", "Hello", {400, 120}, TextHAlignment::Right, TextVAlignment::Bottom},
         {"left top in an area", "Hello", {400, 120}, TextHAlignment::Left, TextVAlignment::Top},
         {"centred in an area", "Hello", {400, 120}, TextHAlignment::Center, TextVAlignment::Center},
+        {"each line centred", "Hi\nHello there", {400, 120}, TextHAlignment::Center, TextVAlignment::Center},
         {"wrapped in a narrow area", "one two three four five six", {150, 200}, TextHAlignment::Left, TextVAlignment::Top},
     };
     for (const Case& c : cases) {
@@ -642,7 +643,13 @@ TEST_F(RenderTest, TextIsDrawnWhereLayoutMeasuredIt) {
         const float ax = (area.x0 + area.x1) / 2.0f, ay = (area.y0 + area.y1) / 2.0f;
         switch (c.h) {
         case TextHAlignment::Left: EXPECT_LE(ink.x0, area.x0 + 4); break;
-        case TextHAlignment::Center: EXPECT_NEAR(cx, ax, 4); break;
+        case TextHAlignment::Center: {
+            EXPECT_NEAR(cx, ax, 4);
+            // The first line on its own, not only the block, sits in the middle.
+            const Box first = shot.drawnBounds({area.x0, ink.y1 - 20, area.x1, ink.y1});
+            EXPECT_NEAR((first.x0 + first.x1) / 2.0f, ax, 4);
+            break;
+        }
         case TextHAlignment::Right: EXPECT_GE(ink.x1, area.x1 - 4); break;
         }
         switch (c.v) {
@@ -650,10 +657,10 @@ TEST_F(RenderTest, TextIsDrawnWhereLayoutMeasuredIt) {
         case TextVAlignment::Center: EXPECT_NEAR(cy, ay, 8); break;
         case TextVAlignment::Bottom: EXPECT_LT(cy, ay - 30); break;
         }
-        if (c.text.size() > 20) {
-            EXPECT_GT(inkH, 2 * 30) << "expected several lines";
+        if (c.text.size() > 20 || c.text.find('\n') != std::string::npos) {
+            EXPECT_GT(inkH, 45) << "expected several lines";
         } else {
-            EXPECT_LT(inkH, 2 * 30) << "expected one line";
+            EXPECT_LT(inkH, 45) << "expected one line";
         }
     }
 }

@@ -57,6 +57,8 @@ private:
 };
 
 template <class T, class U>
-bool operator==(const RefPtr<T>& a, const U* b) { return a.get() == b; }
+bool operator==(const RefPtr<T>& a, U* b) { return a.get() == b; }
+template <class T, class U>
+bool operator==(const RefPtr<T>& a, const RefPtr<U>& b) { return a.get() == b.get(); }
 
 } // namespace eng

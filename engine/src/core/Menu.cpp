@@ -7,7 +7,7 @@ namespace eng {
 
 // --- MenuItemSprite ---------------------------------------------------------------------
 
-RefPtr<MenuItemSprite> MenuItemSprite::create(Sprite* normal, Sprite* selected, Sprite* disabled, Callback cb) {
+RefPtr<MenuItemSprite> MenuItemSprite::create(RefPtr<Sprite> normal, RefPtr<Sprite> selected, RefPtr<Sprite> disabled, Callback cb) {
     RefPtr<MenuItemSprite> item(new MenuItemSprite());
     item->normal_ = normal;
     item->selectedImg_ = selected;
@@ -17,7 +17,7 @@ RefPtr<MenuItemSprite> MenuItemSprite::create(Sprite* normal, Sprite* selected, 
     return item;
 }
 
-RefPtr<MenuItemSprite> MenuItemSprite::create(Sprite* normal, Sprite* selected, Callback cb) {
+RefPtr<MenuItemSprite> MenuItemSprite::create(RefPtr<Sprite> normal, RefPtr<Sprite> selected, Callback cb) {
     return create(normal, selected, nullptr, std::move(cb));
 }
 

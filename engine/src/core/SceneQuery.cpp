@@ -98,17 +98,36 @@ Vec2 nodeCentreInWorld(const Node* n) {
 }
 
 std::string describeNode(const Node* n) {
-    std::string line = "tag=" + std::to_string(n->getTag()) + " z=" + std::to_string(n->getLocalZOrder()) +
-                       " kind=" + n->kind() + " name=" + noSpaces(n->describe()) +
-                       " visible=" + (n->isVisible() ? "1" : "0") + " pos=" + num(n->getPositionX()) + "," +
-                       num(n->getPositionY()) + " opacity=" + std::to_string(n->getOpacity());
+    std::string line;
+    line.reserve(160);
+    line += "tag=";
+    line += std::to_string(n->getTag());
+    line += " z=";
+    line += std::to_string(n->getLocalZOrder());
+    line += " kind=";
+    line += n->kind();
+    line += " name=";
+    line += noSpaces(n->describe());
+    line += n->isVisible() ? " visible=1" : " visible=0";
+    line += " pos=";
+    line += num(n->getPositionX());
+    line += ',';
+    line += num(n->getPositionY());
+    line += " opacity=";
+    line += std::to_string(n->getOpacity());
     if (auto* t = dynamic_cast<const Text*>(n)) line += " text=" + quoted(t->getString());
     else if (auto* a = dynamic_cast<const TextAtlas*>(n)) line += " text=" + quoted(a->getString());
     else if (auto* b = dynamic_cast<const Button*>(n); b && !b->getTitleText().empty()) line += " text=" + quoted(b->getTitleText());
     const Size s = n->getContentSize();
     line += " size=" + num(s.width) + "x" + num(s.height);
-    if (n->getScaleX() != 1 || n->getScaleY() != 1)
-        line += " scale=" + num(n->getScaleX()) + (n->getScaleX() == n->getScaleY() ? "" : "," + num(n->getScaleY()));
+    if (n->getScaleX() != 1 || n->getScaleY() != 1) {
+        line += " scale=";
+        line += num(n->getScaleX());
+        if (n->getScaleX() != n->getScaleY()) {
+            line += ',';
+            line += num(n->getScaleY());
+        }
+    }
     if (n->getRotation() != 0) line += " rotation=" + num(n->getRotation());
     if (auto* w = dynamic_cast<const Widget*>(n)) {
         line += std::string(" enabled=") + (w->isEnabled() ? "1" : "0");

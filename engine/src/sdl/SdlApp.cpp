@@ -43,7 +43,11 @@ SdlApp::~SdlApp() {
 bool SdlApp::init(const std::string& title, bool offscreen) {
     if (window_) return true;
     // Only a default: a developer who names another driver gets it.
-    if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (offscreen) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // Nothing is shown, so the frame stays in memory rather than going through a GL context.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!videoStarted_) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             logLine("cannot start SDL video (%s): %s", offscreen ? "offscreen" : "windowed", SDL_GetError());

@@ -12,8 +12,8 @@ namespace eng {
 class MenuItemSprite : public Node {
 public:
     using Callback = std::function<void(Ref* sender)>;
-    static RefPtr<MenuItemSprite> create(Sprite* normal, Sprite* selected, Sprite* disabled, Callback cb);
-    static RefPtr<MenuItemSprite> create(Sprite* normal, Sprite* selected, Callback cb);
+    static RefPtr<MenuItemSprite> create(RefPtr<Sprite> normal, RefPtr<Sprite> selected, RefPtr<Sprite> disabled, Callback cb);
+    static RefPtr<MenuItemSprite> create(RefPtr<Sprite> normal, RefPtr<Sprite> selected, Callback cb);
     const char* kind() const override { return "MenuItem"; }
     std::string describe() const override;
 

@@ -60,9 +60,11 @@ public:
     void onEnter() override;
     void onExit() override;
 
+    // The view's own size; the inner container grows with it when smaller.
+    void setContentSize(Size s) override;
+
 protected:
     ScrollView();
-    void setContentSize(Size s) override;
 
 private:
     enum class AutoKind { Timed, Inertia, BounceBack };
