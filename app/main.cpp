@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SdlApp.h"
 #include "engine/SdlAudio.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
     script.setOutput([](const std::string& text) { std::fputs(text.c_str(), stdout); std::fflush(stdout); });
     script.setScreenshot([&](const std::string& path) { return app.screenshot(director, path); });
 
+    // Layout measures text with the same fonts the screen draws with, headless or not.
+    eng::Renderer::installTextMeasurer(director);
     director.runWithScene(createDemoScene());
 
     const double interval = director.getAnimationInterval();
