@@ -101,7 +101,7 @@ public:
     double getDuration() const override { return duration_; }
 private:
     std::vector<RefPtr<Action>> actions_;
-    std::vector<double> starts_;
+    std::vector<double> starts_, ends_; // durations are fixed once built, so kept here
     double duration_ = 0;
     size_t current_ = 0;
     bool currentStarted_ = false;
@@ -142,6 +142,7 @@ public:
     bool isDone() const override { return false; }
 private:
     RefPtr<Action> inner_;
+    double innerDuration_ = 0;
     uint64_t cycles_ = 0;
 };
 

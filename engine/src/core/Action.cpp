@@ -84,6 +84,7 @@ RefPtr<Sequence> Sequence::create(const std::vector<RefPtr<Action>>& actions) {
         s->actions_.push_back(a);
         s->starts_.push_back(start);
         start += a->getDuration();
+        s->ends_.push_back(start);
     }
     s->duration_ = start;
     return s;
@@ -107,7 +108,7 @@ void Sequence::advanceTo(double elapsed) {
     while (target_ && current_ < actions_.size()) {
         Action* a = actions_[current_].get();
         const double start = starts_[current_];
-        const double end = start + a->getDuration();
+        const double end = ends_[current_];
         if (elapsed + kTimeEpsilon < start) return;
         if (!currentStarted_) {
             a->startWithTarget(target_);
@@ -117,7 +118,7 @@ void Sequence::advanceTo(double elapsed) {
             a->advanceTo(elapsed - start);
             return;
         }
-        a->advanceTo(a->getDuration());
+        a->advanceTo(end - start);
         if (!target_) return; // stopped from inside (a call-back or a removal)
         a->stop();
         currentStarted_ = false;
@@ -207,6 +208,7 @@ void Repeat::advanceTo(double elapsed) {
 RefPtr<RepeatForever> RepeatForever::create(RefPtr<Action> inner) {
     RefPtr<RepeatForever> r(new RepeatForever());
     r->inner_ = inner;
+    r->innerDuration_ = inner ? inner->getDuration() : 0;
     return r;
 }
 
@@ -222,7 +224,7 @@ void RepeatForever::stop() {
 }
 
 void RepeatForever::advanceTo(double elapsed) {
-    const double d = inner_->getDuration();
+    const double d = innerDuration_;
     if (d <= 0) {
         // A zero-length body would loop without end; run it once per frame instead.
         inner_->advanceTo(0);

@@ -381,7 +381,8 @@ struct Renderer::Impl {
             const float fy = dst.size.height > 0 ? (dst.maxY() - p.y) / dst.size.height : 0;
             const float u = flipX ? src.maxX() - fx * src.size.width : src.minX() + fx * src.size.width;
             const float v = flipY ? src.maxY() - fy * src.size.height : src.minY() + fy * src.size.height;
-            return {u / texW, v / texH};
+            // Clipped polygons land a rounding error outside the picture, which SDL refuses.
+            return {std::clamp(u / texW, 0.0f, 1.0f), std::clamp(v / texH, 0.0f, 1.0f)};
         }
     };
 
