@@ -3,6 +3,8 @@
 #include "RunnerOptions.h"
 #include "ScriptRunner.h"
 
+#include "core/AppDelegate.h"
+
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -79,7 +81,20 @@ int main(int argc, char** argv) {
 
     // Layout measures text with the same fonts the screen draws with, headless or not.
     eng::Renderer::installTextMeasurer(director);
-    director.runWithScene(createDemoScene());
+
+    bool frameLoopStopped = false;
+    AppDelegate appDelegate;
+    appDelegate.setLanguageOption(opt.lang);
+    AppHooks hooks;
+    // Until the title scene exists the engine demo stands in as the first scene.
+    hooks.runFirstScene = [&director] { director.runWithScene(createDemoScene()); };
+    hooks.stopFrameLoop = [&frameLoopStopped] { frameLoopStopped = true; };
+    hooks.startFrameLoop = [&frameLoopStopped] { frameLoopStopped = false; };
+    appDelegate.setHooks(std::move(hooks));
+    if (!appDelegate.launch(&error)) {
+        std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
+        return 1;
+    }
 
     const double interval = director.getAnimationInterval();
     int64_t framesLeftInStep = 0;
@@ -106,7 +121,7 @@ int main(int argc, char** argv) {
         if (opt.frames >= 0 && frame >= opt.frames) break;
         if (!opt.headless && !app.pumpEvents(director)) break;
 
-        director.mainLoop(interval);
+        if (!frameLoopStopped) director.mainLoop(interval);
         ++frame;
         if (framesLeftInStep > 0) --framesLeftInStep;
         script.afterFrame(director);

@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libcurl4-openssl-dev rapidjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
+  python3
 )
 
 missing=()

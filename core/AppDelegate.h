@@ -1,0 +1,66 @@
+// The application object: what the engine calls at launch, on going to the background and on return.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The launch steps and saves that belong to the player record, the owned-level save and the
+// history log, and the host's frame loop, are reached through these slots so that the code that
+// owns them can be plugged in without this class knowing it. An empty slot is skipped.
+struct AppHooks {
+    // Called as each launch step (1-14) begins; for tests and tools that watch the order.
+    std::function<void(int step)> onStep;
+    // Step 7 (needs the quest count), step 10 after the level tables, step 13. Returning false,
+    // with a message, stops the launch.
+    std::function<bool(std::string* error)> readPlayerRecord;
+    std::function<bool(std::string* error)> readOwnedLevels;
+    std::function<bool(std::string* error)> readHistory;
+    // Step 14: the title scene.
+    std::function<void()> runFirstScene;
+    std::function<void()> savePlayerRecord;
+    std::function<void()> saveOwnedLevels;
+    std::function<void()> saveHistory;
+    std::function<void()> stopFrameLoop;
+    std::function<void()> startFrameLoop;
+};
+
+class AppDelegate {
+public:
+    AppDelegate() = default;
+    // Runs the same saves as going to the background.
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // The desktop runner's --lang; empty means the locale decides.
+    void setLanguageOption(const std::string& lang) { languageOption_ = lang; }
+    void setHooks(AppHooks hooks) { hooks_ = std::move(hooks); }
+
+    // Fixes the drawing surface, picks the language, loads the first-run flags and reads every
+    // table and save in the launch order, then runs the first scene. False, with a message naming
+    // the file, when a table is missing or not whole: the game cannot run on part of its content.
+    bool launch(std::string* error = nullptr);
+    // Stops the frame loop, saves the player record, the owned-level save and the history log in
+    // that order, and stops the music.
+    void enterBackground();
+    // Restarts the frame loop; the music stays off until a scene starts it.
+    void enterForeground();
+
+    bool isLaunched() const { return launched_; }
+    bool isFrameLoopStopped() const { return frameLoopStopped_; }
+
+private:
+    bool stop(const std::string& why, std::string* error);
+    void step(int number);
+    // Only what was read is saved: writing a record that never loaded would replace the stored one
+    // with an empty one.
+    void saveAll();
+
+    std::string languageOption_;
+    AppHooks hooks_;
+    bool launched_ = false;
+    bool frameLoopStopped_ = false;
+    bool playerRecordRead_ = false;
+    bool ownedLevelsRead_ = false;
+    bool historyRead_ = false;
+};

@@ -1,0 +1,82 @@
+// Shared pieces of the game tests: a scratch folder, a director reading from it, fresh singletons.
+#include "GameTestSupport.h"
+
+#include "core/Singleton.h"
+#include "core/Static.h"
+#include "core/UtilImage.h"
+#include "data/CubeData.h"
+#include "data/DrillData.h"
+#include "data/EventData.h"
+#include "data/FactoryData.h"
+#include "data/GlobalString.h"
+#include "data/LabData.h"
+#include "data/LevelData.h"
+#include "data/QuestData.h"
+#include "data/ResourceData.h"
+#include "data/StorageData.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bedrockly-game-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(path));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void writeLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    writeFile(path, text);
+}
+
+void resetGameState() {
+    Singleton<Static>::destroyInstance();
+    Singleton<GlobalString>::destroyInstance();
+    Singleton<QuestData>::destroyInstance();
+    Singleton<ResourceData>::destroyInstance();
+    Singleton<DrillData>::destroyInstance();
+    Singleton<LevelData>::destroyInstance();
+    Singleton<LabData>::destroyInstance();
+    Singleton<CubeData>::destroyInstance();
+    Singleton<StorageData>::destroyInstance();
+    Singleton<FactoryData>::destroyInstance();
+    Singleton<EventData>::destroyInstance();
+    MAXQUESTCOUNT = 0;
+    isFirst = 0;
+    isFirstHold = 0;
+}
+
+GameTest::GameTest() {
+    resetGameState();
+    files.setSearchPaths({dir.path()});
+    director.setFileUtils(&files);
+}
+
+GameTest::~GameTest() { resetGameState(); }

@@ -1,0 +1,48 @@
+// Shared pieces of the game tests: a scratch folder, a director reading from it, fresh singletons.
+#pragma once
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+// The file's lines as the game splits them, changed one at a time by tests, and written back.
+std::vector<std::string> readLines(const std::string& path);
+void writeLines(const std::string& path, const std::vector<std::string>& lines);
+
+// Destroys every table singleton and clears the launch globals, so each test starts as a new process.
+void resetGameState();
+
+// A director whose files come from a scratch folder, with fresh game state.
+class GameTest : public ::testing::Test {
+protected:
+    GameTest();
+    ~GameTest() override;
+
+    void write(const std::string& name, const std::string& bytes) { writeFile(dir.file(name), bytes); }
+
+    TempDir dir;
+    eng::Director director;
+    eng::FileUtils files;
+};
