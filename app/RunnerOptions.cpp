@@ -28,6 +28,7 @@ const char* runnerUsage() {
            "  --seed N          seed of the game's random draws\n"
            "  --frames N        stop after N frames\n"
            "  --script FILE     run the commands of FILE between frames (see README)\n"
+           "  --signed-in 0|1   whether the desktop games service reports the player signed in (default 0)\n"
            "  --help            show this text\n";
 }
 
@@ -58,6 +59,11 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
             if (!parseInteger(v, &n)) { *error = "--seed takes an integer"; return false; }
             o->hasSeed = true;
             o->seed = static_cast<long>(n);
+        } else if (!std::strcmp(a, "--signed-in")) {
+            const char* v = value(a);
+            if (!v) return false;
+            if (std::strcmp(v, "0") && std::strcmp(v, "1")) { *error = "--signed-in takes 0 or 1"; return false; }
+            o->signedIn = v[0] == '1';
         } else if (!std::strcmp(a, "--frames")) {
             const char* v = value(a);
             if (!v) return false;

@@ -13,6 +13,7 @@ struct RunnerOptions {
     long seed = 0;
     int64_t frames = -1;     // stop after this many frames; -1 runs until the game ends
     std::string scriptFile;
+    bool signedIn = false;   // what the desktop games-service host answers
     bool help = false;
 };
 

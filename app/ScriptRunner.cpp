@@ -116,8 +116,13 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
             director.acceleration(up);
             shakePending_ = true;
         } else if (cmd == "dump") {
-            if (!argc(1) || w[1] != "tree") return fail(index, "dump takes: tree");
-            if (output_) output_(eng::dumpTree(director.getRunningScene()));
+            if (argc(1) && w[1] == "tree") {
+                if (output_) output_(eng::dumpTree(director.getRunningScene()));
+            } else if (argc(1) && w[1] == "state" && stateDump_) {
+                if (output_) output_(stateDump_() + "\n");
+            } else {
+                return fail(index, stateDump_ ? "dump takes: tree or state" : "dump takes: tree");
+            }
         } else if (cmd == "screenshot") {
             if (!argc(1)) return fail(index, "screenshot takes a file name");
             if (!screenshot_ || !screenshot_(w[1])) return fail(index, "screenshot " + w[1] + " failed");

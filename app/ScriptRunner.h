@@ -26,6 +26,8 @@ public:
     void afterFrame(eng::Director& director);
 
     void setScreenshot(ScreenshotFn fn) { screenshot_ = std::move(fn); }
+    // What `dump state` prints: the game's player record as one JSON object.
+    void setStateDump(std::function<std::string()> fn) { stateDump_ = std::move(fn); }
     void setOutput(OutputFn fn) { output_ = std::move(fn); }
     const std::string& error() const { return error_; }
     size_t lineCount() const { return lines_.size(); }
@@ -36,6 +38,7 @@ private:
     std::string error_;
     ScreenshotFn screenshot_;
     OutputFn output_;
+    std::function<std::string()> stateDump_;
     eng::Acceleration accel_{0, 0, -1, 0};
     bool shakePending_ = false;
     int touchId_ = 100;

@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
     hooks.stopFrameLoop = [&frameLoopStopped] { frameLoopStopped = true; };
     hooks.startFrameLoop = [&frameLoopStopped] { frameLoopStopped = false; };
     appDelegate.setHooks(std::move(hooks));
+    app.setLifecycleHandlers([&appDelegate] { appDelegate.enterBackground(); },
+                             [&appDelegate] { appDelegate.enterForeground(); });
     if (!appDelegate.launch(&error)) {
         std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
         return 1;

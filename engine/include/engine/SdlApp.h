@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,13 @@ public:
     // Esc/Backspace/Back as the Back key, S as one shake. False when the window is closed.
     bool pumpEvents(Director& director);
 
+    // Called from pumpEvents when the window is minimised (the desktop's "background") and when
+    // it is shown again, so the game saves as a phone app does when it is sent away.
+    void setLifecycleHandlers(std::function<void()> background, std::function<void()> foreground) {
+        onBackground_ = std::move(background);
+        onForeground_ = std::move(foreground);
+    }
+
     // Draws the running scene into the window and shows it. Does nothing without a window.
     void render(Director& director);
 
@@ -46,6 +54,8 @@ public:
     Renderer* renderer() const { return renderer_.get(); }
 
 private:
+    std::function<void()> onBackground_, onForeground_;
+    bool minimised_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<Renderer> renderer_;

@@ -121,7 +121,13 @@ bool SdlApp::pumpEvents(Director& d) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised_) {
+                minimised_ = true;
+                if (onBackground_) onBackground_();
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimised_) {
+                minimised_ = false;
+                if (onForeground_) onForeground_();
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 d.setFrameSize({static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)});
             break;
         case SDL_MOUSEBUTTONDOWN:
