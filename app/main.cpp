@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
 
     eng::Director director;
     eng::FileUtils files;
-    files.setSearchPaths({opt.assetsDir.empty() ? defaultAssetsDir() : opt.assetsDir});
+    const std::string assets = opt.assetsDir.empty() ? defaultAssetsDir() : opt.assetsDir;
+    // Animation files and their sheets live in their own folder, looked up by bare name.
+    files.setSearchPaths({assets, assets + "/anim"});
     files.setWritablePath(opt.dataDir.empty() ? eng::FileUtils::defaultDesktopWritablePath() : opt.dataDir);
     director.setFileUtils(&files);
 
