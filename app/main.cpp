@@ -3,7 +3,15 @@
 #include "RunnerOptions.h"
 #include "ScriptRunner.h"
 
+#include "DesktopHost.h"
+
+#include "bridge/JniHelpers.h"
 #include "core/AppDelegate.h"
+#include "core/Singleton.h"
+#include "data/LevelData.h"
+#include "player/HistoryData.h"
+#include "player/MyInfoData.h"
+#include "player/StateDump.h"
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -78,6 +86,11 @@ int main(int argc, char** argv) {
         director.setAudio(audio.get());
     }
 
+    DesktopHost host;
+    host.setSignedIn(opt.signedIn);
+    JniHelpers::setHost(&host);
+    script.setStateDump([] { return dumpStateJson(); });
+
     script.setOutput([](const std::string& text) { std::fputs(text.c_str(), stdout); std::fflush(stdout); });
     script.setScreenshot([&](const std::string& path) { return app.screenshot(director, path); });
 
@@ -90,6 +103,15 @@ int main(int argc, char** argv) {
     AppHooks hooks;
     // Until the title scene exists the engine demo stands in as the first scene.
     hooks.runFirstScene = [&director] { director.runWithScene(createDemoScene()); };
+    hooks.readPlayerRecord = [](std::string* e) { return Singleton<MyInfoData>::instance()->readMyInfo(e); };
+    hooks.readOwnedLevels = [](std::string* e) { return Singleton<LevelData>::instance()->readHoldData(e); };
+    hooks.readHistory = [](std::string*) {
+        Singleton<HistoryData>::instance()->readData();
+        return true;
+    };
+    hooks.savePlayerRecord = [] { Singleton<MyInfoData>::instance()->saveMyInfo(); };
+    hooks.saveOwnedLevels = [] { Singleton<LevelData>::instance()->saveHoldData(); };
+    hooks.saveHistory = [] { Singleton<HistoryData>::instance()->saveData(); };
     hooks.stopFrameLoop = [&frameLoopStopped] { frameLoopStopped = true; };
     hooks.startFrameLoop = [&frameLoopStopped] { frameLoopStopped = false; };
     appDelegate.setHooks(std::move(hooks));

@@ -1,16 +1,367 @@
-// Persisted first-run flags (settings keys "FIRST" and "HOLD"), loaded at launch.
+// The persisted settings, tutorial and first-run flags, the save-text keys and the reward clock.
 #include "core/UtilImage.h"
 
+#include "engine/Action.h"
+#include "engine/Animation.h"
 #include "engine/Director.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
+#include "engine/ui/TouchGroup.h"
+
+#include <cstdio>
+#include <vector>
+
+
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/SettingsStore.h"
+
+#include <cstdint>
+#include <limits>
 
 int isFirst = 0;
 int isFirstHold = 0;
 
-void UtilImage::loadFirst() { isFirst = eng::Director::get().getSettings().getIntegerForKey("FIRST", 0); }
+int gSound = 1;
+int gBGM = 1;
+int gVib = 1;
+int gPROG = 1;
+int gINI = 1;
+int gSAKQUB = 1;
+int gSAKCOIN = 1;
+int gSAKPOP = 1;
+int gTutoMap = 1;
+int gTutoPalnet = 1;
+int gTutoDrill = 1;
+int gTutoRes = 1;
+int gTutoShake = 1;
+int gTutoHelp = 1;
+int gTutoEnd = 1;
 
-bool UtilImage::saveFirst() { return eng::Director::get().getSettings().setIntegerForKey("FIRST", isFirst); }
+int CTIME = 0;
+int TIME_24 = 3600;
 
-void UtilImage::loadFirstHold() { isFirstHold = eng::Director::get().getSettings().getIntegerForKey("HOLD", 0); }
+namespace {
 
-bool UtilImage::saveFirstHold() { return eng::Director::get().getSettings().setIntegerForKey("HOLD", isFirstHold); }
+struct ConfEntry {
+    int* value;
+    const char* key;
+};
+
+// One list for both directions, so a switch can never be loaded and forgotten by the save.
+const ConfEntry kConf[] = {
+    {&gSound, "SOUND"},      {&gBGM, "BGM"},           {&gVib, "VIB"},           {&gPROG, "PROG"},
+    {&gINI, "INI"},          {&gSAKQUB, "SKQUB"},      {&gSAKCOIN, "SKCOIN"},    {&gSAKPOP, "SKPOP"},
+    {&gTutoMap, "T_MAP"},    {&gTutoPalnet, "T_PLANET"}, {&gTutoDrill, "T_DRILL"}, {&gTutoRes, "T_RES"},
+    {&gTutoShake, "T_SHAKE"}, {&gTutoHelp, "T_HELP"},  {&gTutoEnd, "T_END"},
+};
+
+eng::SettingsStore& store() { return eng::Director::get().getSettings(); }
+
+}  // namespace
+
+void UtilImage::loadConf() {
+    for (const ConfEntry& entry : kConf) *entry.value = store().getIntegerForKey(entry.key, 1);
+}
+
+bool UtilImage::saveConf() {
+    int failed = 0;
+    const char* first = nullptr;
+    for (const ConfEntry& entry : kConf) {
+        if (store().setIntegerForKey(entry.key, *entry.value)) continue;
+        if (!first) first = entry.key;
+        ++failed;
+    }
+    if (failed == 0) return true;
+    eng::logLine("SAVE CONF failed: the settings store did not keep %d of 15 settings (first %s); they stay as set "
+                 "until the next save",
+                 failed, first);
+    return false;
+}
+
+void UtilImage::loadFirst() { isFirst = store().getIntegerForKey("FIRST", 0); }
+
+bool UtilImage::saveFirst() { return store().setIntegerForKey("FIRST", isFirst); }
+
+void UtilImage::loadFirstHold() { isFirstHold = store().getIntegerForKey("HOLD", 0); }
+
+bool UtilImage::saveFirstHold() { return store().setIntegerForKey("HOLD", isFirstHold); }
+
+bool UtilImage::saveMyInfoBackup(const std::string& text) { return store().setStringForKey("MYINFO", text); }
+
+std::string UtilImage::loadMyInfoBackup() { return store().getStringForKey("MYINFO", ""); }
+
+bool UtilImage::saveMyHoldBackup(const std::string& text) { return store().setStringForKey("MYHOLD", text); }
+
+std::string UtilImage::loadMyHoldBackup() { return store().getStringForKey("MYHOLD", ""); }
+
+void UtilImage::loadCTIME() {
+    CTIME = store().getIntegerForKey("CTIME", 0);
+    if (CTIME != 0) return;
+    const int64_t due = static_cast<int64_t>(getSecondNow()) - TIME_24;
+    CTIME = due < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min() : static_cast<int>(due);
+    // Not stored, the next launch sets it again from its own now, which offers the reward just the same.
+    saveCTIME();
+}
+
+bool UtilImage::saveCTIME() {
+    if (store().setIntegerForKey("CTIME", CTIME)) return true;
+    eng::logLine("CTIME: the settings store did not keep the reward clock %d; it stays in memory for this run", CTIME);
+    return false;
+}
+
+int UtilImage::getSecondNow() {
+    const int64_t now = eng::Director::get().getClock().wallSeconds();
+    // The stored clock is 32 bits: clamping keeps "now - CTIME" from wrapping into a huge wait.
+    if (now > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (now < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(now);
+}
+
+// --- widgets -----------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+T* attach(eng::Node* parent, const eng::RefPtr<T>& w, int tag, int z) {
+    if (parent) parent->addChild(w.get(), z, tag);
+    else {
+        w->setTag(tag);
+        w->setLocalZOrder(z);
+    }
+    return w.get(); // the parent owns it from here
+}
+
+eng::RefPtr<eng::Sprite> spriteFor(const std::string& picture, bool fromSheet) {
+    return fromSheet ? eng::Sprite::createWithSpriteFrameName(picture) : eng::Sprite::create(picture);
+}
+
+eng::RefPtr<eng::Animation> frameAnimation(const std::string& base, int frames, float delay, int tag) {
+    std::vector<std::string> names;
+    char index[16];
+    for (int i = 0; i < frames; ++i) {
+        std::snprintf(index, sizeof index, "%02d", i);
+        names.push_back(base + index + ".png");
+    }
+    auto anim = eng::Animation::create(std::move(names), delay, 1);
+    eng::Director::get().getAnimationCache().addAnimation(anim.get(), std::to_string(tag));
+    return anim;
+}
+
+eng::Sprite* runFrameAnimation(eng::Node* parent, const std::string& base, int tag, int z, int frames, float delay,
+                               int loops, float x, float y, float scale, bool visible) {
+    auto sprite = eng::Sprite::createWithSpriteFrameName(base + "00.png");
+    auto anim = frameAnimation(base, frames, delay, tag);
+    eng::RefPtr<eng::Action> play = eng::Animate::create(anim.get());
+    // -1 repeats for ever; 0 and 1 both play the frames once, since "no times" would show nothing.
+    if (loops < 0) play = eng::RepeatForever::create(play);
+    else if (loops > 1) play = eng::Repeat::create(play, static_cast<unsigned>(loops));
+    play->setTag(tag);
+    sprite->setPosition(x, y);
+    sprite->setVisible(visible);
+    sprite->setScale(scale);
+    sprite->runAction(play.get());
+    return attach(parent, sprite, tag, z);
+}
+
+} // namespace
+
+eng::ImageView* UtilImage::createUIImage(eng::Node* parent, const std::string& picture, bool fromSheet, int tag, int z,
+                                         bool visible, float x, float y, float rotation, float scale) {
+    auto img = eng::ImageView::create(picture, fromSheet);
+    img->setPosition(x, y);
+    img->setRotation(rotation);
+    img->setVisible(visible);
+    img->setScale(scale);
+    return attach(parent, img, tag, z);
+}
+
+eng::ImageView* UtilImage::createUIImage(eng::Node* parent, const std::string& picture, bool fromSheet, int tag, int z,
+                                         bool visible, float x, float y, eng::Vec2 anchor, float rotation, float scale) {
+    eng::ImageView* img = createUIImage(parent, picture, fromSheet, tag, z, visible, x, y, rotation, scale);
+    img->setAnchorPoint(anchor);
+    return img;
+}
+
+eng::Sprite* UtilImage::createUISprite(eng::Node* parent, const std::string& picture, bool fromSheet, int tag, int z,
+                                       bool visible, float x, float y, float rotation, float scale) {
+    auto s = spriteFor(picture, fromSheet);
+    s->setPosition(x, y);
+    s->setRotation(rotation);
+    s->setVisible(visible);
+    s->setScale(scale);
+    return attach(parent, s, tag, z);
+}
+
+eng::Scale9Sprite* UtilImage::createUI9Image(eng::Node* parent, const std::string& picture, bool fromSheet, int tag, int z,
+                                             bool visible, float x, float y, float width, float height, float rotation) {
+    auto s = eng::Scale9Sprite::create(picture, fromSheet);
+    s->setPreferredSize({width, height});
+    s->setPosition(x, y);
+    s->setRotation(rotation);
+    s->setVisible(visible);
+    return attach(parent, s, tag, z);
+}
+
+eng::Sprite* UtilImage::createImage(eng::Node* parent, const std::string& picture, int tag, int z, float x, float y,
+                                    float scale, bool visible) {
+    return createImage(parent, picture, tag, z, x, y, scale, 0.0f, visible);
+}
+
+eng::Sprite* UtilImage::createImage(eng::Node* parent, const std::string& picture, int tag, int z, float x, float y,
+                                    float scale, float rotation, bool visible) {
+    auto s = eng::Sprite::create(picture);
+    s->setPosition(x, y);
+    s->setScale(scale);
+    s->setRotation(rotation);
+    s->setVisible(visible);
+    return attach(parent, s, tag, z);
+}
+
+eng::Sprite* UtilImage::createImageByCache(eng::Node* parent, const std::string& picture, int tag, int z, float x, float y,
+                                           float scale, bool visible) {
+    auto s = eng::Sprite::createWithSpriteFrameName(picture);
+    s->setPosition(x, y);
+    s->setScale(scale);
+    s->setVisible(visible);
+    return attach(parent, s, tag, z);
+}
+
+eng::Sprite* UtilImage::addChildImageByCache(eng::Node* parent, const std::string& picture, int tag, int z, float x,
+                                             float y, float scale, bool visible) {
+    return createImageByCache(parent, picture, tag, z, x, y, scale, visible);
+}
+
+eng::RefPtr<eng::Sprite> UtilImage::getImageByCache(const std::string& picture) {
+    return eng::Sprite::createWithSpriteFrameName(picture);
+}
+
+eng::Button* UtilImage::createUIButton(eng::Node* parent, const std::string& normal, const std::string& pressed,
+                                       const std::string& disabled, bool fromSheet, int tag, int z, float x, float y,
+                                       float rotation) {
+    auto b = eng::Button::create(normal, pressed, disabled, fromSheet);
+    b->setPressedActionEnabled(true);
+    b->setPosition(x, y);
+    b->setRotation(rotation);
+    return attach(parent, b, tag, z);
+}
+
+eng::Button* UtilImage::createUIButtonWithText(eng::Node* parent, const std::string& title, const std::string& font,
+                                               float fontSize, const std::string& normal, const std::string& pressed,
+                                               const std::string& disabled, bool fromSheet, int tag, int z, float x,
+                                               float y, float rotation) {
+    eng::Button* b = createUIButton(parent, normal, pressed, disabled, fromSheet, tag, z, x, y, rotation);
+    b->setTitleText(title);
+    b->setTitleFontName(font);
+    b->setTitleFontSize(fontSize);
+    return b;
+}
+
+void UtilImage::changeImageUIButton(eng::Button* button, const std::string& normal, const std::string& pressed,
+                                    bool fromSheet) {
+    if (!button) return;
+    button->loadTextureNormal(normal, fromSheet);
+    button->loadTexturePressed(pressed, fromSheet);
+}
+
+eng::Text* UtilImage::createUILabelTTF(eng::Node* parent, const std::string& text, const std::string& font, float size,
+                                       int tag, int z, float x, float y) {
+    auto t = eng::Text::create(text, font, size);
+    t->setTextColor(eng::colors::white);
+    t->setPosition(x, y);
+    return attach(parent, t, tag, z);
+}
+
+eng::Text* UtilImage::createUILabelTTF(eng::Node* parent, const std::string& text, const std::string& font, float size,
+                                       int tag, int z, float x, float y, eng::Vec2 anchor) {
+    eng::Text* t = createUILabelTTF(parent, text, font, size, tag, z, x, y);
+    t->setAnchorPoint(anchor);
+    return t;
+}
+
+eng::Text* UtilImage::createUILabelTTF(eng::Node* parent, const std::string& text, const std::string& font, float size,
+                                       int tag, int z, float x, float y, eng::Vec2 anchor, eng::Size area) {
+    eng::Text* t = createUILabelTTF(parent, text, font, size, tag, z, x, y, anchor);
+    t->setTextAreaSize(area);
+    t->setTextHorizontalAlignment(eng::TextHAlignment::Left);
+    t->setTextVerticalAlignment(eng::TextVAlignment::Top);
+    return t;
+}
+
+eng::Text* UtilImage::createUILabelTTF(eng::Node* parent, const std::string& text, const std::string& font, float size,
+                                       int tag, int z, float x, float y, eng::Vec2 anchor, eng::Color3B color) {
+    eng::Text* t = createUILabelTTF(parent, text, font, size, tag, z, x, y, anchor);
+    t->setTextColor(color);
+    return t;
+}
+
+eng::TextAtlas* UtilImage::createAtlas(eng::Node* parent, const std::string& text, const std::string& digits,
+                                       int cellWidth, int cellHeight, int tag, int z, float x, float y, float scale) {
+    auto a = eng::TextAtlas::create(text, digits, cellWidth, cellHeight, '0');
+    a->setPosition(x, y);
+    a->setScale(scale);
+    return attach(parent, a, tag, z);
+}
+
+eng::TextAtlas* UtilImage::createAtlasInWidget(eng::Node* parent, const std::string& text, const std::string& digits,
+                                               int cellWidth, int cellHeight, int tag, int z, float x, float y,
+                                               float scale) {
+    return createAtlas(parent, text, digits, cellWidth, cellHeight, tag, z, x, y, scale);
+}
+
+eng::TextAtlas* UtilImage::createAtlasInWidget(eng::Node* parent, const std::string& text, const std::string& digits,
+                                               int cellWidth, int cellHeight, int tag, int z, float x, float y,
+                                               float scale, eng::Vec2 anchor) {
+    eng::TextAtlas* a = createAtlas(parent, text, digits, cellWidth, cellHeight, tag, z, x, y, scale);
+    a->setAnchorPoint(anchor);
+    return a;
+}
+
+eng::Layout* UtilImage::createLayout(eng::Node* group, int tag, int z, float x, float y, float width, float height,
+                                     bool touchEnabled, bool visible) {
+    auto l = eng::Layout::create();
+    l->setAnchorPoint({0, 0});
+    l->setPosition(x, y);
+    l->setSize({width, height});
+    l->setClippingEnabled(true);
+    l->setTouchEnabled(touchEnabled);
+    l->setVisible(visible);
+    return attach(group, l, tag, z);
+}
+
+eng::Node* UtilImage::getChildByTag(const eng::Node* parent, int tag) { return parent ? parent->getChildByTag(tag) : nullptr; }
+
+eng::ImageView* UtilImage::getUIImage(const eng::Node* parent, int tag) {
+    return dynamic_cast<eng::ImageView*>(getChildByTag(parent, tag));
+}
+
+eng::Sprite* UtilImage::getUISprite(const eng::Node* parent, int tag) {
+    return dynamic_cast<eng::Sprite*>(getChildByTag(parent, tag));
+}
+
+eng::Widget* UtilImage::getWidgetByTag(const eng::TouchGroup* group, int tag) { return group ? group->getWidgetByTag(tag) : nullptr; }
+
+void UtilImage::removeWidgetByTag(eng::TouchGroup* group, int tag) {
+    if (group) group->removeWidgetByTag(tag);
+}
+
+bool UtilImage::loadImageByPlist(const std::string& sheet) {
+    return eng::Director::get().getSpriteFrameCache().addSpriteFramesWithFile(sheet + ".plist");
+}
+
+eng::Sprite* UtilImage::createAnimation(eng::Node* parent, const std::string& base, int tag, int z, int frames,
+                                        float delay, int loops, float x, float y, float scale, bool visible) {
+    return runFrameAnimation(parent, base, tag, z, frames, delay, loops, x, y, scale, visible);
+}
+
+eng::Sprite* UtilImage::createUIAnimation(eng::Node* parent, const std::string& base, int tag, int z, int frames,
+                                          float delay, int loops, float x, float y, float scale, bool visible) {
+    return runFrameAnimation(parent, base, tag, z, frames, delay, loops, x, y, scale, visible);
+}

@@ -1,18 +1,143 @@
-// Persisted first-run flags (settings keys "FIRST" and "HOLD"), loaded at launch.
+// The persisted settings, tutorial and first-run flags, the save-text keys and the reward clock.
 #pragma once
+
+#include "engine/Geometry.h"
+#include "engine/Ref.h"
+
+#include <string>
 
 // 1 once the player save has been created from its starting file.
 extern int isFirst;
 // 1 once the owned-level save has been created from its starting file.
 extern int isFirstHold;
 
-// Only the first-run flags live here so far; the remaining settings of this class (sound,
-// tutorial and backup keys) belong with the sound and widget code.
+// The 15 switches loaded and saved together; each starts at 1 until loadConf() runs.
+extern int gSound;       // "SOUND": effects on
+extern int gBGM;         // "BGM": background music on
+extern int gVib;         // "VIB": vibration (and, in the mining scene, shake detection) on
+extern int gPROG;        // "PROG": kept and saved only
+extern int gINI;         // "INI": 1 until the prologue has been shown
+extern int gSAKQUB;      // "SKQUB": a shake acts on the cube event
+extern int gSAKCOIN;     // "SKCOIN": a shake sells the unlocked minerals
+extern int gSAKPOP;      // "SKPOP": a shake acts on the other events
+extern int gTutoMap;     // "T_MAP" .. "T_END": tutorial cards still to be shown
+extern int gTutoPalnet;  // "T_PLANET"
+extern int gTutoDrill;   // "T_DRILL"
+extern int gTutoRes;     // "T_RES"
+extern int gTutoShake;   // "T_SHAKE"
+extern int gTutoHelp;    // "T_HELP"
+extern int gTutoEnd;     // "T_END"
+
+// Seconds since 1970 of the last video reward ("CTIME").
+extern int CTIME;
+// Seconds between two video rewards; the title's notice may change it for the run.
+extern int TIME_24;
+
+namespace eng {
+class Button;
+class ImageView;
+class Layout;
+class Node;
+class Scale9Sprite;
+class Sprite;
+class Text;
+class TextAtlas;
+class TouchGroup;
+class Widget;
+}
+
 class UtilImage {
 public:
+    // Missing keys read as 1.
+    static void loadConf();
+    // Writes all 15 even when one fails; false (and one log line) unless every one was kept.
+    static bool saveConf();
+
     static void loadFirst();
     // False when the settings store could not keep the value.
     static bool saveFirst();
     static void loadFirstHold();
     static bool saveFirstHold();
+
+    // The save texts as stored, "" when there is none. The savers return false when the store
+    // did not keep the text.
+    static bool saveMyInfoBackup(const std::string& text);
+    static std::string loadMyInfoBackup();
+    static bool saveMyHoldBackup(const std::string& text);
+    static std::string loadMyHoldBackup();
+
+    // A clock that was never set becomes "one wait ago", so the first reward is offered at once.
+    static void loadCTIME();
+    // False, with one log line, when the store did not keep it.
+    static bool saveCTIME();
+    // Seconds since 1970 from the director's clock, clamped to 32 bits.
+    static int getSecondNow();
+
+    // --- widgets: every screen builds its pictures, buttons and labels through these ------
+    // Tag first, then z-order. `fromSheet` takes a loaded sprite-sheet frame of that name,
+    // otherwise the picture file. Positions are the widget's anchor point in its parent.
+    static eng::ImageView* createUIImage(eng::Node* parent, const std::string& picture, bool fromSheet, int tag, int z,
+                                         bool visible, float x, float y, float rotation, float scale);
+    static eng::ImageView* createUIImage(eng::Node* parent, const std::string& picture, bool fromSheet, int tag, int z,
+                                         bool visible, float x, float y, eng::Vec2 anchor, float rotation, float scale);
+    static eng::Sprite* createUISprite(eng::Node* parent, const std::string& picture, bool fromSheet, int tag, int z,
+                                       bool visible, float x, float y, float rotation, float scale);
+    static eng::Scale9Sprite* createUI9Image(eng::Node* parent, const std::string& picture, bool fromSheet, int tag, int z,
+                                             bool visible, float x, float y, float width, float height, float rotation);
+    static eng::Sprite* createImage(eng::Node* parent, const std::string& picture, int tag, int z, float x, float y,
+                                    float scale, bool visible);
+    static eng::Sprite* createImage(eng::Node* parent, const std::string& picture, int tag, int z, float x, float y,
+                                    float scale, float rotation, bool visible);
+    static eng::Sprite* createImageByCache(eng::Node* parent, const std::string& picture, int tag, int z, float x, float y,
+                                           float scale, bool visible);
+    static eng::Sprite* addChildImageByCache(eng::Node* parent, const std::string& picture, int tag, int z, float x,
+                                             float y, float scale, bool visible);
+    static eng::RefPtr<eng::Sprite> getImageByCache(const std::string& picture);
+    // Shrinks a little while pressed.
+    static eng::Button* createUIButton(eng::Node* parent, const std::string& normal, const std::string& pressed,
+                                       const std::string& disabled, bool fromSheet, int tag, int z, float x, float y,
+                                       float rotation);
+    static eng::Button* createUIButtonWithText(eng::Node* parent, const std::string& title, const std::string& font,
+                                               float fontSize, const std::string& normal, const std::string& pressed,
+                                               const std::string& disabled, bool fromSheet, int tag, int z, float x,
+                                               float y, float rotation);
+    static void changeImageUIButton(eng::Button* button, const std::string& normal, const std::string& pressed,
+                                    bool fromSheet);
+    // White text of the font file and size.
+    static eng::Text* createUILabelTTF(eng::Node* parent, const std::string& text, const std::string& font, float size,
+                                       int tag, int z, float x, float y);
+    static eng::Text* createUILabelTTF(eng::Node* parent, const std::string& text, const std::string& font, float size,
+                                       int tag, int z, float x, float y, eng::Vec2 anchor);
+    // Wrapped inside `area`, aligned left and top.
+    static eng::Text* createUILabelTTF(eng::Node* parent, const std::string& text, const std::string& font, float size,
+                                       int tag, int z, float x, float y, eng::Vec2 anchor, eng::Size area);
+    static eng::Text* createUILabelTTF(eng::Node* parent, const std::string& text, const std::string& font, float size,
+                                       int tag, int z, float x, float y, eng::Vec2 anchor, eng::Color3B color);
+    // A number label from a digit strip whose first cell is "0".
+    static eng::TextAtlas* createAtlas(eng::Node* parent, const std::string& text, const std::string& digits, int cellWidth,
+                                       int cellHeight, int tag, int z, float x, float y, float scale);
+    static eng::TextAtlas* createAtlasInWidget(eng::Node* parent, const std::string& text, const std::string& digits,
+                                               int cellWidth, int cellHeight, int tag, int z, float x, float y, float scale);
+    static eng::TextAtlas* createAtlasInWidget(eng::Node* parent, const std::string& text, const std::string& digits,
+                                               int cellWidth, int cellHeight, int tag, int z, float x, float y, float scale,
+                                               eng::Vec2 anchor);
+    // A clipping layout, anchored at its bottom-left corner.
+    static eng::Layout* createLayout(eng::Node* group, int tag, int z, float x, float y, float width, float height,
+                                     bool touchEnabled, bool visible);
+    static eng::Node* getChildByTag(const eng::Node* parent, int tag);
+    static eng::ImageView* getUIImage(const eng::Node* parent, int tag);
+    static eng::Sprite* getUISprite(const eng::Node* parent, int tag);
+    static eng::Widget* getWidgetByTag(const eng::TouchGroup* group, int tag);
+    static void removeWidgetByTag(eng::TouchGroup* group, int tag);
+    // Loads NAME.plist with its picture NAME.png.
+    static bool loadImageByPlist(const std::string& sheet);
+    // Frames base + "00.png", "01.png", ... played with `delay` each; `loops` -1 repeats for ever.
+    // The animation is also kept in the animation cache under the tag as decimal text, and the
+    // running action carries the tag.
+    static eng::Sprite* createAnimation(eng::Node* parent, const std::string& base, int tag, int z, int frames,
+                                        float delay, int loops, float x, float y, float scale, bool visible);
+    static eng::Sprite* createUIAnimation(eng::Node* parent, const std::string& base, int tag, int z, int frames,
+                                          float delay, int loops, float x, float y, float scale, bool visible);
+    // The image path prefix: empty, so file names are used unchanged.
+    static std::string getImagePath() { return {}; }
 };

@@ -1,5 +1,7 @@
 // Shared pieces of the game tests: a scratch folder, a director reading from it, fresh singletons.
 #include "GameTestSupport.h"
+#include "player/HistoryData.h"
+#include "player/MyInfoData.h"
 
 #include "core/Singleton.h"
 #include "core/Static.h"
@@ -68,6 +70,8 @@ void resetGameState() {
     Singleton<StorageData>::destroyInstance();
     Singleton<FactoryData>::destroyInstance();
     Singleton<EventData>::destroyInstance();
+    Singleton<MyInfoData>::destroyInstance();
+    Singleton<HistoryData>::destroyInstance();
     MAXQUESTCOUNT = 0;
     isFirst = 0;
     isFirstHold = 0;

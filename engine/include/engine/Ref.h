@@ -41,6 +41,8 @@ public:
     RefPtr& operator=(const RefPtr& o) { RefPtr(o).swap(*this); return *this; }
     RefPtr& operator=(RefPtr&& o) noexcept { RefPtr(std::move(o)).swap(*this); return *this; }
     RefPtr& operator=(T* p) { RefPtr(p).swap(*this); return *this; }
+    template <class U>
+    RefPtr& operator=(const RefPtr<U>& o) { RefPtr(o).swap(*this); return *this; }
 
     void swap(RefPtr& o) noexcept { std::swap(p_, o.p_); }
     void reset() { RefPtr().swap(*this); }

@@ -1,0 +1,72 @@
+// Any history file: the reader never crashes, and what it reads saves and reads back the same.
+#include "player/HistoryData.h"
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct World {
+    World() {
+        eng::setLogSink([](const std::string&) {});
+        // Memory-backed where there is one: every save syncs, which a disk makes slow.
+        char folder[] = "/dev/shm/fuzz-history-XXXXXX";
+        char fallback[] = "/tmp/fuzz-history-XXXXXX";
+        const char* made = mkdtemp(folder);
+        if (!made) made = mkdtemp(fallback);
+        if (!made) std::abort();
+        folder_ = made;
+        files.setSearchPaths({made});
+        files.setWritablePath(made);
+        path = files.getWritablePath() + "history.dat";
+        director.setFileUtils(&files);
+    }
+
+    ~World() { std::filesystem::remove_all(folder_); }
+
+    eng::Director director;
+    eng::FileUtils files;
+    std::string path;
+    std::string folder_;
+};
+
+bool sameEntries(const HistoryData& a, const HistoryData& b) {
+    if (a.size() != b.size()) return false;
+    for (int i = 0; i < a.size(); ++i) {
+        const History* x = a.entries().get(i);
+        const History* y = b.entries().get(i);
+        if (!x || !y || x->text != y->text || x->dateTime != y->dateTime || x->kind != y->kind) return false;
+        // The file's numbers are digits only: a negative value cannot come back as itself.
+        if (x->value >= 0 && x->value != y->value) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World world;
+    FILE* file = std::fopen(world.path.c_str(), "wb");
+    if (!file) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+    std::fclose(file);
+
+    HistoryData first;
+    first.readData();
+    if (first.size() > HistoryData::kSavedEntries) std::abort();
+    for (const auto& entry : first.entries()) {
+        if (entry.second->text.find_first_of(";\n") != std::string::npos) std::abort();
+    }
+    if (!first.saveData()) std::abort();
+    HistoryData second;
+    second.readData();
+    if (!sameEntries(first, second)) std::abort();
+    return 0;
+}

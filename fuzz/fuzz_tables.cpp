@@ -1,0 +1,80 @@
+// Any content table: the first byte picks the reader, the rest is the file; no reader may crash on it.
+#include "core/Singleton.h"
+#include "data/CubeData.h"
+#include "data/DrillData.h"
+#include "data/FactoryData.h"
+#include "data/GlobalString.h"
+#include "data/LabData.h"
+#include "data/LevelData.h"
+#include "data/QuestData.h"
+#include "data/ResourceData.h"
+#include "data/StorageData.h"
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char* const kName = "table.dat";
+
+struct World {
+    World() {
+        eng::setLogSink([](const std::string&) {});
+        char folder[] = "/dev/shm/fuzz-tables-XXXXXX";
+        char fallback[] = "/tmp/fuzz-tables-XXXXXX";
+        const char* made = mkdtemp(folder);
+        if (!made) made = mkdtemp(fallback);
+        if (!made) std::abort();
+        folder_ = made;
+        files.setSearchPaths({made});
+        path = std::string(made) + "/" + kName;
+        director.setFileUtils(&files);
+    }
+
+    ~World() { std::filesystem::remove_all(folder_); }
+
+    eng::Director director;
+    eng::FileUtils files;
+    std::string path;
+    std::string folder_;
+};
+
+// In the order of the seed files' first bytes (fuzz/corpus/tables).
+void readTable(unsigned which, const eng::FileUtils& files) {
+    switch (which % 10) {
+    case 0: GlobalString().readStringFile(files, kName); break;
+    case 1: QuestData().readQuestFile(files, kName); break;
+    case 2: ResourceData().readResourceBaseFile(files, kName); break;
+    case 3: ResourceData().readResourceInfoFile(files, kName); break;
+    case 4: DrillData().readDrillFile(files, kName); break;
+    case 5: {
+        LevelTable table;
+        LevelData::readLevelFile(files, kName, table);
+        break;
+    }
+    case 6: LabData().readLabFile(files, kName); break;
+    case 7: CubeData().readCubeFile(files, kName); break;
+    case 8: StorageData().readStorageFile(files, kName); break;
+    default: FactoryData().readFactoryFile(files, kName); break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static World world;
+    if (size == 0) return 0;
+    FILE* file = std::fopen(world.path.c_str(), "wb");
+    if (!file) std::abort();
+    if (size > 1 && std::fwrite(data + 1, 1, size - 1, file) != size - 1) std::abort();
+    std::fclose(file);
+    readTable(data[0], world.files);
+    return 0;
+}

@@ -1,0 +1,90 @@
+// The history log of notable moments, and its file "history.dat" in the writable folder.
+#include "player/HistoryData.h"
+
+#include "core/Util.h"
+#include "data/UserData.h"
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const char* const kFileName = "history.dat";
+
+// The file has no quoting, so the two separators cannot appear in a field.
+std::string oneField(const char* text) {
+    std::string out = text ? text : "";
+    for (char& c : out) {
+        if (c == ';') c = ',';
+        else if (c == '\n' || c == '\r') c = ' ';
+    }
+    return out;
+}
+
+}  // namespace
+
+void HistoryData::addHistory(const char* text, int kind, int64_t value) {
+    eng::RefPtr<History> entry(new History);
+    entry->text = oneField(text);
+    entry->dateTime = Util::currentDateTime();
+    entry->kind = kind;
+    entry->value = value;
+    entries_.set(size(), entry);
+}
+
+bool HistoryData::saveData() const {
+    const std::string path = eng::Director::get().getFileUtils().getWritablePath() + kFileName;
+    const int first = size() > kSavedEntries ? size() - kSavedEntries : 0;
+    std::string text;
+    char numbers[48];
+    for (int index = first; index < size(); ++index) {
+        const History* entry = entries_.get(index);
+        std::snprintf(numbers, sizeof numbers, ";%d;%lld\n", entry->kind, static_cast<long long>(entry->value));
+        text += entry->text + ";" + entry->dateTime + numbers;
+    }
+    // A crash in the middle leaves the previous file whole: the log is written aside and renamed.
+    if (eng::FileUtils::writeFileDurably(path, text)) return true;
+    eng::logLine("history: could not save %s; the log stays in memory and the next save writes it again",
+                 path.c_str());
+    return false;
+}
+
+void HistoryData::readData() {
+    entries_.clear();
+    eng::FileUtils& files = eng::Director::get().getFileUtils();
+    const std::string own = files.getWritablePath() + kFileName;
+    const std::string path = files.isFileExist(own) ? own : files.fullPathForFilename(kFileName);
+    if (path.empty()) return;
+
+    std::string text = files.getStringFromFile(path);
+    // Like every table: the text ends at its first zero byte.
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+
+    std::vector<std::string> lines;
+    std::vector<std::string> fields;
+    UserData::split(text, "\n", lines);
+    int skipped = 0;
+    int firstSkipped = 0;
+    for (size_t line = 0; line < lines.size() && line < static_cast<size_t>(kSavedEntries); ++line) {
+        UserData::split(lines[line], ";", fields);
+        if (fields.size() < 4) {
+            if (skipped++ == 0) firstSkipped = static_cast<int>(line) + 1;
+            continue;
+        }
+        eng::RefPtr<History> entry(new History);
+        entry->text = fields[0];
+        entry->dateTime = fields[1];
+        entry->kind = UserData::toInt(fields[2]);
+        entry->value = Util::atoll(fields[3].c_str());
+        entries_.set(size(), entry);
+    }
+    if (skipped > 0) {
+        eng::logLine("history: %s has %d line(s) without text;time;kind;value (first: line %d); they are left out",
+                     path.c_str(), skipped, firstSkipped);
+    }
+}

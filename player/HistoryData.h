@@ -1,0 +1,37 @@
+// The history log of notable moments, and its file "history.dat" in the writable folder.
+#pragma once
+
+#include "core/IntMap.h"
+#include "player/History.h"
+
+#include <cstdint>
+#include <string>
+
+class HistoryData {
+public:
+    // At most this many entries, the newest, go to the file.
+    static constexpr int kSavedEntries = 50;
+
+    // Appends an entry stamped with the local time now, under the next index. A ';' in the text
+    // becomes ',' and a line break ' ', so that the entry reads back as one line of four fields.
+    // Does not save.
+    void addHistory(const char* text, int kind, int64_t value);
+
+    // Replaces the file with the newest 50 entries, oldest first, one "text;dateTime;%d;%lld"
+    // line each: the whole new file or the old one, never a part. False, with one log line, when
+    // it could not be written; the log in memory is unchanged and the next save writes it all.
+    bool saveData() const;
+
+    // Replaces the log with the file in the writable folder, or the shipped starting one when
+    // there is none there; no file at all gives an empty log. At most the first 50 lines are read;
+    // a line with fewer than four fields is skipped (one log line for the file), so the entries
+    // are always keyed 0..n-1.
+    void readData();
+
+    // Keys 0..n-1 in the order added.
+    const IntMap<History>& entries() const { return entries_; }
+    int size() const { return static_cast<int>(entries_.size()); }
+
+private:
+    IntMap<History> entries_;
+};

@@ -1,0 +1,801 @@
+// The player record: currencies, parts, planets, stocks, research and quests, and its save.
+#include "player/MyInfoData.h"
+
+#include "core/Singleton.h"
+#include "core/Util.h"
+#include "core/UtilImage.h"
+#include "data/QuestData.h"
+#include "data/UserData.h"
+
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/SettingsStore.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The save itself lives under "MYINFO", reached through UtilImage, which owns that key.
+const char* const kBackupKey = "MYINFO_BAK";
+const char* const kBadKeyPrefix = "MYINFO_BAD_";
+const char* const kStartingFile = "my.dat";
+// Quests the load tops the board up to.
+const int kBoardSize = 5;
+
+eng::SettingsStore& settings() { return eng::Director::get().getSettings(); }
+
+void appendf(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string& out, const char* fmt, ...) {
+    char buffer[128];
+    va_list args;
+    va_start(args, fmt);
+    const int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+    if (n < 0) return;
+    if (static_cast<size_t>(n) < sizeof buffer) {
+        out.append(buffer, static_cast<size_t>(n));
+        return;
+    }
+    // Only a float of enormous size gets here ("%f" prints every integer digit).
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    va_start(args, fmt);
+    std::vsnprintf(big.data(), big.size(), fmt, args);
+    va_end(args);
+    big.resize(static_cast<size_t>(n));
+    out += big;
+}
+
+// A field as it may appear in a log line: short, and nothing that would break the line.
+std::string shown(const std::string& field) {
+    std::string out;
+    for (char c : field.substr(0, 24)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
+    if (field.size() > 24) out += "...";
+    return "\"" + out + "\"";
+}
+
+// What Util::atoll reads correctly: digits only, no sign, within 64 bits.
+bool parseInt64(const std::string& field, int64_t& out) {
+    if (field.empty()) return false;
+    int64_t value = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') return false;
+        const int digit = c - '0';
+        if (value > (std::numeric_limits<int64_t>::max() - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    out = Util::atoll(field.c_str());
+    return true;
+}
+
+// What "%d" writes: an optional minus and digits, within 32 bits.
+bool parseInt32(const std::string& field, int& out) {
+    size_t at = field.size() > 0 && field[0] == '-' ? 1 : 0;
+    if (at == field.size()) return false;
+    int64_t value = 0;
+    for (; at < field.size(); ++at) {
+        const char c = field[at];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+        if (value > 2147483648LL) return false;
+    }
+    if (field[0] != '-' && value > std::numeric_limits<int>::max()) return false;
+    out = UserData::toInt(field);
+    return true;
+}
+
+// What "%f" writes for a finite float: an optional minus, digits, and optionally a point and
+// more digits. Anything else ("inf", "nan", exponents, blanks) is not a timer this game wrote.
+bool parseFloat(const std::string& field, float& out) {
+    size_t at = field.size() > 0 && field[0] == '-' ? 1 : 0;
+    size_t digits = 0;
+    while (at < field.size() && field[at] >= '0' && field[at] <= '9') ++at, ++digits;
+    if (digits == 0) return false;
+    if (at < field.size() && field[at] == '.') {
+        ++at;
+        while (at < field.size() && field[at] >= '0' && field[at] <= '9') ++at;
+    }
+    if (at != field.size()) return false;
+    const float value = static_cast<float>(std::strtod(field.c_str(), nullptr));
+    if (!std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
+
+// Walks the save's lines in order and remembers the first thing wrong, with its line number
+// (counted from 1, as an editor shows it).
+class SaveCursor {
+public:
+    explicit SaveCursor(const std::string& text) { UserData::split(text, "\n", lines_); }
+
+    // The next line, which must hold exactly `count` fields.
+    bool take(size_t count, const char* what, std::vector<std::string>& fields) {
+        if (at_ >= lines_.size()) return fail("the save ends before " + std::string(what) + " (line " + std::to_string(at_ + 1) + ")");
+        line_ = at_++;
+        UserData::split(lines_[line_], ";", fields);
+        if (fields.size() != count) {
+            return failHere(std::string(what) + ": " + std::to_string(count) + " field" + (count == 1 ? "" : "s") +
+                            " expected, " + std::to_string(fields.size()) + " found");
+        }
+        return true;
+    }
+    // The next line as a list of one or more fields.
+    bool takeList(const char* what, std::vector<std::string>& fields) {
+        if (at_ >= lines_.size()) return fail("the save ends before " + std::string(what) + " (line " + std::to_string(at_ + 1) + ")");
+        line_ = at_++;
+        UserData::split(lines_[line_], ";", fields);
+        if (fields.empty()) return failHere(std::string(what) + ": the line is empty");
+        return true;
+    }
+
+    bool int64At(const std::vector<std::string>& fields, size_t k, const char* what, int64_t& out) {
+        return parseInt64(fields[k], out) || failHere(std::string(what) + " is not a number of digits: " + shown(fields[k]));
+    }
+    bool int32At(const std::vector<std::string>& fields, size_t k, const char* what, int& out) {
+        return parseInt32(fields[k], out) || failHere(std::string(what) + " is not a whole number: " + shown(fields[k]));
+    }
+    bool floatAt(const std::vector<std::string>& fields, size_t k, const char* what, float& out) {
+        return parseFloat(fields[k], out) || failHere(std::string(what) + " is not a decimal number: " + shown(fields[k]));
+    }
+    // A count line: one non-negative number that the lines after it must match.
+    bool count(const char* what, int& out) {
+        std::vector<std::string> fields;
+        if (!take(1, what, fields) || !int32At(fields, 0, what, out)) return false;
+        return out >= 0 || failHere(std::string(what) + " is negative: " + shown(fields[0]));
+    }
+
+    bool atEnd() const { return at_ >= lines_.size(); }
+    size_t remaining() const { return lines_.size() - at_; }
+
+    bool fail(const std::string& why) {
+        if (why_.empty()) why_ = why;
+        return false;
+    }
+    bool failHere(const std::string& what) { return fail("line " + std::to_string(line_ + 1) + ": " + what); }
+    const std::string& why() const { return why_; }
+
+private:
+    std::vector<std::string> lines_;
+    size_t at_ = 0;
+    size_t line_ = 0;
+    std::string why_;
+};
+
+}  // namespace
+
+// Everything a save text holds, checked whole before any of it reaches the record.
+struct MyInfoData::Image {
+    struct Lab {
+        int state = 0, level = 0, count = 0;
+        float timer1 = 0, timer2 = 0;
+        int ampState = 0;
+    };
+    struct Quest {
+        int status = 0;
+        int64_t progress = 0;
+    };
+
+    int64_t star = 0, coin = 0;
+    int drillLevel = 0, engineLevel = 0, powerLevel = 0, planet = 0;
+    std::vector<int> factoryLevels, cargoLevels;
+    std::vector<int64_t> meters;
+    std::vector<std::vector<std::pair<int64_t, int>>> stocks;  // planet -> id -> (qt, locked)
+    std::vector<Lab> labs;
+    int currentQuest = 0;
+    std::vector<Quest> quests;
+
+    // The whole text or nothing: the reader trusts what this accepts.
+    bool parse(const std::string& text, std::string& why);
+};
+
+bool MyInfoData::Image::parse(const std::string& text, std::string& why) {
+    if (text.empty()) {
+        why = "the save is empty";
+        return false;
+    }
+    // The writer ends every line, the last one too, so a text without it was cut inside a line.
+    if (text.back() != '\n') {
+        why = "the save does not end with a line break: it was cut short";
+        return false;
+    }
+    SaveCursor in(text);
+    std::vector<std::string> f;
+    auto failed = [&] {
+        why = in.why();
+        return false;
+    };
+
+    if (!in.take(2, "star;coin", f) || !in.int64At(f, 0, "star", star) || !in.int64At(f, 1, "coin", coin)) return failed();
+    if (!in.take(3, "drill;engine;power levels", f) || !in.int32At(f, 0, "drill level", drillLevel) ||
+        !in.int32At(f, 1, "engine level", engineLevel) || !in.int32At(f, 2, "power level", powerLevel))
+        return failed();
+    if (!in.take(1, "the planet", f) || !in.int32At(f, 0, "the planet", planet)) return failed();
+    for (auto* levels : {&factoryLevels, &cargoLevels}) {
+        const char* what = levels == &factoryLevels ? "factory levels" : "cargo levels";
+        if (!in.takeList(what, f)) return failed();
+        levels->assign(f.size(), 0);
+        for (size_t k = 0; k < f.size(); ++k) {
+            if (!in.int32At(f, k, what, (*levels)[k])) return failed();
+        }
+    }
+
+    int planetCount = 0;
+    if (!in.count("the number of planets", planetCount)) return failed();
+    if (planetCount < 1) {
+        in.failHere("a save needs at least one planet");
+        return failed();
+    }
+    // Checked before anything is sized by the count, so a wild count costs nothing.
+    if (in.remaining() < static_cast<size_t>(planetCount)) {
+        in.fail("the save ends inside the depths of its " + std::to_string(planetCount) + " planets");
+        return failed();
+    }
+    if (planet < 0 || planet >= planetCount) {
+        in.fail("line 3: the planet " + std::to_string(planet) + " is not one of the " + std::to_string(planetCount));
+        return failed();
+    }
+    if (factoryLevels.size() != static_cast<size_t>(planetCount) || cargoLevels.size() != static_cast<size_t>(planetCount)) {
+        in.fail("lines 4-5: " + std::to_string(factoryLevels.size()) + " factory and " + std::to_string(cargoLevels.size()) +
+                " cargo levels for " + std::to_string(planetCount) + " planets");
+        return failed();
+    }
+    meters.assign(static_cast<size_t>(planetCount), 0);
+    for (int64_t& meter : meters) {
+        if (!in.take(1, "a planet's depth", f) || !in.int64At(f, 0, "a planet's depth", meter)) return failed();
+    }
+
+    int mineralCount = 0;
+    if (!in.count("the number of minerals", mineralCount)) return failed();
+    if (in.remaining() < static_cast<uint64_t>(planetCount) * (static_cast<uint64_t>(mineralCount) + 1)) {
+        in.fail("the save ends inside the stocks of " + std::to_string(planetCount) + " planets of " +
+                std::to_string(mineralCount) + " minerals");
+        return failed();
+    }
+    stocks.assign(static_cast<size_t>(planetCount), {});
+    for (int j = 0; j < planetCount; ++j) {
+        int index = 0;
+        if (!in.take(1, "a planet's stock heading", f) || !in.int32At(f, 0, "a planet's stock heading", index)) return failed();
+        if (index != j) {
+            in.failHere("the stock of planet " + std::to_string(j) + " is headed " + shown(f[0]));
+            return failed();
+        }
+        auto& stock = stocks[static_cast<size_t>(j)];
+        stock.assign(static_cast<size_t>(mineralCount), {0, 0});
+        for (auto& [qt, locked] : stock) {
+            if (!in.take(2, "qt;locked", f) || !in.int64At(f, 0, "a stock", qt) || !in.int32At(f, 1, "a lock", locked)) return failed();
+        }
+    }
+
+    int labCount = 0;
+    if (!in.count("the number of labs", labCount)) return failed();
+    if (in.remaining() < static_cast<size_t>(labCount)) {
+        in.fail("the save ends inside its " + std::to_string(labCount) + " labs");
+        return failed();
+    }
+    labs.assign(static_cast<size_t>(labCount), {});
+    for (int id = 0; id < labCount; ++id) {
+        Lab& lab = labs[static_cast<size_t>(id)];
+        int savedId = 0;
+        if (!in.take(7, "id;state;level;count;timer1;timer2;ampState", f) || !in.int32At(f, 0, "a lab id", savedId)) return failed();
+        // The writer walks ids 0, 1, ...; any other id means lines went missing or moved.
+        if (savedId != id) {
+            in.failHere("lab " + std::to_string(id) + " expected, " + shown(f[0]) + " found");
+            return failed();
+        }
+        if (!in.int32At(f, 1, "a lab state", lab.state) || !in.int32At(f, 2, "a lab level", lab.level) ||
+            !in.int32At(f, 3, "a lab count", lab.count) || !in.floatAt(f, 4, "timer1", lab.timer1) ||
+            !in.floatAt(f, 5, "timer2", lab.timer2) || !in.int32At(f, 6, "an amplifier state", lab.ampState))
+            return failed();
+    }
+
+    if (!in.take(1, "the current quest", f) || !in.int32At(f, 0, "the current quest", currentQuest)) return failed();
+    int questCount = 0;
+    if (!in.count("the number of quests", questCount)) return failed();
+    if (in.remaining() < static_cast<size_t>(questCount)) {
+        in.fail("the save ends inside its " + std::to_string(questCount) + " quests");
+        return failed();
+    }
+    quests.assign(static_cast<size_t>(questCount), {});
+    for (Quest& quest : quests) {
+        if (!in.take(2, "status;progress", f) || !in.int32At(f, 0, "a quest status", quest.status) ||
+            !in.int64At(f, 1, "a quest's progress", quest.progress))
+            return failed();
+    }
+    if (!in.atEnd()) {
+        in.fail(std::to_string(in.remaining()) + " line(s) after the last quest: the counts do not match the lines");
+        return failed();
+    }
+    return true;
+}
+
+// ---- planets and minerals -----------------------------------------------------------------
+
+const MyPlanet* MyInfoData::getPlanetInfo(int planet) const {
+    if (const MyPlanet* record = planets_.get(planet)) return record;
+    missing_.miss("planet " + std::to_string(planet) + " is not in the player record");
+    return nullptr;
+}
+
+MyPlanet* MyInfoData::getPlanetInfo(int planet) {
+    return const_cast<MyPlanet*>(std::as_const(*this).getPlanetInfo(planet));
+}
+
+int64_t MyInfoData::getAllPlanetMeter() const {
+    int64_t total = 0;
+    for (int i = 0; i < static_cast<int>(planets_.size()); ++i) {
+        if (const MyPlanet* record = getPlanetInfo(i)) total += record->meter;
+    }
+    return total;
+}
+
+MyResource* MyInfoData::findResource(int planet, int id) const {
+    const MyPlanetResource* stock = info.planetResources.get(planet);
+    if (MyResource* resource = stock ? stock->resources.get(id) : nullptr) return resource;
+    missing_.miss("mineral " + std::to_string(id) + " of planet " + std::to_string(planet) + " is not in the player record");
+    return nullptr;
+}
+
+int64_t MyInfoData::getResourceQt(int planet, int id) const {
+    const MyResource* resource = findResource(planet, id);
+    return resource ? resource->qt : 0;
+}
+
+void MyInfoData::setResourceQt(int planet, int id, int64_t value) {
+    if (MyResource* resource = findResource(planet, id)) resource->qt = value;
+}
+
+void MyInfoData::addResourceQt(int id, int64_t amount) {
+    if (MyResource* resource = findResource(info.planet, id)) resource->qt += amount;
+}
+
+void MyInfoData::addResourceQty(int planet, int id, int n) {
+    if (MyResource* resource = findResource(planet, id)) resource->qt += static_cast<int64_t>(n);
+}
+
+int64_t MyInfoData::getAllPlanetResourceQt(int id) const {
+    int64_t total = 0;
+    for (int i = 0; i < static_cast<int>(planets_.size()); ++i) total += getResourceQt(i, id);
+    return total;
+}
+
+int64_t MyInfoData::currentResourceQt(int planet) const {
+    const MyPlanetResource* stock = info.planetResources.get(planet);
+    return stock ? stock->totalQt() : 0;
+}
+
+int MyInfoData::maxResourceID(int planet) const {
+    const MyPlanetResource* stock = info.planetResources.get(planet);
+    return stock ? stock->maxResourceID() : 0;
+}
+
+void MyInfoData::minusResourceForPlanets(int id, int64_t amount) {
+    int64_t remaining = amount;
+    for (int i = 0; i < static_cast<int>(planets_.size()) && remaining > 0; ++i) {
+        const int64_t held = getResourceQt(i, id);
+        if (held >= remaining) {
+            setResourceQt(i, id, held - remaining);
+            return;
+        }
+        setResourceQt(i, id, 0);
+        remaining -= held;
+    }
+}
+
+void MyInfoData::minusAllPlanetResource(int id, int64_t amount) {
+    const int64_t total = getAllPlanetResourceQt(id);
+    if (total <= 0 || amount <= 0) return;
+    for (int i = 0; i < static_cast<int>(planets_.size()); ++i) {
+        const int64_t held = getResourceQt(i, id);
+        const float ratio = static_cast<float>(static_cast<double>(held) / static_cast<double>(total));
+        const int64_t share = static_cast<int64_t>(static_cast<float>(amount) * ratio + 0.5f);
+        const int64_t left = static_cast<int64_t>(static_cast<double>(held) - static_cast<double>(share));
+        // Float rounding of very large stocks can make a share exceed what the planet holds.
+        setResourceQt(i, id, left < 0 ? 0 : left);
+    }
+}
+
+// ---- levels and research ------------------------------------------------------------------
+
+int MyInfoData::getFactoryLevel(int planet) const {
+    if (planet >= 0 && planet < static_cast<int>(info.factoryLevels.size())) return info.factoryLevels[static_cast<size_t>(planet)];
+    missing_.miss("the factory of planet " + std::to_string(planet) + " is not in the player record");
+    return 0;
+}
+
+int MyInfoData::getCargoLevel(int planet) const {
+    if (planet >= 0 && planet < static_cast<int>(info.cargoLevels.size())) return info.cargoLevels[static_cast<size_t>(planet)];
+    missing_.miss("the cargo line of planet " + std::to_string(planet) + " is not in the player record");
+    return 0;
+}
+
+void MyInfoData::setCurrentFactoryLevel(int level) {
+    if (info.planet >= 0 && info.planet < static_cast<int>(info.factoryLevels.size())) {
+        info.factoryLevels[static_cast<size_t>(info.planet)] = level;
+        return;
+    }
+    missing_.miss("the factory of planet " + std::to_string(info.planet) + " is not in the player record");
+}
+
+void MyInfoData::setCurrentCargoLevel(int level) {
+    if (info.planet >= 0 && info.planet < static_cast<int>(info.cargoLevels.size())) {
+        info.cargoLevels[static_cast<size_t>(info.planet)] = level;
+        return;
+    }
+    missing_.miss("the cargo line of planet " + std::to_string(info.planet) + " is not in the player record");
+}
+
+const MyLab* MyInfoData::getLabData(int id) const {
+    if (const MyLab* lab = labs_.get(id)) return lab;
+    missing_.miss("lab " + std::to_string(id) + " is not in the player record");
+    return nullptr;
+}
+
+MyLab* MyInfoData::getLabData(int id) { return const_cast<MyLab*>(std::as_const(*this).getLabData(id)); }
+
+// ---- quests -------------------------------------------------------------------------------
+
+QuestData* MyInfoData::questData() { return Singleton<QuestData>::instance(); }
+
+bool MyInfoData::checkQuest(QuestType::Type type, int64_t value) {
+    bool met = false;
+    const QuestData* table = questData();
+    // By position: setQuestStatus(..., 2) changes records, never the board itself.
+    for (size_t k = 0; k < activeQuests_.size(); ++k) {
+        const auto& [index, record] = activeQuests_.entries()[k];
+        const Quest* quest = table->getQuest(index);
+        if (!quest || quest->type != type || record->status != 1) continue;
+        // Levels compare with the low 32 bits of the target, as the table column was meant.
+        const int level = static_cast<int>(quest->target);
+        const int planet = static_cast<int>(quest->targetId);
+        switch (type) {
+        case QuestType::DrillLevel:
+        case QuestType::PowerLevel:
+        case QuestType::EngineLevel:
+        case QuestType::FactoryLevel:
+        case QuestType::CargoLevel: {
+            const int have = type == QuestType::DrillLevel    ? info.drillLevel
+                             : type == QuestType::PowerLevel  ? info.powerLevel
+                             : type == QuestType::EngineLevel ? info.engineLevel
+                             : type == QuestType::FactoryLevel ? getFactoryLevel(planet)
+                                                               : getCargoLevel(planet);
+            if (have == level) {
+                setQuestStatus(index, 2);
+                met = true;
+            }
+            break;
+        }
+        case QuestType::HaveCoin:
+            if (info.coin >= quest->target) met = true;
+            break;
+        case QuestType::HaveResource:
+            if (getAllPlanetResourceQt(static_cast<int>(quest->targetId)) >= quest->target) met = true;
+            break;
+        case QuestType::Depth:
+            // The depth that first reaches the target is recorded now and achieves the quest at the
+            // next report, whichever planet that comes from.
+            if (record->progress >= quest->target) {
+                setQuestStatus(index, 2);
+                met = true;
+            } else if (quest->targetId == info.planet) {
+                record->progress = value;
+            }
+            break;
+        case QuestType::BreakdownEnd:
+        case QuestType::SpaceshipDown:
+        case QuestType::HeroTap:
+        case QuestType::WeatherTap:
+            record->progress += value;
+            if (record->progress >= quest->target) {
+                setQuestStatus(index, 2);
+                met = true;
+            }
+            break;
+        }
+    }
+    return met;
+}
+
+// The record itself goes on the board, so progress counted there is the progress saved.
+void MyInfoData::activate(int index) {
+    MyQuest* quest = quests_.get(index);
+    if (!quest) return;
+    quest->status = 1;
+    quest->progress = 0;
+    activeQuests_.set(index, quest);
+}
+
+void MyInfoData::setQuestStatus(int index, int status) {
+    MyQuest* quest = quests_.get(index);
+    if (!quest) {
+        missing_.miss("quest " + std::to_string(index) + " is not in the player record");
+        return;
+    }
+    quest->status = status;
+    if (status != 3) return;
+    if (!activeQuests_.contains(index)) {
+        // Paying and advancing the chain for a quest that is not on the board would skip a quest.
+        missing_.miss("quest " + std::to_string(index) + " is claimed but not on the board");
+        return;
+    }
+
+    if (const Quest* row = questData()->getQuest(index)) {
+        if (row->type == QuestType::HaveCoin) addCoin(-row->target);
+        if (row->type == QuestType::HaveResource) minusResourceForPlanets(static_cast<int>(row->targetId), row->target);
+        if (row->rewardType == 0) addCoin(row->reward);
+        if (row->rewardType == 1) {
+            if (MyLab* lab = getLabData(static_cast<int>(row->reward))) lab->state = 1;
+        }
+    }
+
+    eng::logLine("CURRENT QUEST BEF %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
+    activeQuests_.remove(index);
+    const int questCount = static_cast<int>(quests_.size());
+    eng::logLine("MYQUEST COUNT %d", questCount);
+    ++currentQuest_;
+    if (currentQuest_ < questCount) {
+        eng::logLine("CURRENT QUEST AFT %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
+        activate(currentQuest_);
+        eng::logLine("CURRENT QUEST LAST %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
+    } else {
+        currentQuest_ = questCount;
+    }
+}
+
+void MyInfoData::topUpBoard(int maxId) {
+    eng::logLine("MAXID::%d", maxId);
+    eng::logLine("COUNT CURRENT::%d", static_cast<int>(activeQuests_.size()));
+    const int active = static_cast<int>(activeQuests_.size());
+    if (active >= kBoardSize) return;
+    int added = 0;
+    for (int k = maxId + 1; added < kBoardSize - active && k < MAXQUESTCOUNT; ++k) {
+        activate(k);
+        currentQuest_ = k;
+        ++added;
+    }
+}
+
+// ---- the save -----------------------------------------------------------------------------
+
+std::string MyInfoData::saveText() const {
+    std::string out;
+    appendf(out, "%lld;%lld\n", static_cast<long long>(info.star), static_cast<long long>(info.coin));
+    appendf(out, "%d;%d;%d\n", info.drillLevel, info.engineLevel, info.powerLevel);
+    appendf(out, "%d\n", info.planet);
+    for (int level : info.factoryLevels) appendf(out, "%d;", level);
+    out += "\n";
+    for (int level : info.cargoLevels) appendf(out, "%d;", level);
+    out += "\n";
+
+    const int planetCount = static_cast<int>(planets_.size());
+    appendf(out, "%d\n", planetCount);
+    for (int i = 0; i < planetCount; ++i) {
+        const MyPlanet* planet = planets_.get(i);
+        appendf(out, "%lld\n", static_cast<long long>(planet ? planet->meter : 0));
+    }
+    // Counted on planet 1, as the save has always done; every planet has the same minerals.
+    const MyPlanetResource* counted = info.planetResources.get(planetCount > 1 ? 1 : 0);
+    const int mineralCount = counted ? static_cast<int>(counted->resources.size()) : 0;
+    appendf(out, "%d\n", mineralCount);
+    for (int i = 0; i < planetCount; ++i) {
+        appendf(out, "%d\n", i);
+        const MyPlanetResource* stock = info.planetResources.get(i);
+        for (int id = 0; id < mineralCount; ++id) {
+            const MyResource* resource = stock ? stock->resources.get(id) : nullptr;
+            appendf(out, "%lld;%d\n", static_cast<long long>(resource ? resource->qt : 0), resource ? resource->locked : 0);
+        }
+    }
+
+    const int labCount = static_cast<int>(labs_.size());
+    appendf(out, "%d;\n", labCount);
+    for (int id = 0; id < labCount; ++id) {
+        const MyLab* lab = labs_.get(id);
+        const MyLab none;
+        const MyLab& l = lab ? *lab : none;
+        appendf(out, "%d;%d;%d;%d;%f;%f;%d\n", id, l.state, l.level, l.count, static_cast<double>(l.timer1),
+                static_cast<double>(l.timer2), l.ampState);
+    }
+
+    appendf(out, "%d\n", currentQuest_);
+    const int questCount = static_cast<int>(quests_.size());
+    appendf(out, "%d\n", questCount);
+    for (int q = 0; q < questCount; ++q) {
+        const MyQuest* quest = quests_.get(q);
+        appendf(out, "%d;%lld;\n", quest ? quest->status : 0, static_cast<long long>(quest ? quest->progress : 0));
+    }
+    return out;
+}
+
+bool MyInfoData::checkSaveText(const std::string& text, std::string* why) {
+    Image image;
+    std::string reason;
+    const bool whole = image.parse(text, reason);
+    if (why) *why = reason;
+    return whole;
+}
+
+bool MyInfoData::saveMyInfo() {
+    const std::string text = saveText();
+    std::string why;
+    // Storing a text the reader would refuse (a record never read, a negative amount) would
+    // replace a good save with one that comes back as the backup at the next launch.
+    if (!checkSaveText(text, &why)) {
+        eng::logLine("SAVE MYINFO failed: the record does not make a whole save (%s); the stored save is kept", why.c_str());
+        return false;
+    }
+    eng::SettingsStore& store = settings();
+    bool backupKept = true;
+    if (!lastGoodText_.empty() && lastGoodText_ != text) backupKept = store.setStringForKey(kBackupKey, lastGoodText_);
+    if (!UtilImage::saveMyInfoBackup(text)) {
+        eng::logLine("SAVE MYINFO failed: the settings store did not keep \"MYINFO\"; the game goes on from memory and the next save tries again");
+        return false;
+    }
+    lastGoodText_ = text;
+    if (!firstFlagStored_) {
+        isFirst = 1;
+        firstFlagStored_ = UtilImage::saveFirst();
+    }
+    if (backupKept) {
+        eng::logLine("SAVE MYINFO");
+    } else {
+        eng::logLine("SAVE MYINFO (the backup \"%s\" could not be kept; the older one stays)", kBackupKey);
+    }
+    return true;
+}
+
+bool MyInfoData::readStartingFile(Image& image, std::string& text, std::string& why) {
+    eng::FileUtils& files = eng::Director::get().getFileUtils();
+    const std::string writable = files.getWritablePath() + kStartingFile;
+    const std::string name = files.isFileExist(writable) ? writable : std::string(kStartingFile);
+    if (files.fullPathForFilename(name).empty()) {
+        why = std::string(kStartingFile) + " is missing";
+        return false;
+    }
+    text = files.getStringFromFile(name);
+    std::string reason;
+    if (!image.parse(text, reason)) {
+        why = name + " is not a whole save: " + reason;
+        return false;
+    }
+    return true;
+}
+
+std::string MyInfoData::keepBadText(const std::string& text) {
+    if (text.empty()) return "";
+    eng::SettingsStore& store = settings();
+    const std::string stamp = kBadKeyPrefix + std::to_string(static_cast<long long>(eng::Director::get().getClock().wallSeconds()));
+    // Two bad texts in the same second must not replace each other.
+    std::string key = stamp;
+    for (int n = 1; !store.getStringForKey(key, "").empty(); ++n) key = stamp + "_" + std::to_string(n);
+    return store.setStringForKey(key, text) ? key : "";
+}
+
+bool MyInfoData::recover(const std::string& stored, const std::string& why, std::string* error) {
+    eng::SettingsStore& store = settings();
+    std::string message = "READ MYINFO failed: " + why;
+    const std::string kept = keepBadText(stored);
+    if (!kept.empty()) message += "; the text is kept as " + kept;
+    else if (!stored.empty()) message += "; the text could not be kept";
+
+    Image image;
+    std::string text = store.getStringForKey(kBackupKey, "");
+    std::string backupWhy;
+    Source from = Source::Backup;
+    if (!image.parse(text, backupWhy)) {
+        message += text.empty() ? "; there is no backup" : "; the backup is unusable (" + backupWhy + ")";
+        std::string startWhy;
+        image = Image();
+        if (!readStartingFile(image, text, startWhy)) {
+            message += "; " + startWhy + "; the record is left as it was";
+            eng::logLine("%s", message.c_str());
+            if (error) *error = message;
+            return false;
+        }
+        from = Source::StartingFile;
+    }
+    // Written back at once, so the next launch does not depend on a save happening first.
+    const bool restored = UtilImage::saveMyInfoBackup(text);
+    message += from == Source::Backup ? "; went on from the backup" : "; started again from my.dat";
+    if (!restored) message += " (it could not be written back to MYINFO)";
+    eng::logLine("%s", message.c_str());
+
+    apply(image);
+    lastGoodText_ = text;
+    firstFlagStored_ = true;
+    source_ = from;
+    return true;
+}
+
+bool MyInfoData::readMyInfo(std::string* error) {
+    Image image;
+    std::string why;
+    if (isFirst == 1) {
+        eng::logLine("READ MYINFO");
+        const std::string stored = UtilImage::loadMyInfoBackup();
+        if (!image.parse(stored, why)) return recover(stored, why, error);
+        apply(image);
+        lastGoodText_ = stored;
+        firstFlagStored_ = true;
+        source_ = Source::Stored;
+        return true;
+    }
+
+    std::string text;
+    if (!readStartingFile(image, text, why)) {
+        const std::string message = "READ MYINFO failed: " + why + "; no player record to start from";
+        eng::logLine("%s", message.c_str());
+        if (error) *error = message;
+        return false;
+    }
+    if (!UtilImage::saveMyInfoBackup(text)) {
+        eng::logLine("SAVE MYINFO failed: the settings store did not keep the new player's save; the next save tries again");
+    }
+    isFirst = 1;
+    firstFlagStored_ = UtilImage::saveFirst();
+    if (!firstFlagStored_) eng::logLine("READ MYINFO: the settings store did not keep \"FIRST\"; the next save tries again");
+    apply(image);
+    lastGoodText_ = text;
+    source_ = Source::StartingFile;
+    return true;
+}
+
+void MyInfoData::apply(const Image& image) {
+    info = MyInfo();
+    info.star = image.star;
+    info.coin = image.coin;
+    info.drillLevel = image.drillLevel;
+    info.engineLevel = image.engineLevel;
+    info.powerLevel = image.powerLevel;
+    info.planet = image.planet;
+    info.factoryLevels = image.factoryLevels;
+    info.cargoLevels = image.cargoLevels;
+
+    planets_.clear();
+    for (size_t i = 0; i < image.meters.size(); ++i) planets_.set(static_cast<int>(i), new MyPlanet(image.meters[i]));
+    for (size_t j = 0; j < image.stocks.size(); ++j) {
+        eng::RefPtr<MyPlanetResource> stock(new MyPlanetResource);
+        for (size_t id = 0; id < image.stocks[j].size(); ++id) {
+            stock->resources.set(static_cast<int>(id), new MyResource(image.stocks[j][id].first, image.stocks[j][id].second));
+        }
+        info.planetResources.set(static_cast<int>(j), stock);
+    }
+
+    labs_.clear();
+    for (size_t id = 0; id < image.labs.size(); ++id) {
+        const Image::Lab& saved = image.labs[id];
+        eng::RefPtr<MyLab> lab(new MyLab);
+        lab->state = saved.state;
+        lab->level = saved.level;
+        lab->count = saved.count;
+        lab->timer1 = saved.timer1;
+        lab->timer2 = saved.timer2;
+        lab->ampState = saved.ampState;
+        labs_.set(static_cast<int>(id), lab);
+    }
+
+    currentQuest_ = image.currentQuest;
+    quests_.clear();
+    activeQuests_.clear();
+    int maxId = 0;
+    for (size_t i = 0; i < image.quests.size(); ++i) {
+        const int index = static_cast<int>(i);
+        eng::RefPtr<MyQuest> quest(new MyQuest(index, image.quests[i].status, image.quests[i].progress));
+        quests_.set(index, quest);
+        if (quest->status == 1 || quest->status == 2) {
+            activeQuests_.set(index, quest);
+            maxId = index;
+        }
+    }
+    // A table that grew since the save gets its new quests, not yet offered.
+    for (int index = static_cast<int>(image.quests.size()); index < MAXQUESTCOUNT; ++index) {
+        quests_.set(index, new MyQuest(index, 0, 0));
+    }
+    topUpBoard(maxId);
+    info.loaded = false;
+}

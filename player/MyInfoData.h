@@ -1,0 +1,114 @@
+// The player record: currencies, parts, planets, stocks, research and quests, and its save.
+#pragma once
+
+#include "core/IntMap.h"
+#include "data/QuestType.h"
+#include "data/TableFile.h"
+#include "player/MyInfo.h"
+#include "player/MyLab.h"
+#include "player/MyPlanet.h"
+#include "player/MyQuest.h"
+
+#include <cstdint>
+#include <string>
+
+class QuestData;
+
+// One per process (Singleton<MyInfoData>). Screens change the records in place; which records
+// exist is decided by the save alone, so the dictionaries are read-only from outside.
+class MyInfoData {
+public:
+    // Where the last readMyInfo found the record.
+    enum class Source { None, Stored, Backup, StartingFile };
+
+    // ---- currencies: plain 64-bit additions; callers check the balance and save afterwards.
+    void addCoin(int64_t delta) { info.coin += delta; }
+    void addStar(int64_t delta) { info.star += delta; }
+
+    // ---- planets and minerals. A planet or mineral the record does not hold reads as 0 and is
+    // left alone on a write (logged once per kind).
+    MyPlanet* getPlanetInfo(int planet);
+    const MyPlanet* getPlanetInfo(int planet) const;
+    int64_t getAllPlanetMeter() const;
+    int64_t getResourceQt(int planet, int id) const;
+    void setResourceQt(int planet, int id, int64_t value);
+    // On the current planet.
+    void addResourceQt(int id, int64_t amount);
+    void addResourceQty(int planet, int id, int n);
+    int64_t getAllPlanetResourceQt(int id) const;
+    int64_t currentResourceQt(int planet) const;
+    int maxResourceID(int planet) const;
+    // Pays a quest's price: planet 0 is drained first, then 1, ...; what all planets together
+    // lack is forgiven.
+    void minusResourceForPlanets(int id, int64_t amount);
+    // Spends on the exchange: each planet gives its rounded share of the amount.
+    void minusAllPlanetResource(int id, int64_t amount);
+
+    // ---- levels and research.
+    int getFactoryLevel(int planet) const;
+    int getCargoLevel(int planet) const;
+    int getCurrentFactoryLevel() const { return getFactoryLevel(info.planet); }
+    int getCurrentCargoLevel() const { return getCargoLevel(info.planet); }
+    void setCurrentFactoryLevel(int level);
+    void setCurrentCargoLevel(int level);
+    MyLab* getLabData(int id);
+    const MyLab* getLabData(int id) const;
+
+    // ---- quests. checkQuest is true when an active quest of that type met its condition in
+    // this call. Claiming (status 3) pays the price, grants the reward and puts the next quest
+    // of the chain on the board.
+    bool checkQuest(QuestType::Type type, int64_t value);
+    void setQuestStatus(int index, int status);
+    int getCurrentQuest() const { return currentQuest_; }
+
+    // ---- persistence. saveMyInfo is true only once the settings store holds the new save; on
+    // false the record in memory is untouched and the next save tries again. readMyInfo is false
+    // (with the reason) only when neither the stored save, its backup nor the starting file is a
+    // whole save; the record is then left as it was.
+    bool saveMyInfo();
+    bool readMyInfo(std::string* error = nullptr);
+    Source getReadSource() const { return source_; }
+
+    // The save text of the record as it stands.
+    std::string saveText() const;
+    // Whether a text is a whole save that readMyInfo would take, and if not the first thing wrong.
+    static bool checkSaveText(const std::string& text, std::string* why = nullptr);
+
+    // The records, in insertion order. The same MyQuest object stands in quests() and, while it
+    // is on the board, in activeQuests(), so what is counted on the board is what is saved.
+    const IntMap<MyPlanet>& planets() const { return planets_; }
+    const IntMap<MyLab>& labs() const { return labs_; }
+    const IntMap<MyQuest>& quests() const { return quests_; }
+    const IntMap<MyQuest>& activeQuests() const { return activeQuests_; }
+
+    MyInfo info;
+
+private:
+    struct Image;
+
+    // Looked up on each use rather than kept: the quest table may be replaced (tools, tests)
+    // while the record lives on.
+    static QuestData* questData();
+    MyResource* findResource(int planet, int id) const;
+    void apply(const Image& image);
+    void topUpBoard(int maxId);
+    void activate(int index);
+    bool recover(const std::string& stored, const std::string& why, std::string* error);
+    // Writable folder first, then the shipped copy; true only for a whole save.
+    static bool readStartingFile(Image& image, std::string& text, std::string& why);
+    std::string keepBadText(const std::string& text);
+
+    IntMap<MyPlanet> planets_;
+    IntMap<MyLab> labs_;
+    IntMap<MyQuest> quests_;
+    IntMap<MyQuest> activeQuests_;
+    int currentQuest_ = 0;
+
+    // The text the store is known to hold a good copy of; it becomes the backup at the next save.
+    std::string lastGoodText_;
+    // Whether "FIRST" is known to be 1 in the store. A save that lands while it is not would be
+    // overwritten by the starting file at the next launch, so each save tries it again.
+    bool firstFlagStored_ = false;
+    Source source_ = Source::None;
+    LookupLog missing_;
+};

@@ -1,0 +1,335 @@
+// Quest progress: what each report counts, what a claim pays and activates, and the board at load.
+#include "GameTestSupport.h"
+
+#include "core/Singleton.h"
+#include "core/UtilImage.h"
+#include "data/QuestData.h"
+#include "data/QuestType.h"
+#include "player/MyInfoData.h"
+
+#include "engine/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// index;type;title;targetId;target;rewardType;reward;message
+const char* const kQuestTable =
+    "0;0;Drill 5;0;5;0;100;Coins %lld\n"
+    "1;1;Power 4;0;4;0;100;Coins %lld\n"
+    "2;2;Engine 3;0;3;0;100;Coins %lld\n"
+    "3;3;Factory 2 on planet 1;1;2;0;100;Coins %lld\n"
+    "4;4;Cargo 6 on planet 2;2;6;0;100;Coins %lld\n"
+    "5;5;Pay 1000 coins;0;1000;0;500;Coins %lld\n"
+    "6;6;Deliver 50 of mineral 3;3;50;1;6;Research 6 open\n"
+    "7;7;100 m on planet 2;2;100;0;100;Coins %lld\n"
+    "8;8;Two breakdowns;0;2;0;100;Coins %lld\n"
+    "9;9;One spaceship;0;1;0;100;Coins %lld\n"
+    "10;10;One hero;0;1;0;100;Coins %lld\n"
+    "11;11;Three weather taps;0;3;0;100;Coins %lld\n"
+    "12;11;Five weather taps;0;5;0;100;Coins %lld\n"
+    "13;0;Drill 9;0;9;0;100;Coins %lld\n"
+    "14;10;Hero;0;1;0;100;Coins %lld\n"
+    "15;10;Hero;0;1;0;100;Coins %lld\n"
+    "16;10;Hero;0;1;0;100;Coins %lld\n"
+    "17;10;Hero;0;1;0;100;Coins %lld\n"
+    "18;10;Hero;0;1;0;100;Coins %lld\n"
+    "19;10;Hero;0;1;0;70;Coins %lld\n";
+const int kQuests = 20;
+
+// A save of five planets of 18 minerals and 20 labs, with these quest statuses.
+std::string saveWith(const std::map<int, int>& statuses, int savedQuests, int currentQuest) {
+    std::string text = "0;0\n0;0;0\n0\n0;0;0;0;0;\n0;0;0;0;0;\n5\n0\n0\n0\n0\n0\n18\n";
+    for (int p = 0; p < 5; ++p) {
+        text += std::to_string(p) + "\n";
+        for (int id = 0; id < 18; ++id) text += "0;0\n";
+    }
+    text += "20;\n";
+    for (int id = 0; id < 20; ++id) text += std::to_string(id) + ";0;0;0;0.000000;0.000000;0\n";
+    text += std::to_string(currentQuest) + "\n" + std::to_string(savedQuests) + "\n";
+    for (int q = 0; q < savedQuests; ++q) {
+        const auto found = statuses.find(q);
+        text += std::to_string(found == statuses.end() ? 0 : found->second) + ";0;\n";
+    }
+    return text;
+}
+
+std::vector<int> board(const MyInfoData& data) {
+    std::vector<int> keys;
+    for (const auto& [index, quest] : data.activeQuests()) keys.push_back(index);
+    return keys;
+}
+
+class QuestRulesTest : public GameTest {
+protected:
+    QuestRulesTest() {
+        Singleton<MyInfoData>::destroyInstance();
+        director.setSettings(&settings);
+        files.setWritablePath(dir.file("writable"));
+        write("quest_en.dat", kQuestTable);
+        Singleton<QuestData>::instance()->readQuestData();
+        settings.setIntegerForKey("FIRST", 1);
+    }
+    ~QuestRulesTest() override { Singleton<MyInfoData>::destroyInstance(); }
+
+    MyInfoData& launch(const std::string& text) {
+        settings.setStringForKey("MYINFO", text);
+        return relaunch();
+    }
+    MyInfoData& relaunch() {
+        Singleton<MyInfoData>::destroyInstance();
+        UtilImage::loadFirst();
+        MyInfoData& data = *Singleton<MyInfoData>::instance();
+        std::string error;
+        EXPECT_TRUE(data.readMyInfo(&error)) << error;
+        EXPECT_EQ(data.getReadSource(), MyInfoData::Source::Stored);
+        return data;
+    }
+    // Quests 0-11 on the board, one of every type.
+    MyInfoData& launchWithEveryType() {
+        std::map<int, int> active;
+        for (int q = 0; q < 12; ++q) active[q] = 1;
+        return launch(saveWith(active, kQuests, 11));
+    }
+
+    eng::MemorySettingsStore settings;
+};
+
+}  // namespace
+
+TEST_F(QuestRulesTest, ReportsMeetConditionsByType) {
+    using Set = std::function<void(MyInfoData&)>;
+    struct Report {
+        Set before;
+        QuestType::Type type;
+        long long value;
+        bool met;
+    };
+    struct Case {
+        const char* name;
+        int quest;
+        std::vector<Report> reports;
+        int status;
+        long long progress;
+    };
+    const Set nothing = [](MyInfoData&) {};
+    const Case cases[] = {
+        {"drill level is equal, not at least",
+         0,
+         {{[](MyInfoData& d) { d.info.drillLevel = 6; }, QuestType::DrillLevel, 6, false},
+          {[](MyInfoData& d) { d.info.drillLevel = 5; }, QuestType::DrillLevel, 5, true}},
+         2, 0},
+        {"power level",
+         1,
+         {{[](MyInfoData& d) { d.info.powerLevel = 3; }, QuestType::PowerLevel, 3, false},
+          {[](MyInfoData& d) { d.info.powerLevel = 4; }, QuestType::PowerLevel, 4, true}},
+         2, 0},
+        {"engine level",
+         2,
+         {{[](MyInfoData& d) { d.info.engineLevel = 3; }, QuestType::EngineLevel, 3, true}},
+         2, 0},
+        {"factory level of its own planet",
+         3,
+         {{[](MyInfoData& d) { d.setCurrentFactoryLevel(2); }, QuestType::FactoryLevel, 2, false},
+          {[](MyInfoData& d) { d.info.planet = 1; d.setCurrentFactoryLevel(2); }, QuestType::FactoryLevel, 2, true}},
+         2, 0},
+        {"cargo level of its own planet",
+         4,
+         {{[](MyInfoData& d) { d.info.planet = 2; d.setCurrentCargoLevel(5); }, QuestType::CargoLevel, 5, false},
+          {[](MyInfoData& d) { d.setCurrentCargoLevel(6); }, QuestType::CargoLevel, 6, true}},
+         2, 0},
+        {"coins are reported, not achieved",
+         5,
+         {{[](MyInfoData& d) { d.info.coin = 999; }, QuestType::HaveCoin, 0, false},
+          {[](MyInfoData& d) { d.info.coin = 1000; }, QuestType::HaveCoin, 0, true}},
+         1, 0},
+        {"minerals count over every planet",
+         6,
+         {{[](MyInfoData& d) { d.setResourceQt(0, 3, 20); d.setResourceQt(1, 3, 29); }, QuestType::HaveResource, 0, false},
+          {[](MyInfoData& d) { d.setResourceQt(4, 3, 1); }, QuestType::HaveResource, 0, true}},
+         1, 0},
+        {"depth is recorded on its planet and achieved by the next report",
+         7,
+         {{[](MyInfoData& d) { d.info.planet = 1; }, QuestType::Depth, 150, false},
+          {[](MyInfoData& d) { d.info.planet = 2; }, QuestType::Depth, 150, false},
+          {[](MyInfoData& d) { d.info.planet = 0; }, QuestType::Depth, 1, true}},
+         2, 150},
+        {"the report that achieves a depth quest records nothing",
+         7,
+         {{[](MyInfoData& d) { d.info.planet = 2; }, QuestType::Depth, 150, false}, {nothing, QuestType::Depth, 7, true}},
+         2, 150},
+        {"depth short of the target keeps the latest",
+         7,
+         {{[](MyInfoData& d) { d.info.planet = 2; }, QuestType::Depth, 60, false},
+          {nothing, QuestType::Depth, 99, false},
+          {nothing, QuestType::Depth, 5, false}},
+         1, 5},
+        {"breakdowns add what is reported",
+         8,
+         {{nothing, QuestType::BreakdownEnd, 2, true}},
+         2, 2},
+        {"spaceships",
+         9,
+         {{nothing, QuestType::SpaceshipDown, 1, true}},
+         2, 1},
+        {"hero taps",
+         10,
+         {{nothing, QuestType::HeroTap, 1, true}},
+         2, 1},
+        {"the third weather tap achieves three",
+         11,
+         {{nothing, QuestType::WeatherTap, 1, false}, {nothing, QuestType::WeatherTap, 1, false}, {nothing, QuestType::WeatherTap, 1, true}},
+         2, 3},
+        {"an achieved quest counts no more",
+         11,
+         {{nothing, QuestType::WeatherTap, 3, true}, {nothing, QuestType::WeatherTap, 1, false}},
+         2, 3},
+        {"a quest not on the board counts nothing",
+         13,
+         {{[](MyInfoData& d) { d.info.drillLevel = 9; }, QuestType::DrillLevel, 9, false}},
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MyInfoData& data = launchWithEveryType();
+        for (size_t k = 0; k < c.reports.size(); ++k) {
+            const Report& report = c.reports[k];
+            report.before(data);
+            EXPECT_EQ(data.checkQuest(report.type, report.value), report.met) << "report " << k;
+        }
+        EXPECT_EQ(data.quests().get(c.quest)->status, c.status);
+        EXPECT_EQ(data.quests().get(c.quest)->progress, c.progress);
+    }
+}
+
+TEST_F(QuestRulesTest, ClaimPaysThePriceAndTheRewardAndActivatesTheNextQuest) {
+    using Set = std::function<void(MyInfoData&)>;
+    struct Case {
+        const char* name;
+        int quest;
+        Set before;
+        long long coinAfter;
+        std::vector<long long> mineral3After;  // planets 0, 1, 2
+        int lab6State;
+    };
+    const Case cases[] = {
+        {"coin quest takes its target and pays its reward", 5, [](MyInfoData& d) { d.info.coin = 1500; }, 1000, {0, 0, 0}, 0},
+        {"mineral quest drains planets in order and opens a research", 6,
+         [](MyInfoData& d) {
+             d.info.coin = 10;
+             d.setResourceQt(0, 3, 30);
+             d.setResourceQt(1, 3, 40);
+             d.setResourceQt(2, 3, 10);
+         },
+         10, {0, 20, 10}, 1},
+        {"level quest pays its coins", 0, [](MyInfoData& d) { d.info.coin = 1; }, 101, {0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MyInfoData& data = launchWithEveryType();
+        c.before(data);
+        data.setQuestStatus(c.quest, 2);
+        data.setQuestStatus(c.quest, 3);
+        EXPECT_EQ(data.info.coin, c.coinAfter);
+        EXPECT_EQ((std::vector<long long>{data.getResourceQt(0, 3), data.getResourceQt(1, 3), data.getResourceQt(2, 3)}), c.mineral3After);
+        EXPECT_EQ(data.getLabData(6)->state, c.lab6State);
+        EXPECT_EQ(data.quests().get(c.quest)->status, 3);
+
+        // The claimed quest leaves the board and the next of the chain joins it at the end.
+        std::vector<int> expected;
+        for (int q = 0; q < 12; ++q) {
+            if (q != c.quest) expected.push_back(q);
+        }
+        expected.push_back(12);
+        EXPECT_EQ(board(data), expected);
+        EXPECT_EQ(data.getCurrentQuest(), 12);
+        EXPECT_EQ(data.quests().get(12)->status, 1);
+        EXPECT_EQ(data.activeQuests().get(12), data.quests().get(12));
+    }
+}
+
+TEST_F(QuestRulesTest, ClaimingTheLastQuestEndsTheChain) {
+    MyInfoData& data = launch(saveWith({{19, 2}}, kQuests, 19));
+    ASSERT_EQ(board(data), (std::vector<int>{19}));
+    data.setQuestStatus(19, 3);
+    EXPECT_EQ(data.getCurrentQuest(), kQuests);
+    EXPECT_TRUE(data.activeQuests().empty());
+    EXPECT_EQ(data.info.coin, 70);
+    EXPECT_EQ(data.quests().size(), static_cast<size_t>(kQuests));
+}
+
+TEST_F(QuestRulesTest, ClaimOfAQuestNotOnTheBoardDoesNotAdvanceTheChain) {
+    MyInfoData& data = launchWithEveryType();
+    data.info.coin = 5;
+    eng::LogCapture log;
+    data.setQuestStatus(15, 3);
+    EXPECT_EQ(data.info.coin, 5);
+    EXPECT_EQ(data.getCurrentQuest(), 11);
+    EXPECT_EQ(data.activeQuests().size(), 12u);
+    EXPECT_TRUE(log.contains("not on the board"));
+}
+
+TEST_F(QuestRulesTest, LoadTopsTheBoardUpFromTheHighestActiveQuest) {
+    struct Case {
+        const char* name;
+        std::map<int, int> saved;
+        int savedQuests;
+        int currentQuest;
+        std::vector<int> board;
+        int currentAfter;
+    };
+    const Case cases[] = {
+        {"nothing active: quest 0 is not taken again", {}, kQuests, 0, {1, 2, 3, 4, 5}, 5},
+        {"two active, achieved kept", {{3, 2}, {7, 1}}, kQuests, 7, {3, 7, 8, 9, 10}, 10},
+        {"near the end of the chain", {{18, 1}}, kQuests, 18, {18, 19}, 19},
+        {"six active: nothing added", {{0, 1}, {1, 1}, {2, 2}, {3, 1}, {4, 1}, {5, 1}}, kQuests, 5, {0, 1, 2, 3, 4, 5}, 5},
+        {"short save padded first", {{8, 1}, {9, 1}}, 10, 9, {8, 9, 10, 11, 12}, 12},
+        {"no quest lines saved", {}, 0, 20, {1, 2, 3, 4, 5}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MyInfoData& data = launch(saveWith(c.saved, c.savedQuests, c.currentQuest));
+        EXPECT_EQ(board(data), c.board);
+        EXPECT_EQ(data.getCurrentQuest(), c.currentAfter);
+        for (int index : c.board) {
+            const auto found = c.saved.find(index);
+            EXPECT_EQ(data.quests().get(index)->status, found == c.saved.end() ? 1 : found->second) << index;
+            EXPECT_EQ(data.activeQuests().get(index), data.quests().get(index)) << index;
+        }
+        if (c.saved.count(0) == 0) {
+            EXPECT_EQ(data.quests().get(0)->status, 0);
+        }
+    }
+}
+
+TEST_F(QuestRulesTest, ProgressOfQuestsActivatedDuringTheRunIsSaved) {
+    // Only quest 7 was saved active: 8-11 join the board at load, 12 when quest 10 is claimed.
+    MyInfoData& data = launch(saveWith({{7, 1}}, kQuests, 7));
+    ASSERT_EQ(board(data), (std::vector<int>{7, 8, 9, 10, 11}));
+    EXPECT_FALSE(data.checkQuest(QuestType::WeatherTap, 2));
+    EXPECT_FALSE(data.checkQuest(QuestType::BreakdownEnd, 1));
+    EXPECT_TRUE(data.checkQuest(QuestType::HeroTap, 1));
+    data.setQuestStatus(10, 3);
+    EXPECT_TRUE(data.checkQuest(QuestType::WeatherTap, 1));  // 11 reaches 3; 12 counts its first
+    data.info.planet = 2;
+    EXPECT_FALSE(data.checkQuest(QuestType::Depth, 40));
+    ASSERT_TRUE(data.saveMyInfo());
+
+    MyInfoData& again = relaunch();
+    struct Expect {
+        int quest;
+        int status;
+        long long progress;
+    };
+    for (const Expect& e : {Expect{7, 1, 40}, Expect{8, 1, 1}, Expect{10, 3, 1}, Expect{11, 2, 3}, Expect{12, 1, 1}}) {
+        EXPECT_EQ(again.quests().get(e.quest)->status, e.status) << e.quest;
+        EXPECT_EQ(again.quests().get(e.quest)->progress, e.progress) << e.quest;
+    }
+    EXPECT_EQ(again.getCurrentQuest(), 12);
+    EXPECT_EQ(board(again), (std::vector<int>{7, 8, 9, 11, 12}));
+}
