@@ -14,6 +14,10 @@ bool parseInteger(const char* s, long long* out) {
     const long long v = std::strtoll(s, &end, 10);
     if (errno != 0 || *end != '\0') return false;
     *out = v;
+    if (o->planet >= 0 && o->start.empty()) {
+        *error = "--planet goes with --start game";
+        return false;
+    }
     return true;
 }
 
@@ -29,6 +33,7 @@ const char* runnerUsage() {
            "  --frames N        stop after N frames\n"
            "  --script FILE     run the commands of FILE between frames (see README)\n"
            "  --signed-in 0|1   whether the desktop games service reports the player signed in (default 0)\n"
+           "  --start game      open the mining scene directly (with --planet N, 0-4, that planet)\n"
            "  --help            show this text\n";
 }
 
@@ -64,6 +69,16 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
             if (!v) return false;
             if (std::strcmp(v, "0") && std::strcmp(v, "1")) { *error = "--signed-in takes 0 or 1"; return false; }
             o->signedIn = v[0] == '1';
+        } else if (!std::strcmp(a, "--start")) {
+            const char* v = value(a);
+            if (!v) return false;
+            if (std::strcmp(v, "game")) { *error = "--start takes: game"; return false; }
+            o->start = v;
+        } else if (!std::strcmp(a, "--planet")) {
+            const char* v = value(a);
+            if (!v) return false;
+            if (!parseInteger(v, &n) || n < 0 || n > 4) { *error = "--planet takes 0 to 4"; return false; }
+            o->planet = static_cast<int>(n);
         } else if (!std::strcmp(a, "--frames")) {
             const char* v = value(a);
             if (!v) return false;
@@ -73,6 +88,10 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
             *error = std::string("unknown option ") + a;
             return false;
         }
+    }
+    if (o->planet >= 0 && o->start.empty()) {
+        *error = "--planet goes with --start game";
+        return false;
     }
     return true;
 }

@@ -14,6 +14,8 @@ struct RunnerOptions {
     int64_t frames = -1;     // stop after this many frames; -1 runs until the game ends
     std::string scriptFile;
     bool signedIn = false;   // what the desktop games-service host answers
+    std::string start;       // "game": open the mining scene directly (development and tools)
+    int planet = -1;         // with --start game: the planet to open; -1 keeps the saved one
     bool help = false;
 };
 
