@@ -14,10 +14,6 @@ bool parseInteger(const char* s, long long* out) {
     const long long v = std::strtoll(s, &end, 10);
     if (errno != 0 || *end != '\0') return false;
     *out = v;
-    if (o->planet >= 0 && o->start.empty()) {
-        *error = "--planet goes with --start game";
-        return false;
-    }
     return true;
 }
 
