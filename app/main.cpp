@@ -12,7 +12,9 @@
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "player/StateDump.h"
+#include "game/SceneGame.h"
 
+#include "engine/Armature.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -23,6 +25,8 @@
 #include "engine/SettingsStore.h"
 
 #include <SDL.h>
+
+#include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +40,20 @@ std::string defaultAssetsDir() {
     struct stat st {};
     if (stat(BEDROCKLY_DEFAULT_ASSETS, &st) == 0 && S_ISDIR(st.st_mode)) return BEDROCKLY_DEFAULT_ASSETS;
     return "assets";
+}
+
+// The title screen's load list registers the animation files; opening a scene directly has to
+// do the same, so every armature in the animation folder is registered up front.
+void registerAnimationFiles(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        const std::string suffix = ".ExportJson";
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            eng::Director::get().getArmatureDataManager().addArmatureFileInfo(name);
+    }
+    closedir(dir);
 }
 
 } // namespace
@@ -101,8 +119,17 @@ int main(int argc, char** argv) {
     AppDelegate appDelegate;
     appDelegate.setLanguageOption(opt.lang);
     AppHooks hooks;
-    // Until the title scene exists the engine demo stands in as the first scene.
-    hooks.runFirstScene = [&director] { director.runWithScene(createDemoScene()); };
+    // Until the title scene exists the engine demo stands in as the first scene; --start game
+    // opens the mining scene on the record as read at launch.
+    hooks.runFirstScene = [&director, &opt, &assets] {
+        if (opt.start == "game") {
+            registerAnimationFiles(assets + "/anim");
+            if (opt.planet >= 0) Singleton<MyInfoData>::instance()->info.planet = opt.planet;
+            director.runWithScene(SceneGame::scene());
+        } else {
+            director.runWithScene(createDemoScene());
+        }
+    };
     hooks.readPlayerRecord = [](std::string* e) { return Singleton<MyInfoData>::instance()->readMyInfo(e); };
     hooks.readOwnedLevels = [](std::string* e) { return Singleton<LevelData>::instance()->readHoldData(e); };
     hooks.readHistory = [](std::string*) {

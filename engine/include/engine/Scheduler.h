@@ -52,6 +52,8 @@ private:
     };
 
     std::vector<std::unique_ptr<Timer>> timers_;
+    // Timers that ended, kept for reuse: a timer re-armed on every firing costs no allocation.
+    std::vector<std::unique_ptr<Timer>> spare_;
     std::vector<Updater> updaters_;
     uint64_t currentFrame_ = 0;
     bool inUpdate_ = false;

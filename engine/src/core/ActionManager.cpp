@@ -48,18 +48,21 @@ void ActionManager::update(double dt, uint64_t frame) {
     }
     inUpdate_ = false;
     if (anyEmpty) {
-        // Dropping the last reference here may destroy a node, which is fine between steps.
-        std::vector<RefPtr<Node>> keep;
-        keep.reserve(targets_.size());
-        for (auto& n : targets_) {
+        // Compacted in place, so that nodes running out of actions cost no allocation. Dropping
+        // the last reference here may destroy a node, which is fine between steps.
+        size_t kept = 0;
+        for (size_t i = 0; i < targets_.size(); ++i) {
+            Node* n = targets_[i].get();
             if (n->actionsDirty_) {
-                n->actions_.erase(std::remove_if(n->actions_.begin(), n->actions_.end(), [](const RefPtr<Action>& p) { return !p; }), n->actions_.end());
+                n->actions_.erase(std::remove_if(n->actions_.begin(), n->actions_.end(), [](const RefPtr<Action>& p) { return !p; }),
+                                  n->actions_.end());
                 n->actionsDirty_ = false;
             }
             if (n->actions_.empty()) n->inActionList_ = false;
-            else keep.push_back(std::move(n));
+            else if (kept != i) targets_[kept++] = std::move(targets_[i]);
+            else ++kept;
         }
-        targets_.swap(keep);
+        while (targets_.size() > kept) targets_.pop_back();
     }
 }
 

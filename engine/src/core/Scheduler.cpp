@@ -30,7 +30,15 @@ void Scheduler::unscheduleUpdate(Node* target) {
 void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> fn,
                          float interval, unsigned repeat, float delay) {
     unschedule(target, key);
-    auto t = std::make_unique<Timer>();
+    std::unique_ptr<Timer> t;
+    if (!spare_.empty()) {
+        t = std::move(spare_.back());
+        spare_.pop_back();
+        t->elapsed = 0;
+        t->removed = false;
+    } else {
+        t = std::make_unique<Timer>();
+    }
     t->target = target;
     t->key = key;
     t->fn = std::move(fn);
@@ -106,8 +114,19 @@ void Scheduler::update(double dt, uint64_t frame) {
 
 void Scheduler::compact() {
     needsCompact_ = false;
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const std::unique_ptr<Timer>& t) { return t->removed; }),
-                  timers_.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        if (timers_[i]->removed) {
+            // Dropping the function here releases what it captured; the timer object waits for reuse.
+            timers_[i]->fn = nullptr;
+            if (spare_.size() < 256) spare_.push_back(std::move(timers_[i]));
+            else timers_[i].reset();
+        } else {
+            if (kept != i) timers_[kept] = std::move(timers_[i]);
+            ++kept;
+        }
+    }
+    timers_.resize(kept);
     updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), [](const Updater& u) { return u.removed; }),
                     updaters_.end());
 }

@@ -24,7 +24,8 @@ void Sprite::setTexture(const std::string& file) {
     const TextureInfo& info = Director::get().getTextureCache().get(file);
     pictureName_ = file;
     fromSheet_ = false;
-    frame_.texture = info.exists ? info.path : std::string();
+    if (info.exists) frame_.texture = info.path;
+    else frame_.texture.clear();
     frame_.rect = Rect(0, 0, static_cast<float>(info.width), static_cast<float>(info.height));
     frame_.exists = info.exists;
     setContentSize(frame_.rect.size);
@@ -36,14 +37,19 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
     fromSheet_ = true;
     if (const SpriteFrame* f = d.getSpriteFrameCache().getSpriteFrame(frameName)) {
         const TextureInfo& info = d.getTextureCache().get(f->texture);
-        frame_ = *f;
-        frame_.texture = info.exists ? info.path : std::string();
+        // Assigning in place keeps the strings' storage: frame animations change frames every
+        // few frames and must not allocate.
+        frame_.rect = f->rect;
+        if (info.exists) frame_.texture = info.path;
+        else frame_.texture.clear();
         frame_.exists = info.exists;
     } else {
         // Not in any loaded sheet: a placeholder of the size the art will have, if known.
         Size s{TextureCache::kDefaultPlaceholderSize, TextureCache::kDefaultPlaceholderSize};
         d.getTextureCache().placeholderSize(frameName, &s);
-        frame_ = SpriteFrame{std::string(), Rect(0, 0, s.width, s.height), false};
+        frame_.texture.clear();
+        frame_.rect = Rect(0, 0, s.width, s.height);
+        frame_.exists = false;
     }
     setContentSize(frame_.rect.size);
 }

@@ -1,0 +1,138 @@
+// A launched game (shipped content, a new player's record) in which tests build and drive the mining screen.
+#include "SceneGameFixture.h"
+
+#include "core/AppDelegate.h"
+#include "core/Singleton.h"
+#include "core/UtilImage.h"
+#include "data/LevelData.h"
+#include "game/LayerEvent.h"
+#include "game/LayerUI.h"
+#include "player/HistoryData.h"
+#include "player/MyInfoData.h"
+#include "scenes/LayerExit.h"
+
+#include "engine/Armature.h"
+#include "engine/SceneQuery.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+bool RecordingSettings::setIntegerForKey(const std::string& key, int value) {
+    record(key);
+    return store_.setIntegerForKey(key, value);
+}
+
+bool RecordingSettings::setInt64ForKey(const std::string& key, int64_t value) {
+    record(key);
+    return store_.setInt64ForKey(key, value);
+}
+
+bool RecordingSettings::setStringForKey(const std::string& key, const std::string& value) {
+    record(key);
+    return store_.setStringForKey(key, value);
+}
+
+void RecordingSettings::record(const std::string& key) {
+    writes.push_back({key, std::filesystem::exists(historyPath_)});
+}
+
+SceneGameTest::SceneGameTest() : savedLeaveToMap_(SceneGame::leaveToMap) {
+    resetGameState();
+    Singleton<MyInfoData>::destroyInstance();
+    Singleton<HistoryData>::destroyInstance();
+    const std::string assets = BEDROCKLY_ASSETS_DIR;
+    files.setSearchPaths({dir.path(), assets, assets + "/anim"});
+    files.setWritablePath(dir.path());
+    director.setFileUtils(&files);
+    director.setSettings(&settings);
+    director.setAudio(&audio);
+
+    AppDelegate app;
+    app.setLanguageOption("en");
+    AppHooks hooks;
+    hooks.readPlayerRecord = [](std::string* e) { return Singleton<MyInfoData>::instance()->readMyInfo(e); };
+    hooks.readOwnedLevels = [](std::string* e) { return Singleton<LevelData>::instance()->readHoldData(e); };
+    hooks.readHistory = [](std::string*) {
+        Singleton<HistoryData>::instance()->readData();
+        return true;
+    };
+    app.setHooks(hooks);
+    std::string error;
+    EXPECT_TRUE(app.launch(&error)) << error;
+
+    // What the title screen loads before any planet can be opened.
+    for (const char* file : {"cargo2", "factory2", "drill_build2", "worker2", "coin", "drill_drill2", "drill_engine",
+                             "drill_power", "cannon", "cube", "hero", "box_ani"})
+        EXPECT_TRUE(director.getArmatureDataManager().addArmatureFileInfo(std::string(file) + ".ExportJson")) << file;
+
+    gSound = 1;
+    gBGM = 1;
+    gVib = 1;
+    gSAKCOIN = 0;
+    gSAKPOP = 0;
+    gSAKQUB = 0;
+    gTutoPalnet = 0;
+    ISEXIT = false;
+    isGShake = 0;
+    srand48(5);  // the event rolls and the minerals drawn repeat from run to run
+    settings.writes.clear();
+}
+
+SceneGameTest::~SceneGameTest() {
+    SceneGame::leaveToMap = savedLeaveToMap_;
+    ISEXIT = false;
+}
+
+MyInfoData& SceneGameTest::record() const { return *Singleton<MyInfoData>::instance(); }
+
+void SceneGameTest::research(int id, bool on) const {
+    MyLab* lab = record().getLabData(id);
+    ASSERT_NE(lab, nullptr) << "research " << id;
+    lab->state = on ? 2 : 0;
+}
+
+SceneGame* SceneGameTest::enter() {
+    game = nullptr;
+    // As a change of scene does it: the screen before goes first.
+    if (director.getRunningScene()) {
+        director.replaceScene(eng::Scene::create());
+        director.stepFrame();
+    }
+    auto scene = SceneGame::scene();
+    game = scene->getChildrenCount() ? dynamic_cast<SceneGame*>(scene->getChildren().front().get()) : nullptr;
+    if (director.getRunningScene()) director.replaceScene(scene);
+    else director.runWithScene(scene);
+    director.stepFrame();
+    return game;
+}
+
+void SceneGameTest::frames(int n) {
+    for (int i = 0; i < n; ++i) director.stepFrame();
+}
+
+bool SceneGameTest::land() {
+    for (int i = 0; i < 200; ++i) {
+        director.stepFrame();
+        if (game && game->getLayerUI() && game->getLayerUI()->getButton(SceneGame::kMapButton) &&
+            game->getLayerUI()->getButton(SceneGame::kMapButton)->isVisible())
+            return true;
+    }
+    return false;
+}
+
+void SceneGameTest::tap(eng::Vec2 at) {
+    director.touchBegan(1, at);
+    director.touchEnded(1, at);
+}
+
+void SceneGameTest::tap(const eng::Node* node) {
+    ASSERT_NE(node, nullptr);
+    tap(eng::nodeCentreInWorld(node));
+}
+
+int SceneGameTest::soundCount(const std::string& file) const {
+    int n = 0;
+    for (const std::string& line : audio.calls())
+        if (line.rfind("playEffect " + file + " ", 0) == 0) ++n;
+    return n;
+}

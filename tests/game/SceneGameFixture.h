@@ -1,0 +1,90 @@
+// A launched game (shipped content, a new player's record) in which tests build and drive the mining screen.
+#pragma once
+
+#include "GameTestSupport.h"
+
+#include "game/SceneGame.h"
+
+#include "engine/Audio.h"
+#include "engine/SettingsStore.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+class Widget;
+}
+
+class MyInfoData;
+
+// The first node of type T with that tag below root, depth first in drawing order.
+template <class T>
+T* findTagged(const eng::Node* root, int tag) {
+    if (!root) return nullptr;
+    for (const auto& child : root->getChildren()) {
+        if (child->getTag() == tag)
+            if (auto* hit = dynamic_cast<T*>(child.get())) return hit;
+        if (T* below = findTagged<T>(child.get(), tag)) return below;
+    }
+    return nullptr;
+}
+
+// A settings store that remembers the order of its writes, and for each whether the history file
+// was on disk at that moment, so a test can tell the order of the three saves.
+class RecordingSettings final : public eng::SettingsStore {
+public:
+    explicit RecordingSettings(std::string historyPath) : historyPath_(std::move(historyPath)) {}
+
+    int getIntegerForKey(const std::string& key, int def) override { return store_.getIntegerForKey(key, def); }
+    int64_t getInt64ForKey(const std::string& key, int64_t def) override { return store_.getInt64ForKey(key, def); }
+    std::string getStringForKey(const std::string& key, const std::string& def) override {
+        return store_.getStringForKey(key, def);
+    }
+    bool setIntegerForKey(const std::string& key, int value) override;
+    bool setInt64ForKey(const std::string& key, int64_t value) override;
+    bool setStringForKey(const std::string& key, const std::string& value) override;
+
+    struct Write {
+        std::string key;
+        bool historyOnDisk;
+    };
+    std::vector<Write> writes;
+
+private:
+    void record(const std::string& key);
+    eng::MemorySettingsStore store_;
+    std::string historyPath_;
+};
+
+class SceneGameTest : public ::testing::Test {
+protected:
+    SceneGameTest();
+    ~SceneGameTest() override;
+
+    MyInfoData& record() const;
+    // Researched (state 2) or locked again.
+    void research(int id, bool on = true) const;
+
+    // Builds the screen as the map would open it and enters it.
+    SceneGame* enter();
+    // Runs frames of 1/60 s.
+    void frames(int n);
+    void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+    // Frames until the drill-ship has landed (its landing animation lasts 1.5 s); false if it never does.
+    bool land();
+    void tap(eng::Vec2 at);
+    void tap(const eng::Node* node);
+    int soundCount(const std::string& file) const;
+
+    SceneGame* game = nullptr;
+    TempDir dir;
+    eng::FileUtils files;
+    RecordingSettings settings{dir.file("history.dat")};
+    eng::HeadlessAudio audio;
+    // Last, so it goes first: the screen it still runs uses the services above as it goes.
+    eng::Director director;
+
+private:
+    std::function<void()> savedLeaveToMap_;
+};

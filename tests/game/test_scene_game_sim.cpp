@@ -1,0 +1,432 @@
+// The mining screen's own per-frame work and inputs: amplifiers, shakes, the quest check and the exit prompt.
+#include "SceneGameFixture.h"
+
+#include "core/Singleton.h"
+#include "core/UtilImage.h"
+#include "data/FactoryData.h"
+#include "data/LabData.h"
+#include "data/QuestData.h"
+#include "data/StorageData.h"
+#include "game/LayerDrill.h"
+#include "game/LayerEvent.h"
+#include "game/LayerFactory.h"
+#include "game/LayerUI.h"
+#include "player/HistoryData.h"
+#include "player/MyInfoData.h"
+#include "scenes/LayerExit.h"
+
+#include "engine/SceneQuery.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextAtlas.h"
+#include "engine/ui/TouchGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- amplifiers --------------------------------------------------------------------------
+
+struct AmpCase {
+    const char* name;
+    int research;
+    int tagBase;
+    int touchTag;
+};
+const AmpCase kAmps[] = {{"factory", 7, SceneGame::kFactoryAmplifier, SceneGame::kFactoryAmplifierTouch},
+                         {"cargo", 8, SceneGame::kCargoAmplifier, SceneGame::kCargoAmplifierTouch}};
+
+class AmplifierTest : public SceneGameTest {
+protected:
+    MyLab& lab(const AmpCase& c) const { return *record().getLabData(c.research); }
+    // Researched at `level`, stored in `ampState` with the given timers.
+    void store(const AmpCase& c, int level, int ampState, float timer1, float timer2) const {
+        MyLab& l = lab(c);
+        l.state = 2;
+        l.level = level;
+        l.ampState = ampState;
+        l.timer1 = timer1;
+        l.timer2 = timer2;
+    }
+    static float runTime(const AmpCase& c, int level) {
+        return static_cast<float>(Singleton<LabData>::instance()->getUpgradeData(c.research, level)->value);
+    }
+    static float coolTime(const AmpCase& c) { return static_cast<float>(Singleton<LabData>::instance()->getData(c.research)->param); }
+    eng::Node* find(const AmpCase& c, int offset) const {
+        return findTagged<eng::Node>(game->getTouchGroup(), c.tagBase + offset);
+    }
+    // A missing piece fails the test instead of crashing it.
+    eng::Node* part(const AmpCase& c, int offset) const {
+        if (eng::Node* n = find(c, offset)) return n;
+        ADD_FAILURE() << "no amplifier piece " << c.tagBase + offset;
+        return stub_.get();
+    }
+    eng::RefPtr<eng::Node> stub_ = eng::Node::create();
+    eng::Widget* touchArea(const AmpCase& c) const { return game->getTouchGroup()->getWidgetByTag(c.touchTag); }
+};
+
+TEST_F(AmplifierTest, ATouchOnTheReadyAmplifierStartsItsRun) {
+    for (const AmpCase& c : kAmps) {
+        SCOPED_TRACE(c.name);
+        store(c, 1, 2, 5, 7);
+        ASSERT_NE(enter(), nullptr);
+        ASSERT_NE(touchArea(c), nullptr) << "ready: waits for a touch";
+        EXPECT_FALSE(part(c, 0)->isVisible()) << "glow";
+        EXPECT_TRUE(part(c, 4)->isVisible()) << "blink";
+        seconds(1);
+        EXPECT_EQ(lab(c).ampState, 2) << "ready stays ready";
+
+        const int buffs = soundCount("fx/fx_buff.mp3");
+        tap(touchArea(c));
+        EXPECT_EQ(lab(c).ampState, 1);
+        EXPECT_EQ(lab(c).timer1, 0);
+        EXPECT_EQ(touchArea(c), nullptr) << "no touch while running";
+        EXPECT_TRUE(part(c, 0)->isVisible());
+        EXPECT_EQ(soundCount("fx/fx_buff.mp3"), buffs + 1);
+        seconds(1);
+        EXPECT_NEAR(lab(c).timer1, 1, 0.05);
+        EXPECT_NEAR(part(c, 3)->getScaleX(), 1 - 1 / runTime(c, 1), 0.01) << "the bar shrinks while it runs";
+    }
+}
+
+TEST_F(AmplifierTest, ARunLastsTheLevelsTimeAndTheCoolDownTheResearchsParam) {
+    for (const AmpCase& c : kAmps) {
+        SCOPED_TRACE(c.name);
+        const int level = 2;
+        store(c, level, 1, runTime(c, level) - 0.5f, 0);
+        ASSERT_NE(enter(), nullptr);
+        seconds(0.4);
+        EXPECT_EQ(lab(c).ampState, 1);
+        seconds(0.2);
+        EXPECT_EQ(lab(c).ampState, 0) << "cooling";
+        EXPECT_LT(lab(c).timer2, 0.2f);
+        EXPECT_FALSE(part(c, 0)->isVisible());
+        EXPECT_FALSE(part(c, 4)->isVisible());
+        EXPECT_TRUE(part(c, 1)->isPaused()) << "the icon rests";
+        EXPECT_EQ(touchArea(c), nullptr);
+
+        store(c, level, 0, 0, coolTime(c) - 0.5f);
+        ASSERT_NE(enter(), nullptr);
+        seconds(0.4);
+        EXPECT_EQ(lab(c).ampState, 0);
+        EXPECT_NEAR(part(c, 3)->getScaleX(), 1 - 0.1 / coolTime(c), 0.001) << "the bar fills while it cools";
+        seconds(0.2);
+        EXPECT_EQ(lab(c).ampState, 2) << "ready";
+        EXPECT_NE(touchArea(c), nullptr);
+        EXPECT_TRUE(part(c, 4)->isVisible());
+        EXPECT_FALSE(part(c, 1)->isPaused());
+    }
+}
+
+TEST_F(AmplifierTest, APhaseEndsOnTheFirstFrameAtWhichItsTimeHasBeenReached) {
+    const AmpCase& c = kAmps[0];
+    const float run = runTime(c, 2);
+    store(c, 2, 1, run - 1, 0);
+    // Half-second frames keep the sums exact: run - 1, then run - 0.5, then run itself.
+    auto scene = SceneGame::scene();
+    director.runWithScene(scene);
+    director.mainLoop(0.5);
+    director.mainLoop(0.5);
+    EXPECT_EQ(lab(c).timer1, run);
+    EXPECT_EQ(lab(c).ampState, 1) << "reached only now; the next frame ends it";
+    director.mainLoop(0.5);
+    EXPECT_EQ(lab(c).ampState, 0);
+}
+
+TEST_F(AmplifierTest, ItGoesOnFromTheStoredTimersWhenTheScreenIsBuiltAgain) {
+    for (const AmpCase& c : kAmps) {
+        SCOPED_TRACE(c.name);
+        const float run = runTime(c, 0);
+        store(c, 0, 1, run - 8, 0);
+        ASSERT_NE(enter(), nullptr);
+        EXPECT_TRUE(part(c, 0)->isVisible()) << "running";
+        seconds(2);
+        EXPECT_NEAR(lab(c).timer1, run - 6, 0.05);
+
+        // Away from the screen no time passes.
+        director.replaceScene(eng::Scene::create());
+        game = nullptr;
+        seconds(5);
+        EXPECT_NEAR(lab(c).timer1, run - 6, 0.05);
+        EXPECT_EQ(lab(c).ampState, 1);
+
+        ASSERT_NE(enter(), nullptr);
+        EXPECT_NEAR(part(c, 3)->getScaleX(), 6 / run, 0.01);
+        seconds(5.8);
+        EXPECT_EQ(lab(c).ampState, 1);
+        seconds(0.4);
+        EXPECT_EQ(lab(c).ampState, 0);
+    }
+}
+
+TEST_F(AmplifierTest, TheFactoryAmplifierHalvesTheProductionIntervalOnlyWhileItRuns) {
+    const AmpCase& c = kAmps[0];
+    store(c, 0, 1, runTime(c, 0) - 1, 0);
+    const float normal = Singleton<FactoryData>::instance()->getProductTime(record().info.planet, record().getCurrentFactoryLevel());
+    ASSERT_GT(normal, 0);
+    ASSERT_NE(enter(), nullptr);
+    EXPECT_FLOAT_EQ(game->getLayerFactory()->getProductInterval(), normal / 2);
+    seconds(1.1);
+    ASSERT_EQ(lab(c).ampState, 0);
+    seconds(normal + 0.1);  // the panel re-arms its timer at its next step
+    EXPECT_FLOAT_EQ(game->getLayerFactory()->getProductInterval(), normal);
+}
+
+TEST_F(AmplifierTest, TheCargoAmplifierDoublesTheStorageOnlyWhileItRuns) {
+    const AmpCase& c = kAmps[1];
+    store(c, 0, 1, runTime(c, 0) - 1, 0);
+    const int planet = record().info.planet;
+    const float capacity = Singleton<StorageData>::instance()->getStorage(planet, record().getCurrentCargoLevel())->capacity;
+    record().setResourceQt(planet, 0, static_cast<int64_t>(capacity / 2));
+    ASSERT_NE(enter(), nullptr);
+    auto gauge = [&] {
+        game->refreshMineralQt();
+        auto* number = findTagged<eng::TextAtlas>(game->getLayerFactory()->getTouchGroup(), 105);
+        return number ? number->getString() : std::string("?");
+    };
+    EXPECT_EQ(gauge(), "25");
+    seconds(1.1);
+    ASSERT_EQ(lab(c).ampState, 0);
+    record().setResourceQt(planet, 0, static_cast<int64_t>(capacity / 2));
+    for (int id = 1; id < LayerFactory::kResourceCount; ++id) record().setResourceQt(planet, id, 0);
+    EXPECT_EQ(gauge(), "50");
+}
+
+TEST_F(AmplifierTest, WithoutTheResearchThereIsNoAmplifier) {
+    for (const AmpCase& c : kAmps) {
+        SCOPED_TRACE(c.name);
+        lab(c).state = 1;
+        lab(c).ampState = 2;
+        ASSERT_NE(enter(), nullptr);
+        EXPECT_EQ(find(c, 1), nullptr);
+        EXPECT_EQ(touchArea(c), nullptr);
+        seconds(1);
+        EXPECT_EQ(lab(c).ampState, 2);
+    }
+}
+
+// ---- shakes -----------------------------------------------------------------------------------
+
+TEST_F(SceneGameTest, OnlyASuddenMoveToOneSideMoreThanTwentyFramesAfterTheLastCountsAsAShake) {
+    struct Reading {
+        int framesBefore;
+        double x, y, z;
+        bool sells;
+    };
+    struct Case {
+        const char* name;
+        int vib;
+        int shakeSells;
+        std::vector<Reading> readings;
+    };
+    const std::vector<Case> cases = {
+        {"a sudden move right", 1, 1, {{0, 0, 0, 0, false}, {5, 0.3, 0, 0, true}}},
+        {"a rise of exactly 0.2 is not enough", 1, 1, {{0, 0, 0, 0, false}, {5, 0.2, 0, 0, false}}},
+        {"the rise is measured from the previous reading", 1, 1, {{0, 0.5, 0, 0, true}, {30, 0.6, 0, 0, false}}},
+        {"a move left never counts", 1, 1, {{0, 0.5, 0, 0, true}, {30, -0.5, 0, 0, false}, {30, -1.0, 0, 0, false}}},
+        {"the other axes are not used", 1, 1, {{0, 0, 0, 0, false}, {30, 0, 1.0, 0, false}, {30, 0, 0, -1.0, false}}},
+        {"twenty frames after the last is too soon, twenty-one is not",
+         1,
+         1,
+         {{0, 0.3, 0, 0, true}, {10, 0, 0, 0, false}, {10, 0.3, 0, 0, false}, {0, 0, 0, 0, false}, {1, 0.3, 0, 0, true}}},
+        {"vibration off: no shakes at all", 0, 1, {{0, 0, 0, 0, false}, {30, 0.5, 0, 0, false}}},
+        {"shake-to-sell off", 1, 0, {{0, 0, 0, 0, false}, {30, 0.5, 0, 0, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gVib = c.vib;
+        gSAKCOIN = c.shakeSells;
+        ASSERT_NE(enter(), nullptr);
+        ASSERT_TRUE(land());  // well past the first 20 frames
+        const int planet = record().info.planet;
+        for (size_t i = 0; i < c.readings.size(); ++i) {
+            const Reading& r = c.readings[i];
+            frames(r.framesBefore);
+            record().setResourceQt(planet, 0, 10);
+            director.acceleration({r.x, r.y, r.z, 0});
+            EXPECT_EQ(record().getResourceQt(planet, 0) == 0, r.sells) << "reading " << i;
+        }
+    }
+}
+
+TEST_F(SceneGameTest, AnAcceptedShakeAnswersTheRunningEvent) {
+    gSAKPOP = 1;
+    ASSERT_NE(enter(), nullptr);
+    ASSERT_TRUE(land());
+    director.acceleration({0, 0, 0, 0});
+    game->getLayerEvent()->startTroubleDrill();
+    ASSERT_TRUE(game->getLayerDrill()->isBroken());
+    director.acceleration({0.1, 0, 0, 0});
+    EXPECT_TRUE(game->getLayerDrill()->isBroken()) << "not a shake";
+    director.acceleration({0.5, 0, 0, 0});
+    EXPECT_FALSE(game->getLayerDrill()->isBroken()) << "repaired by the shake";
+}
+
+// ---- the quest check --------------------------------------------------------------------------
+
+class QuestCheckTest : public SceneGameTest {
+protected:
+    // The board of a new player holds quests 0-4; the first is rewritten for each case.
+    Quest& firstQuest() const { return *Singleton<QuestData>::instance()->getQuest(0); }
+    MyQuest& mine(int index) const { return *record().activeQuests().get(index); }
+    eng::Widget* questButton() const { return game->getLayerUI()->getButton(SceneGame::kQuestButton); }
+};
+
+TEST_F(QuestCheckTest, ACoinResourceOrDepthQuestThatIsMetLightsTheQuestButton) {
+    struct Case {
+        const char* name;
+        int type;
+        int64_t targetId, target;
+        std::function<void(MyInfoData&)> setUp;
+        bool lit;
+    };
+    const std::vector<Case> cases = {
+        {"coins reached", 5, 0, 1000, [](MyInfoData& m) { m.info.coin = 1000; }, true},
+        {"coins short", 5, 0, 1000, [](MyInfoData& m) { m.info.coin = 999; }, false},
+        {"a mineral summed over the planets", 6, 3, 10,
+         [](MyInfoData& m) {
+             m.setResourceQt(0, 3, 4);
+             m.setResourceQt(1, 3, 6);
+         },
+         true},
+        {"a mineral one short", 6, 3, 10,
+         [](MyInfoData& m) {
+             m.setResourceQt(0, 3, 4);
+             m.setResourceQt(1, 3, 5);
+         },
+         false},
+        {"the depth of the quest's planet", 7, 2, 500, [](MyInfoData& m) { m.getPlanetInfo(2)->meter = 500; }, true},
+        {"another planet's depth does not count", 7, 2, 500, [](MyInfoData& m) { m.getPlanetInfo(1)->meter = 900; }, false},
+        {"other kinds are settled where they are counted", 0, 0, 0, [](MyInfoData&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(enter(), nullptr);
+        ASSERT_TRUE(land());
+        firstQuest().type = c.type;
+        firstQuest().targetId = c.targetId;
+        firstQuest().target = c.target;
+        c.setUp(record());
+        const int sounds = soundCount("fx/fx_quest.mp3");
+        frames(2);
+        EXPECT_EQ(game->isQuestReady(), c.lit);
+        EXPECT_EQ(mine(0).status, c.lit ? 2 : 1);
+        EXPECT_EQ(questButton()->getOpacity(), c.lit ? 255 : 100);
+        EXPECT_EQ(soundCount("fx/fx_quest.mp3"), sounds + (c.lit ? 1 : 0));
+        // Undo for the next case.
+        mine(0).status = 1;
+        record().info.coin = 0;
+        for (int p = 0; p < 2; ++p) record().setResourceQt(p, 3, 0);
+        record().getPlanetInfo(1)->meter = 0;
+        record().getPlanetInfo(2)->meter = 0;
+    }
+}
+
+TEST_F(QuestCheckTest, ALitButtonStopsTheCheckUntilTheBoardIsOpenedClosedOrReset) {
+    firstQuest().type = 5;
+    firstQuest().target = 100;
+    Quest& second = *Singleton<QuestData>::instance()->getQuest(1);
+    second.type = 5;
+    second.target = 200;
+    record().info.coin = 50;
+    ASSERT_NE(enter(), nullptr);
+    record().info.coin = 500;
+    frames(60);
+    EXPECT_FALSE(game->isQuestReady()) << "nothing is checked while the ship is landing";
+    ASSERT_TRUE(land());
+    frames(1);
+    ASSERT_TRUE(game->isQuestReady());
+    EXPECT_EQ(mine(0).status, 2);
+    frames(100);
+    EXPECT_EQ(soundCount("fx/fx_quest.mp3"), 1);
+    EXPECT_EQ(mine(1).status, 1) << "the second quest waits";
+
+    game->resetQuestBtn(false);
+    EXPECT_EQ(questButton()->getOpacity(), 100);
+    frames(1);
+    EXPECT_TRUE(game->isQuestReady()) << "the achieved quest lights it again";
+    EXPECT_EQ(soundCount("fx/fx_quest.mp3"), 2);
+    EXPECT_EQ(mine(1).status, 1) << "the check stops at the first quest that lights the button";
+
+    tap(questButton());
+    EXPECT_FALSE(game->isQuestReady());
+    EXPECT_EQ(questButton()->getOpacity(), 100);
+}
+
+// ---- the back key and the exit prompt ------------------------------------------------------------
+
+int prompts(const SceneGame* game) {
+    int n = 0;
+    for (const auto& child : game->getChildren())
+        if (child->getTag() == SceneGame::kLayerExit) ++n;
+    return n;
+}
+
+TEST_F(SceneGameTest, TheBackKeyOpensOneExitPromptAndCancelClosesIt) {
+    ASSERT_NE(enter(), nullptr);
+    director.keyReleased(eng::KeyCode::Back);
+    EXPECT_TRUE(ISEXIT);
+    EXPECT_EQ(prompts(game), 1);
+    director.keyReleased(eng::KeyCode::Back);
+    director.keyReleased(eng::KeyCode::Menu);
+    EXPECT_EQ(prompts(game), 1);
+
+    auto* prompt = dynamic_cast<LayerExit*>(game->getChildByTag(SceneGame::kLayerExit));
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(land()) << "the screen keeps running under the prompt";
+    tap(prompt->getCancelButton());
+    EXPECT_FALSE(ISEXIT);
+    EXPECT_EQ(prompts(game), 0);
+    EXPECT_FALSE(director.isEnded());
+
+    director.keyReleased(eng::KeyCode::Back);
+    EXPECT_EQ(prompts(game), 1) << "a fresh prompt";
+    EXPECT_EQ(soundCount("fx/fx_touch.mp3"), 0) << "the prompt's buttons are silent";
+}
+
+TEST_F(SceneGameTest, ConfirmingSavesTheRecordTheOwnedLevelsAndTheHistoryInThatOrderThenEnds) {
+    ASSERT_NE(enter(), nullptr);
+    ASSERT_TRUE(land());
+    record().getPlanetInfo(record().info.planet)->meter = 4321;
+    Singleton<HistoryData>::instance()->addHistory("a moment of this visit", 0, 0);
+    const std::string history = dir.file("history.dat");
+    ASSERT_FALSE(std::filesystem::exists(history));
+    settings.writes.clear();
+
+    director.keyReleased(eng::KeyCode::Back);
+    tap(dynamic_cast<LayerExit*>(game->getChildByTag(SceneGame::kLayerExit))->getConfirmButton());
+
+    EXPECT_FALSE(ISEXIT);
+    EXPECT_TRUE(director.isEnded());
+    auto first = [&](const std::string& key) {
+        return std::find_if(settings.writes.begin(), settings.writes.end(),
+                            [&](const RecordingSettings::Write& w) { return w.key == key; });
+    };
+    const auto info = first("MYINFO");
+    const auto hold = first("MYHOLD");
+    ASSERT_NE(info, settings.writes.end());
+    ASSERT_NE(hold, settings.writes.end());
+    EXPECT_LT(info - settings.writes.begin(), hold - settings.writes.begin());
+    EXPECT_FALSE(info->historyOnDisk);
+    EXPECT_FALSE(hold->historyOnDisk) << "the history goes last";
+    ASSERT_TRUE(std::filesystem::exists(history));
+    EXPECT_NE(readFile(history).find("a moment of this visit"), std::string::npos);
+    EXPECT_EQ(settings.getStringForKey("MYINFO", ""), record().saveText());
+    EXPECT_NE(settings.getStringForKey("MYINFO", "").find("4321"), std::string::npos);
+}
+
+TEST_F(SceneGameTest, APromptThatGoesWithItsScreenDoesNotLeaveTheBackKeyDead) {
+    ASSERT_NE(enter(), nullptr);
+    director.keyReleased(eng::KeyCode::Back);
+    ASSERT_TRUE(ISEXIT);
+    ASSERT_NE(enter(), nullptr);
+    EXPECT_FALSE(ISEXIT);
+    director.keyReleased(eng::KeyCode::Back);
+    EXPECT_EQ(prompts(game), 1);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// LayerDrillUpgrade: the mining scene's pop-up for buying drill parts; its screen content comes later.
+#pragma once
+
+#include "engine/Event.h"
+#include "engine/Scene.h"
+
+class CallerGame;
+
+namespace eng {
+class Layout;
+}
+
+// Built once with the scene and parked below the screen (y = -960) until opened, so opening it
+// costs nothing and it keeps its state between visits. It tells the scene it closed through
+// CallerGame only.
+class LayerDrillUpgrade final : public eng::Layer {
+public:
+    static eng::RefPtr<LayerDrillUpgrade> create();
+    const char* kind() const override { return "LayerDrillUpgrade"; }
+
+    void setParentNode(CallerGame* parent) { parent_ = parent; }
+    // Opens (show) or closes the screen on `kind` (0 drill head, 1 power, 2 engine); `animate` slides it in.
+    void showLayer(bool show, int kind, bool animate);
+    // The close panel's touch handler: closes the screen and hands control back to the scene.
+    void clickClose(eng::Ref* sender, eng::TouchEventType type);
+
+    int getSelectedKind() const { return selectedKind_; }
+    bool isOpen() const { return open_; }
+    eng::Layout* getClosePanel() const { return closePanel_; }
+
+    static constexpr int kRootTag = 10;
+    static constexpr int kClosePanelTag = 22;
+
+private:
+    LayerDrillUpgrade();
+
+    CallerGame* parent_ = nullptr;
+    int selectedKind_ = 0;
+    bool open_ = false;
+    eng::Layout* closePanel_ = nullptr;
+};

@@ -1,0 +1,40 @@
+// LayerQuest: the quest board pop-up of the mining scene; its screen content comes later.
+#pragma once
+
+#include "engine/Scene.h"
+
+class CallerGame;
+
+namespace eng {
+class Layout;
+class Widget;
+}
+
+// Built once with the screen that owns it and kept disabled (neither drawn nor touchable) until
+// opened. Its close button is wired by the owner, which alone knows what closing gives back.
+class LayerQuest final : public eng::Layer {
+public:
+    static eng::RefPtr<LayerQuest> create();
+    const char* kind() const override { return "LayerQuest"; }
+
+    void setParentNode(CallerGame* parent) { parent_ = parent; }
+    // Builds the screen afresh, close button included, on every opening.
+    void showLayer();
+    void setEnable(bool enable);
+    bool isEnable() const { return enabled_; }
+
+    // Replaced by each showLayer(), so the owner wires it after that call.
+    eng::Widget* getCloseButton() const { return close_; }
+
+    static constexpr int kBoardTag = 2;
+    static constexpr int kCloseLayerTag = 200;
+    static constexpr int kCloseButtonTag = 300;
+
+private:
+    LayerQuest();
+
+    CallerGame* parent_ = nullptr;
+    bool enabled_ = true;
+    eng::Layout* board_ = nullptr;
+    eng::Widget* close_ = nullptr;
+};
