@@ -9,18 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-// Counting every heap allocation in the process tells whether the steady-state frame allocates.
-static std::atomic<long long> g_allocations{0};
-
-// The replacements pair malloc with free on purpose, which GCC cannot see across the two.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -40,9 +29,9 @@ void BM_FrameWithRunningActions(benchmark::State& state) {
              eng::MoveBy::create(d, {-10, -5}), eng::ScaleTo::create(d, 1.0f), eng::FadeTo::create(d, 255)})));
     }
     for (int i = 0; i < 120; ++i) director.stepFrame(); // warm up: every chain has turned over
-    const long long before = g_allocations.load();
+    const long long before = allocationCount();
     for (auto _ : state) director.stepFrame();
-    const long long allocs = g_allocations.load() - before;
+    const long long allocs = allocationCount() - before;
     // Seconds per running action per frame (shown with an SI prefix: "44n" is 44 ns).
     state.counters["per_action"] = benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());

@@ -25,18 +25,7 @@
 #include <string>
 #include <vector>
 
-// Counting every heap allocation in the process tells whether the steady-state frame allocates.
-static std::atomic<long long> g_allocations{0};
-
-// The replacements pair malloc with free on purpose, which GCC cannot see across the two.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -129,13 +118,13 @@ void BM_MiningFrame(benchmark::State& state) {
 
     std::vector<double> frameNs;
     frameNs.reserve(static_cast<size_t>(state.max_iterations));
-    const long long before = g_allocations.load();
+    const long long before = allocationCount();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         g.director.stepFrame();
         frameNs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
     }
-    const long long allocs = g_allocations.load() - before;
+    const long long allocs = allocationCount() - before;
     std::nth_element(frameNs.begin(), frameNs.begin() + frameNs.size() / 2, frameNs.end());
     state.counters["median_us"] = frameNs.empty() ? 0 : frameNs[frameNs.size() / 2] / 1000.0;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());

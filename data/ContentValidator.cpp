@@ -17,6 +17,7 @@
 #include "engine/FileUtils.h"
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -993,6 +994,38 @@ void checkCube(Checker& c, const eng::FileUtils& files, Shared& shared) {
     unreadLines(c, f, 5 * CubeData::kRowCount, "the six cube rows");
 }
 
+// storage_info.dat and factory_info.dat share one layout: the planet count, then for each planet
+// its level count and one line per level, as many levels as that planet's level table has.
+struct PlanetBlocks {
+    std::string file;
+    int planets = 0;
+    std::function<int(int planet)> levelsOf;
+    int firstTable = 0;          // the level table of planet 0 (kCargo1 or kFactory1)
+    const char* countName;       // "the number of cargo levels"
+    const char* one;             // "capacity"
+    const char* many;            // "capacities"
+    std::function<void(size_t line)> checkLevel;
+};
+
+void checkPlanetBlocks(Checker& c, const TableFile& f, const Language& ko, const PlanetBlocks& b) {
+    checkRaw(c, f);
+    intColumn(c, b.file, 0, f.line(0), "the number of planets");
+    if (b.planets < kPlanets) c.at(b.file, 0, plural(static_cast<size_t>(b.planets), "planet", "planets") + "; the game has 5");
+    size_t at = 1;
+    for (int p = 0; p < b.planets; ++p) {
+        intColumn(c, b.file, at, f.line(at), b.countName);
+        const int levels = b.levelsOf(p);
+        const int table = b.firstTable + p;
+        if (p < kPlanets && ko.levelsOk[table] && levels < static_cast<int>(ko.levels[table].size())) {
+            c.at(b.file, at, "planet " + Util::itos(p) + " has " + plural(static_cast<size_t>(levels), b.one, b.many) + ", but " +
+                                 ko.name(kLevelBases[table]) + " has " + Util::itos(static_cast<int>(ko.levels[table].size())) + " levels");
+        }
+        for (int level = 0; level < levels; ++level) b.checkLevel(at + 1 + static_cast<size_t>(level));
+        at += 1 + static_cast<size_t>(levels);
+    }
+    unreadLines(c, f, at, "the last planet");
+}
+
 void checkStorage(Checker& c, const eng::FileUtils& files, Shared& shared, const Language& ko) {
     const std::string file = "storage_info.dat";
     TableError error;
@@ -1003,28 +1036,20 @@ void checkStorage(Checker& c, const eng::FileUtils& files, Shared& shared, const
     }
     TableFile f;
     reopen(files, file, f);
-    checkRaw(c, f);
-    intColumn(c, file, 0, f.line(0), "the number of planets");
-    const int planets = static_cast<int>(shared.storage.planets().size());
-    if (planets < kPlanets) c.at(file, 0, plural(static_cast<size_t>(planets), "planet", "planets") + "; the game has 5");
-    size_t at = 1;
-    for (int p = 0; p < planets; ++p) {
-        intColumn(c, file, at, f.line(at), "the number of cargo levels");
-        const int levels = static_cast<int>(shared.storage.planets().get(p)->levels.size());
-        const int table = kCargo1 + p;
-        if (p < kPlanets && ko.levelsOk[table] && levels < static_cast<int>(ko.levels[table].size())) {
-            c.at(file, at, "planet " + Util::itos(p) + " has " + plural(static_cast<size_t>(levels), "capacity", "capacities") + ", but " +
-                               ko.name(kLevelBases[table]) + " has " + Util::itos(static_cast<int>(ko.levels[table].size())) + " levels");
+    PlanetBlocks b;
+    b.file = file;
+    b.planets = static_cast<int>(shared.storage.planets().size());
+    b.levelsOf = [&](int p) { return static_cast<int>(shared.storage.planets().get(p)->levels.size()); };
+    b.firstTable = kCargo1;
+    b.countName = "the number of cargo levels";
+    b.one = "capacity";
+    b.many = "capacities";
+    b.checkLevel = [&](size_t i) {
+        if (intColumn(c, file, i, f.line(i), "the capacity") && UserData::toInt(f.line(i)) < 1) {
+            c.at(file, i, "the capacity must be above 0");
         }
-        for (int level = 0; level < levels; ++level) {
-            const size_t i = at + 1 + static_cast<size_t>(level);
-            if (intColumn(c, file, i, f.line(i), "the capacity") && UserData::toInt(f.line(i)) < 1) {
-                c.at(file, i, "the capacity must be above 0");
-            }
-        }
-        at += 1 + static_cast<size_t>(levels);
-    }
-    unreadLines(c, f, at, "the last planet");
+    };
+    checkPlanetBlocks(c, f, ko, b);
 }
 
 void checkFactory(Checker& c, const eng::FileUtils& files, Shared& shared, const Language& ko) {
@@ -1037,32 +1062,24 @@ void checkFactory(Checker& c, const eng::FileUtils& files, Shared& shared, const
     }
     TableFile f;
     reopen(files, file, f);
-    checkRaw(c, f);
-    intColumn(c, file, 0, f.line(0), "the number of planets");
-    const int planets = static_cast<int>(shared.factory.planets().size());
-    if (planets < kPlanets) c.at(file, 0, plural(static_cast<size_t>(planets), "planet", "planets") + "; the game has 5");
-    size_t at = 1;
-    for (int p = 0; p < planets; ++p) {
-        intColumn(c, file, at, f.line(at), "the number of factory levels");
-        const int levels = static_cast<int>(shared.factory.planets().get(p)->levels.size());
-        const int table = kFactory1 + p;
-        if (p < kPlanets && ko.levelsOk[table] && levels < static_cast<int>(ko.levels[table].size())) {
-            c.at(file, at, "planet " + Util::itos(p) + " has " + plural(static_cast<size_t>(levels), "factory level", "factory levels") +
-                               ", but " + ko.name(kLevelBases[table]) + " has " + Util::itos(static_cast<int>(ko.levels[table].size())));
+    PlanetBlocks b;
+    b.file = file;
+    b.planets = static_cast<int>(shared.factory.planets().size());
+    b.levelsOf = [&](int p) { return static_cast<int>(shared.factory.planets().get(p)->levels.size()); };
+    b.firstTable = kFactory1;
+    b.countName = "the number of factory levels";
+    b.one = "factory level";
+    b.many = "factory levels";
+    b.checkLevel = [&](size_t i) {
+        const std::vector<std::string> fields = f.fields(i);
+        if (fields.size() > 2) c.at(file, i, "more than productTime;amount");
+        double seconds = 0;
+        if (floatColumn(c, file, i, fields[0], "productTime", &seconds) && seconds <= 0) {
+            c.at(file, i, "productTime must be above 0, or production runs every frame");
         }
-        for (int level = 0; level < levels; ++level) {
-            const size_t i = at + 1 + static_cast<size_t>(level);
-            const std::vector<std::string> fields = f.fields(i);
-            if (fields.size() > 2) c.at(file, i, "more than productTime;amount");
-            double seconds = 0;
-            if (floatColumn(c, file, i, fields[0], "productTime", &seconds) && seconds <= 0) {
-                c.at(file, i, "productTime must be above 0, or production runs every frame");
-            }
-            intColumn(c, file, i, fields[1], "amount");
-        }
-        at += 1 + static_cast<size_t>(levels);
-    }
-    unreadLines(c, f, at, "the last planet");
+        intColumn(c, file, i, fields[1], "amount");
+    };
+    checkPlanetBlocks(c, f, ko, b);
 }
 
 }  // namespace
