@@ -397,6 +397,19 @@ void readerFailed(Checker& c, const eng::FileUtils& files, const TableError& err
     if (error.line > 0 && reopen(files, error.file, f)) checkZeroByte(c, f);
 }
 
+// After a reader has had its go: its complaint when it failed (false), otherwise the file opened
+// again for the checks of what the reader trusts, starting with the raw bytes.
+bool openForChecks(Checker& c, const eng::FileUtils& files, const std::string& file, bool readOk, const TableError& error,
+                   TableFile& f) {
+    if (!readOk) {
+        readerFailed(c, files, error);
+        return false;
+    }
+    reopen(files, file, f);
+    checkRaw(c, f);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // String tables
 
@@ -404,13 +417,8 @@ void checkStrings(Checker& c, const eng::FileUtils& files, Language& lang) {
     const std::string file = lang.stringFile();
     TableError error;
     lang.stringsOk = lang.strings.readStringFile(files, file, &error);
-    if (!lang.stringsOk) {
-        readerFailed(c, files, error);
-        return;
-    }
     TableFile f;
-    reopen(files, file, f);
-    checkRaw(c, f);
+    if (!openForChecks(c, files, file, lang.stringsOk, error, f)) return;
     for (size_t i = 0; i < f.lineCount(); ++i) {
         const std::vector<std::string> fields = f.fields(i);
         if (!intColumn(c, file, i, fields[0], "the string number")) continue;
@@ -458,13 +466,8 @@ void checkResourceBase(Checker& c, const eng::FileUtils& files, Language& lang) 
     const std::string file = lang.name("resource_base");
     TableError error;
     lang.baseOk = lang.base.readResourceBaseFile(files, file, &error);
-    if (!lang.baseOk) {
-        readerFailed(c, files, error);
-        return;
-    }
     TableFile f;
-    reopen(files, file, f);
-    checkRaw(c, f);
+    if (!openForChecks(c, files, file, lang.baseOk, error, f)) return;
     intColumn(c, file, 0, f.line(0), "the number of resources");
     const int count = lang.base.resourceCount;
     if (count < kResources) {
@@ -506,13 +509,8 @@ void checkResourceInfo(Checker& c, const eng::FileUtils& files, Shared& shared, 
     // The base table first, so the reader can check that every row's resources exist.
     if (ko.baseOk) shared.info.readResourceBaseFile(files, ko.name("resource_base"));
     shared.infoOk = shared.info.readResourceInfoFile(files, file, &error);
-    if (!shared.infoOk) {
-        readerFailed(c, files, error);
-        return;
-    }
     TableFile f;
-    reopen(files, file, f);
-    checkRaw(c, f);
+    if (!openForChecks(c, files, file, shared.infoOk, error, f)) return;
     intColumn(c, file, 0, f.line(0), "the number of planets");
     intColumn(c, file, 1, f.line(1), "the number of resources per row");
     const int perRow = shared.info.resourceCount;
@@ -588,13 +586,8 @@ void checkDrill(Checker& c, const eng::FileUtils& files, Shared& shared, const L
     const std::string file = "drill_info.dat";
     TableError error;
     shared.drillOk = shared.drill.readDrillFile(files, file, &error);
-    if (!shared.drillOk) {
-        readerFailed(c, files, error);
-        return;
-    }
     TableFile f;
-    reopen(files, file, f);
-    checkRaw(c, f);
+    if (!openForChecks(c, files, file, shared.drillOk, error, f)) return;
     const std::vector<std::string> planets = f.fields(0);
     for (size_t k = 0; k < planets.size(); ++k) {
         double value = 0;
@@ -640,13 +633,8 @@ void checkLevels(Checker& c, const eng::FileUtils& files, Language& lang, int ta
     const std::string file = lang.name(kLevelBases[table]);
     TableError error;
     lang.levelsOk[table] = LevelData::readLevelFile(files, file, lang.levels[table], &error);
-    if (!lang.levelsOk[table]) {
-        readerFailed(c, files, error);
-        return;
-    }
     TableFile f;
-    reopen(files, file, f);
-    checkRaw(c, f);
+    if (!openForChecks(c, files, file, lang.levelsOk[table], error, f)) return;
     intColumn(c, file, 0, f.line(0), "the number of levels");
     const int count = static_cast<int>(lang.levels[table].size());
     const LevelRule& rule = kLevelRules[table];
@@ -707,13 +695,8 @@ void checkLab(Checker& c, const eng::FileUtils& files, Language& lang) {
     const std::string file = lang.name("lab_info");
     TableError error;
     lang.labOk = lang.lab.readLabFile(files, file, &error);
-    if (!lang.labOk) {
-        readerFailed(c, files, error);
-        return;
-    }
     TableFile f;
-    reopen(files, file, f);
-    checkRaw(c, f);
+    if (!openForChecks(c, files, file, lang.labOk, error, f)) return;
     intColumn(c, file, 0, f.line(0), "the number of researches");
     const std::vector<std::string> params = f.fields(1);
     if (params.size() > 4) c.at(file, 1, "more than the four level thresholds engine;drill;factory;cargo");
@@ -824,13 +807,8 @@ void checkQuests(Checker& c, const eng::FileUtils& files, Language& lang, const 
     const std::string file = lang.name("quest");
     TableError error;
     lang.questsOk = lang.quests.readQuestFile(files, file, &error);
-    if (!lang.questsOk) {
-        readerFailed(c, files, error);
-        return;
-    }
     TableFile f;
-    reopen(files, file, f);
-    checkRaw(c, f);
+    if (!openForChecks(c, files, file, lang.questsOk, error, f)) return;
     size_t finalLine = 0;
     int finals = 0;
     const int resourceCount = lang.baseOk ? lang.base.resourceCount : -1;
@@ -949,13 +927,8 @@ void checkCube(Checker& c, const eng::FileUtils& files, Shared& shared) {
     const std::string file = "cube_info.dat";
     TableError error;
     shared.cubeOk = shared.cube.readCubeFile(files, file, &error);
-    if (!shared.cubeOk) {
-        readerFailed(c, files, error);
-        return;
-    }
     TableFile f;
-    reopen(files, file, f);
-    checkRaw(c, f);
+    if (!openForChecks(c, files, file, shared.cubeOk, error, f)) return;
     for (int k = 0; k < CubeData::kRowCount; ++k) {
         const size_t at = 5 * static_cast<size_t>(k);
         const std::string row = "cube row " + Util::itos(k);
@@ -1008,7 +981,6 @@ struct PlanetBlocks {
 };
 
 void checkPlanetBlocks(Checker& c, const TableFile& f, const Language& ko, const PlanetBlocks& b) {
-    checkRaw(c, f);
     intColumn(c, b.file, 0, f.line(0), "the number of planets");
     if (b.planets < kPlanets) c.at(b.file, 0, plural(static_cast<size_t>(b.planets), "planet", "planets") + "; the game has 5");
     size_t at = 1;
@@ -1030,12 +1002,8 @@ void checkStorage(Checker& c, const eng::FileUtils& files, Shared& shared, const
     const std::string file = "storage_info.dat";
     TableError error;
     shared.storageOk = shared.storage.readStorageFile(files, file, &error);
-    if (!shared.storageOk) {
-        readerFailed(c, files, error);
-        return;
-    }
     TableFile f;
-    reopen(files, file, f);
+    if (!openForChecks(c, files, file, shared.storageOk, error, f)) return;
     PlanetBlocks b;
     b.file = file;
     b.planets = static_cast<int>(shared.storage.planets().size());
@@ -1056,12 +1024,8 @@ void checkFactory(Checker& c, const eng::FileUtils& files, Shared& shared, const
     const std::string file = "factory_info.dat";
     TableError error;
     shared.factoryOk = shared.factory.readFactoryFile(files, file, &error);
-    if (!shared.factoryOk) {
-        readerFailed(c, files, error);
-        return;
-    }
     TableFile f;
-    reopen(files, file, f);
+    if (!openForChecks(c, files, file, shared.factoryOk, error, f)) return;
     PlanetBlocks b;
     b.file = file;
     b.planets = static_cast<int>(shared.factory.planets().size());
