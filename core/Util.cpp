@@ -1,6 +1,9 @@
 // Number/text conversions, text replacement and the local date-time stamp shared by all screens.
 #include "core/Util.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "engine/Clock.h"
 #include "engine/Director.h"
 
@@ -54,4 +57,22 @@ std::string Util::currentDateTime() {
     char buffer[32];
     if (std::strftime(buffer, sizeof buffer, "%m/%d %H:%M", &local) == 0) return "";
     return buffer;
+}
+
+std::string Util::format(const char* fmt, ...) {
+    if (!fmt) return {};
+    va_list args;
+    va_start(args, fmt);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, fmt, args);
+    va_end(args);
+    std::string out;
+    if (n > 0) {
+        out.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), fmt, again);
+        out.resize(static_cast<size_t>(n));
+    }
+    va_end(again);
+    return out;
 }

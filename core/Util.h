@@ -16,6 +16,9 @@ public:
 
     // Every occurrence, left to right, without overlaps ("aaa", "aa" -> "b" gives "ba"). An empty
     // pattern gives the text back unchanged.
+    // printf into a string of the exact length. The table texts carry their own conversions, which
+    // the content validator checks against what each caller passes; a null format gives "".
+    static std::string format(const char* fmt, ...);
     static std::string replaceAll(const std::string& text, const std::string& pattern, const std::string& replacement);
 
     // Now, in local time, as "%m/%d %H:%M" (03/07 14:05), from the director's clock.

@@ -30,7 +30,6 @@
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/TouchGroup.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 namespace {
@@ -85,15 +84,6 @@ constexpr const char* kFont = "fonts/NanumGothic.ttf";
 constexpr float kFontSize = 20;
 constexpr float kMessageTime = 1.5f;
 
-// Table texts are printf formats written for exactly the arguments each caller passes.
-std::string format(const char* fmt, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt ? fmt : "", args);
-    va_end(args);
-    return text;
-}
 
 std::string lineBreaks(const std::string& text) { return Util::replaceAll(text, "|n", "\n"); }
 
@@ -500,27 +490,27 @@ void LayerDrill::payCube() {
                               : row->findAmounts[UserMath::randomIndex(static_cast<int>(row->findAmounts.size()))];
         const int rareFind = planet + 12;
         myInfo_->addResourceQt(rareFind, found);
-        showMessage(format(strings_->getString(200), resources_->getResourceName(rareFind).c_str(), found));
+        showMessage(Util::format(strings_->getString(200), resources_->getResourceName(rareFind).c_str(), found));
         if (scene_) scene_->refreshMineralQt();
-        history_->addHistory(format(strings_->getString(311), found).c_str(), planet + 15, found);
+        history_->addHistory(Util::format(strings_->getString(311), found).c_str(), planet + 15, found);
     } else if (kind == 1) {
         int divisor = UserMath::randomLimit(row->divisorLow, row->divisorHigh);
         if (divisor < 1) divisor = 1;
         const int64_t coins = static_cast<int64_t>(row->coinFactor) * (depth() / divisor);
         myInfo_->addCoin(coins);
-        showMessage(format(strings_->getString(201), static_cast<long long>(coins)));
+        showMessage(Util::format(strings_->getString(201), static_cast<long long>(coins)));
         if (scene_) scene_->refreshCoin();
-        history_->addHistory(format(strings_->getString(312), static_cast<long long>(coins)).c_str(), 1, coins);
+        history_->addHistory(Util::format(strings_->getString(312), static_cast<long long>(coins)).c_str(), 1, coins);
         myInfo_->saveMyInfo();
     } else {
         const int stars = row->starAmounts.empty()
                               ? 0
                               : row->starAmounts[UserMath::randomIndex(static_cast<int>(row->starAmounts.size()))];
         myInfo_->addStar(stars);
-        showMessage(format(strings_->getString(202), stars));
+        showMessage(Util::format(strings_->getString(202), stars));
         if (scene_) scene_->refreshStar();
         myInfo_->saveMyInfo();
-        history_->addHistory(format(strings_->getString(313), stars).c_str(), 2, stars);
+        history_->addHistory(Util::format(strings_->getString(313), stars).c_str(), 2, stars);
     }
 }
 

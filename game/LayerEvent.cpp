@@ -5,6 +5,7 @@
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/UserMath.h"
+#include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/CubeData.h"
 #include "data/EventData.h"
@@ -24,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
@@ -60,17 +60,6 @@ const char* const kTimerSteal = "stepSpaceship";
 const char* const kTimerSteal2 = "stepSpaceship2";
 const char* const kTimerFire = "playFireSound";
 
-// The texts come from the string table, whose formats the content validator checks against
-// the values each screen passes.
-std::string formatText(const char* format, ...) {
-    if (!format) return {};
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 void achievementPlusOne(const char* id) {
     if (NativeUtils::isSignedIn()) NativeUtils::incrementAchievement(id, 1);
@@ -252,7 +241,7 @@ void LayerEvent::clickWeather() {
     endEvent(EventData::Weather);
     addHistory(304);
     achievementPlusOne(GS_ID_30);
-    if (scene_) scene_->showMessage(formatText(strings_->getString(830), ""));
+    if (scene_) scene_->showMessage(Util::format(strings_->getString(830), ""));
     Sound::playEffect("fx/fx_cube1.mp3");
 }
 
@@ -455,10 +444,10 @@ void LayerEvent::payHeroCube() {
                                                          UserMath::randomIndex(static_cast<int>(row->findAmounts.size())))];
         myInfo_->addResourceQt(kHeroFind, g);
         if (scene_) {
-            scene_->showMessage(formatText(strings_->getString(200), resources_->getResourceName(kHeroFind).c_str(), g));
+            scene_->showMessage(Util::format(strings_->getString(200), resources_->getResourceName(kHeroFind).c_str(), g));
             scene_->refreshMineralQt();
         }
-        history_->addHistory(formatText(strings_->getString(308), g).c_str(), 20, g);
+        history_->addHistory(Util::format(strings_->getString(308), g).c_str(), 20, g);
         break;
     }
     case 1: {
@@ -468,10 +457,10 @@ void LayerEvent::payHeroCube() {
         const int64_t coins = static_cast<int64_t>(row->coinFactor) * (depth / k);
         myInfo_->addCoin(coins);
         if (scene_) {
-            scene_->showMessage(formatText(strings_->getString(201), static_cast<long long>(coins)));
+            scene_->showMessage(Util::format(strings_->getString(201), static_cast<long long>(coins)));
             scene_->refreshCoin();
         }
-        history_->addHistory(formatText(strings_->getString(309), static_cast<long long>(coins)).c_str(), 1, coins);
+        history_->addHistory(Util::format(strings_->getString(309), static_cast<long long>(coins)).c_str(), 1, coins);
         break;
     }
     default: {
@@ -479,10 +468,10 @@ void LayerEvent::payHeroCube() {
                                                          UserMath::randomIndex(static_cast<int>(row->starAmounts.size())))];
         myInfo_->addStar(g);
         if (scene_) {
-            scene_->showMessage(formatText(strings_->getString(202), g));
+            scene_->showMessage(Util::format(strings_->getString(202), g));
             scene_->refreshStar();
         }
-        history_->addHistory(formatText(strings_->getString(310), g).c_str(), 2, g);
+        history_->addHistory(Util::format(strings_->getString(310), g).c_str(), 2, g);
         break;
     }
     }

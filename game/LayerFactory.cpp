@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -67,23 +66,6 @@ float labelScale(int64_t qt) { return qt > 99999 ? 0.8f : 1.0f; }
 float columnX(int id) { return id % 2 == 0 ? 61.0f : 137.0f; }
 float rowY(int id, float top) { return top - 72.0f * static_cast<float>(id / 2); }
 
-// The table's texts carry their own conversions (checked when the content is validated).
-std::string formatText(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string out;
-    if (n > 0) {
-        out.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(out.data(), out.size(), format, again);
-        out.resize(static_cast<size_t>(n));
-    }
-    va_end(again);
-    return out;
-}
 
 }  // namespace
 
@@ -280,7 +262,7 @@ void LayerFactory::setStoragePercent() {
     if (full) {
         Sound::playEffect("fx/fx_recfull.mp3");
         const char* planetName = strings_->getString(10 + myInfo_->info.planet);
-        const std::string text = formatText(strings_->getString(318), planetName);
+        const std::string text = Util::format(strings_->getString(318), planetName);
         Singleton<HistoryData>::instance()->addHistory(text.c_str(), 0, 0);
         return;
     }
@@ -339,7 +321,7 @@ void LayerFactory::mineralToCoin() {
     }
     refreshMineralQt();
     Sound::playEffect("fx/fx_coin.mp3");
-    const std::string text = formatText(strings_->getString(300), static_cast<long long>(coins));
+    const std::string text = Util::format(strings_->getString(300), static_cast<long long>(coins));
     Singleton<HistoryData>::instance()->addHistory(text.c_str(), 1, coins);
     myInfo_->saveMyInfo();
 }
