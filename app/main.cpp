@@ -11,6 +11,7 @@
 #include "data/LevelData.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
+#include "player/PlayerHooks.h"
 #include "player/StateDump.h"
 #include "game/SceneGame.h"
 
@@ -130,15 +131,8 @@ int main(int argc, char** argv) {
             director.runWithScene(createDemoScene());
         }
     };
-    hooks.readPlayerRecord = [](std::string* e) { return Singleton<MyInfoData>::instance()->readMyInfo(e); };
-    hooks.readOwnedLevels = [](std::string* e) { return Singleton<LevelData>::instance()->readHoldData(e); };
-    hooks.readHistory = [](std::string*) {
-        Singleton<HistoryData>::instance()->readData();
-        return true;
-    };
-    hooks.savePlayerRecord = [] { Singleton<MyInfoData>::instance()->saveMyInfo(); };
-    hooks.saveOwnedLevels = [] { Singleton<LevelData>::instance()->saveHoldData(); };
-    hooks.saveHistory = [] { Singleton<HistoryData>::instance()->saveData(); };
+    addPlayerHooks(hooks);
+    addPlayerSaveHooks(hooks);
     hooks.stopFrameLoop = [&frameLoopStopped] { frameLoopStopped = true; };
     hooks.startFrameLoop = [&frameLoopStopped] { frameLoopStopped = false; };
     appDelegate.setHooks(std::move(hooks));

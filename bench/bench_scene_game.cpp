@@ -6,6 +6,7 @@
 #include "game/SceneGame.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
+#include "player/PlayerHooks.h"
 
 #include "engine/Armature.h"
 #include "engine/Audio.h"
@@ -46,12 +47,7 @@ struct Game {
         AppDelegate app;
         app.setLanguageOption("en");
         AppHooks hooks;
-        hooks.readPlayerRecord = [](std::string* e) { return Singleton<MyInfoData>::instance()->readMyInfo(e); };
-        hooks.readOwnedLevels = [](std::string* e) { return Singleton<LevelData>::instance()->readHoldData(e); };
-        hooks.readHistory = [](std::string*) {
-            Singleton<HistoryData>::instance()->readData();
-            return true;
-        };
+        addPlayerHooks(hooks);
         app.setHooks(hooks);
         if (!app.launch()) std::abort();
         for (const char* file : {"cargo2", "factory2", "drill_build2", "worker2", "coin", "drill_drill2", "drill_engine",

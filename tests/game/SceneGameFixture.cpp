@@ -9,6 +9,7 @@
 #include "game/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
+#include "player/PlayerHooks.h"
 #include "scenes/LayerExit.h"
 
 #include "engine/Armature.h"
@@ -50,12 +51,7 @@ SceneGameTest::SceneGameTest() : savedLeaveToMap_(SceneGame::leaveToMap) {
     AppDelegate app;
     app.setLanguageOption("en");
     AppHooks hooks;
-    hooks.readPlayerRecord = [](std::string* e) { return Singleton<MyInfoData>::instance()->readMyInfo(e); };
-    hooks.readOwnedLevels = [](std::string* e) { return Singleton<LevelData>::instance()->readHoldData(e); };
-    hooks.readHistory = [](std::string*) {
-        Singleton<HistoryData>::instance()->readData();
-        return true;
-    };
+    addPlayerHooks(hooks);
     app.setHooks(hooks);
     std::string error;
     EXPECT_TRUE(app.launch(&error)) << error;
