@@ -1,5 +1,5 @@
 // The games service as the desktop runner plays it: a sign-in switch and a log of what reaches it.
-#include "DesktopHost.h"
+#include "app/DesktopHost.h"
 
 #include "bridge/NativeUtils.h"
 

@@ -3,15 +3,15 @@
 #include "RunnerOptions.h"
 #include "ScriptRunner.h"
 
-#include "DesktopHost.h"
+#include "app/DesktopHost.h"
 
 #include "bridge/JniHelpers.h"
-#include "core/AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "core/Singleton.h"
 #include "data/LevelData.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
-#include "player/PlayerHooks.h"
+#include "app/PlayerHooks.h"
 #include "player/StateDump.h"
 #include "game/SceneGame.h"
 

@@ -1,12 +1,13 @@
 // Cost of one steady-state frame of the mining screen, headless: drill, production, five walkers, two running amplifiers.
-#include "core/AppDelegate.h"
+#include "app/AppDelegate.h"
+#include "app/GameReset.h"
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/LevelData.h"
 #include "game/SceneGame.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
-#include "player/PlayerHooks.h"
+#include "app/PlayerHooks.h"
 
 #include "engine/Armature.h"
 #include "engine/Audio.h"
@@ -63,6 +64,7 @@ struct Game {
         director.stepFrame();
         std::error_code ignored;
         std::filesystem::remove_all(writable, ignored);
+        resetGameState();
         eng::setLogSink({});
     }
 

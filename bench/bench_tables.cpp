@@ -1,6 +1,7 @@
 // Cost of reading every content table at launch, and of the table lookups made every frame or step.
 
-#include "core/AppDelegate.h"
+#include "app/AppDelegate.h"
+#include "app/GameReset.h"
 #include "core/Singleton.h"
 #include "core/Static.h"
 #include "data/CubeData.h"
@@ -25,19 +26,6 @@
 
 namespace {
 
-void dropTables() {
-    Singleton<Static>::destroyInstance();
-    Singleton<GlobalString>::destroyInstance();
-    Singleton<QuestData>::destroyInstance();
-    Singleton<ResourceData>::destroyInstance();
-    Singleton<DrillData>::destroyInstance();
-    Singleton<LevelData>::destroyInstance();
-    Singleton<LabData>::destroyInstance();
-    Singleton<CubeData>::destroyInstance();
-    Singleton<StorageData>::destroyInstance();
-    Singleton<FactoryData>::destroyInstance();
-    Singleton<EventData>::destroyInstance();
-}
 
 // A director reading the shipped content, with the readers' diagnostics out of the timings.
 struct Content {
@@ -47,7 +35,7 @@ struct Content {
         eng::setLogSink([](const std::string&) {});
     }
     ~Content() {
-        dropTables();
+        resetGameState();
         eng::setLogSink({});
     }
     eng::Director director;
@@ -59,7 +47,7 @@ void BM_LaunchReadsEveryTable(benchmark::State& state) {
     Content content;
     const char* language = state.range(0) ? "en" : "ko";
     for (auto _ : state) {
-        dropTables();
+        resetGameState();
         AppDelegate app;
         app.setLanguageOption(language);
         std::string error;

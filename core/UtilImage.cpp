@@ -65,13 +65,29 @@ const ConfEntry kConf[] = {
 
 eng::SettingsStore& store() { return eng::Director::get().getSettings(); }
 
+// Until the switches are read, what they hold are the defaults, not the player's choices.
+bool confLoaded = false;
+
 }  // namespace
 
 void UtilImage::loadConf() {
     for (const ConfEntry& entry : kConf) *entry.value = store().getIntegerForKey(entry.key, 1);
+    confLoaded = true;
+}
+
+bool UtilImage::isConfLoaded() { return confLoaded; }
+
+void UtilImage::resetConf() {
+    for (const ConfEntry& entry : kConf) *entry.value = 1;
+    confLoaded = false;
 }
 
 bool UtilImage::saveConf() {
+    if (!confLoaded) {
+        // Writing the defaults now would put them over the choices the player made last time.
+        eng::logLine("SAVE CONF refused: the settings were never read in this run; the stored ones are kept");
+        return false;
+    }
     int failed = 0;
     const char* first = nullptr;
     for (const ConfEntry& entry : kConf) {

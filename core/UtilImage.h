@@ -48,10 +48,14 @@ class Widget;
 
 class UtilImage {
 public:
-    // Missing keys read as 1.
+    // Missing keys read as 1. Run at launch, before any screen is built.
     static void loadConf();
+    static bool isConfLoaded();
     // Writes all 15 even when one fails; false (and one log line) unless every one was kept.
+    // Refused, with one log line, while the switches were never read in this run.
     static bool saveConf();
+    // Back to the state before launch: every switch 1, none read (tests and tools).
+    static void resetConf();
 
     static void loadFirst();
     // False when the settings store could not keep the value.

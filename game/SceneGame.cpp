@@ -18,7 +18,6 @@
 #include "game/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
-#include "scenes/ChangeScene.h"
 #include "scenes/LayerExit.h"
 #include "upgrade/LayerBuy.h"
 #include "upgrade/LayerCargoUpgrade.h"
@@ -34,26 +33,10 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/TouchGroup.h"
 
-#if __has_include("scenes/SceneMap.h")
-#include "scenes/SceneMap.h"
-#define BEDROCKLY_HAS_MAP 1
-#endif
-
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-// A visit ends on the planet map. Until this build has a map screen, the end of a visit ends
-// the run instead: there is nowhere else to go, and staying on a screen whose ship has left
-// would leave the player stuck.
-void requestMap() {
-#ifdef BEDROCKLY_HAS_MAP
-    ChangeScene<SceneMap>::request();
-#else
-    eng::Director::get().end();
-#endif
-}
 
 constexpr const char* kChangeStar = "CHANGE_STAR";
 constexpr const char* kGoMapKey = "goMap";
@@ -108,7 +91,9 @@ int senderTag(eng::Ref* sender) {
 
 }  // namespace
 
-std::function<void()> SceneGame::leaveToMap = requestMap;
+// Until the application names the map screen, the end of a visit ends the run: there is nowhere
+// else to go, and staying on a screen whose ship has left would leave the player stuck.
+std::function<void()> SceneGame::leaveToMap = [] { eng::Director::get().end(); };
 
 eng::RefPtr<SceneGame> SceneGame::create() {
     eng::RefPtr<SceneGame> layer(new SceneGame());

@@ -47,8 +47,8 @@ public:
     // drill-ship's sound.
     static eng::RefPtr<eng::Scene> scene();
 
-    // Where a finished take-off leads. Replaceable so that a test can put a stand-in map there;
-    // the default is described in SceneGame.cpp.
+    // Where a finished take-off leads: set by the application, which knows the map screen (a
+    // test puts a stand-in there). Unset, the run ends.
     static std::function<void()> leaveToMap;
 
     const char* kind() const override { return "SceneGame"; }

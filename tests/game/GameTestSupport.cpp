@@ -58,25 +58,6 @@ void writeLines(const std::string& path, const std::vector<std::string>& lines) 
     writeFile(path, text);
 }
 
-void resetGameState() {
-    Singleton<Static>::destroyInstance();
-    Singleton<GlobalString>::destroyInstance();
-    Singleton<QuestData>::destroyInstance();
-    Singleton<ResourceData>::destroyInstance();
-    Singleton<DrillData>::destroyInstance();
-    Singleton<LevelData>::destroyInstance();
-    Singleton<LabData>::destroyInstance();
-    Singleton<CubeData>::destroyInstance();
-    Singleton<StorageData>::destroyInstance();
-    Singleton<FactoryData>::destroyInstance();
-    Singleton<EventData>::destroyInstance();
-    Singleton<MyInfoData>::destroyInstance();
-    Singleton<HistoryData>::destroyInstance();
-    MAXQUESTCOUNT = 0;
-    isFirst = 0;
-    isFirstHold = 0;
-}
-
 GameTest::GameTest() {
     resetGameState();
     files.setSearchPaths({dir.path()});

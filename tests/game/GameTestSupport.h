@@ -1,6 +1,8 @@
 // Shared pieces of the game tests: a scratch folder, a director reading from it, fresh singletons.
 #pragma once
 
+#include "app/GameReset.h"
+
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -31,8 +33,7 @@ std::string readFile(const std::string& path);
 std::vector<std::string> readLines(const std::string& path);
 void writeLines(const std::string& path, const std::vector<std::string>& lines);
 
-// Destroys every table singleton and clears the launch globals, so each test starts as a new process.
-void resetGameState();
+// resetGameState() (app/GameReset.h) gives each test the state of a new process.
 
 // A director whose files come from a scratch folder, with fresh game state.
 class GameTest : public ::testing::Test {

@@ -1,7 +1,7 @@
 // A launched game (shipped content, a new player's record) in which tests build and drive the mining screen.
 #include "SceneGameFixture.h"
 
-#include "core/AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/LevelData.h"
@@ -9,7 +9,7 @@
 #include "game/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
-#include "player/PlayerHooks.h"
+#include "app/PlayerHooks.h"
 #include "scenes/LayerExit.h"
 
 #include "engine/Armature.h"

@@ -2,7 +2,7 @@
 #include "ContentFixture.h"
 #include "GameTestSupport.h"
 
-#include "core/AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "core/Singleton.h"
 #include "core/Static.h"
 #include "core/Util.h"

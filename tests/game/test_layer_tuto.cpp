@@ -30,6 +30,7 @@ protected:
         files.setSearchPaths({kAssets});
         director.setSettings(&settings);
         EXPECT_TRUE(Singleton<GlobalString>::instance()->readString());
+        UtilImage::loadConf();
         for (int step = 1; step <= 7; ++step) *LayerTuto::flagOf(step) = 1;
         UtilImage::saveConf();
 

@@ -32,7 +32,8 @@ protected:
     SettingsTest() {
         director.setSettings(&settings);
         director.setAudio(&audio);
-        setAll(1);
+        // As the launch does, before any screen can save them.
+        UtilImage::loadConf();
     }
     ~SettingsTest() override { setAll(1); }
 
@@ -63,6 +64,25 @@ TEST_F(SettingsTest, SavedSwitchesLoadBackUnderTheirKeys) {
     setAll(7);
     UtilImage::loadConf();
     for (int i = 0; i < 15; ++i) EXPECT_EQ(*kSwitches[i].value, i % 2) << kSwitches[i].key;
+}
+
+TEST_F(SettingsTest, SwitchesNeverReadAreNeverSaved) {
+    // A run that saves before it has read would put the defaults over the player's choices.
+    resetGameState();
+    settings.setIntegerForKey("SOUND", 0);
+    settings.setIntegerForKey("T_END", 0);
+    {
+        eng::LogCapture log;
+        EXPECT_FALSE(UtilImage::saveConf());
+        EXPECT_TRUE(log.contains("SAVE CONF refused"));
+    }
+    EXPECT_EQ(settings.getIntegerForKey("SOUND", -1), 0);
+    EXPECT_EQ(settings.getIntegerForKey("T_END", -1), 0);
+    EXPECT_EQ(settings.getIntegerForKey("VIB", -1), -1);
+    UtilImage::loadConf();
+    EXPECT_EQ(gSound, 0);
+    EXPECT_TRUE(UtilImage::saveConf());
+    EXPECT_EQ(settings.getIntegerForKey("VIB", -1), 1);
 }
 
 TEST_F(SettingsTest, FailedSaveSaysSoAndTheNextOneStoresTheSwitches) {

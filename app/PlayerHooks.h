@@ -1,7 +1,7 @@
 // PlayerHooks: plugs the player record, the owned-level save and the history into the launch and saves.
 #pragma once
 
-#include "core/AppDelegate.h"
+#include "app/AppDelegate.h"
 
 // Fills the launch's read steps: the player record, the owned-level save and the history.
 void addPlayerHooks(AppHooks& hooks);

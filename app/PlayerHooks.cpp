@@ -1,5 +1,5 @@
 // PlayerHooks: plugs the player record, the owned-level save and the history into the launch and saves.
-#include "player/PlayerHooks.h"
+#include "app/PlayerHooks.h"
 
 #include "core/Singleton.h"
 #include "data/LevelData.h"

@@ -1,5 +1,5 @@
 // The application object: what the engine calls at launch, on going to the background and on return.
-#include "core/AppDelegate.h"
+#include "app/AppDelegate.h"
 
 #include "core/DeviceLanguage.h"
 #include "core/Singleton.h"
@@ -49,9 +49,13 @@ bool AppDelegate::launch(std::string* error) {
     step(3);
     Singleton<Static>::instance()->setLanguage(deviceContentLanguage(languageOption_));
 
+    // The player's switches are read here rather than by the first screen that happens to need
+    // them: any screen may come first (tools open the mining scene directly), and a switch saved
+    // before it was read would put the defaults over the player's choices.
     step(4);
     UtilImage::loadFirst();
     UtilImage::loadFirstHold();
+    UtilImage::loadConf();
 
     step(5);
     if (!Singleton<GlobalString>::instance()->readString(&table)) return stop(table.message(), error);
