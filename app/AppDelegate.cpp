@@ -80,6 +80,7 @@ bool AppDelegate::launch(std::string* error) {
     // The owned-level save fills records that the level tables create.
     step(10);
     if (!Singleton<LevelData>::instance()->readLevelData(&table)) return stop(table.message(), error);
+    if (playerRecordRead_ && hooks_.recheckPlayerRecord && !hooks_.recheckPlayerRecord(&why)) return stop(why, error);
     if (hooks_.readOwnedLevels) {
         if (!hooks_.readOwnedLevels(&why)) return stop(why, error);
         ownedLevelsRead_ = true;

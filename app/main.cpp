@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     const std::string assets = opt.assetsDir.empty() ? defaultAssetsDir() : opt.assetsDir;
     // Animation files and their sheets live in their own folder, looked up by bare name.
     files.setSearchPaths({assets, assets + "/anim"});
-    files.setWritablePath(opt.dataDir.empty() ? eng::FileUtils::defaultDesktopWritablePath() : opt.dataDir);
+    files.setWritablePath(opt.dataDir.empty() ? eng::FileUtils::defaultDesktopWritablePath("bedrockly") : opt.dataDir);
     director.setFileUtils(&files);
 
     eng::SqliteSettingsStore settings;

@@ -9,7 +9,6 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-#include "engine/SettingsStore.h"
 
 #include <cstdio>
 #include <vector>
@@ -34,8 +33,6 @@ const char* const kHoldLineNames[kHoldLines] = {
 std::string holdLineName(int line) {
     return "line " + std::to_string(line + 1) + " (" + kHoldLineNames[line] + ")";
 }
-
-eng::SettingsStore& store() { return eng::Director::get().getSettings(); }
 
 // A stored value for the log: short, and with control bytes spelled out, since a zero byte would
 // end the line early and a line break would split it.
@@ -239,27 +236,21 @@ void LevelData::applyHoldText(const std::string& text) {
     }
 }
 
-bool LevelData::readStartingHold(std::string& text, std::string& why) const {
-    text.clear();
-    eng::FileUtils& files = eng::Director::get().getFileUtils();
-    // A starting file in the writable folder replaces the shipped one.
-    const std::string own = files.getWritablePath() + kHoldStart;
-    const std::string path = files.isFileExist(own) ? own : files.fullPathForFilename(kHoldStart);
-    if (path.empty()) {
-        why = std::string("the starting file ") + kHoldStart + " is not found";
-        return false;
+SaveSlot& LevelData::holdSlot() {
+    if (!holdSlot_) {
+        SaveSlotSpec spec;
+        spec.key = kHoldKey;
+        spec.backupKey = kHoldBackupKey;
+        spec.flagKey = "HOLD";
+        spec.flag = &isFirstHold;
+        spec.startingFile = kHoldStart;
+        spec.copyFile = "myhold.copy";
+        spec.readLog = "READHOLD";
+        spec.saveLog = "SAVE HOLE";
+        holdSlot_ = std::make_unique<SaveSlot>(
+            std::move(spec), [this](const std::string& text, std::string& why) { return checkHoldText(text, why); });
     }
-    text = files.getStringFromFile(path);
-    if (!checkHoldText(text, why)) {
-        why = std::string("the starting file ") + kHoldStart + " cannot be used: " + why;
-        return false;
-    }
-    return true;
-}
-
-std::string LevelData::keepBadText(const char* key, const std::string& text) {
-    const std::string kept = std::string(key) + "_BAD_" + std::to_string(eng::Director::get().getClock().wallSeconds());
-    return store().setStringForKey(kept, text) ? kept : std::string();
+    return *holdSlot_;
 }
 
 bool LevelData::readHoldData(std::string* error) {
@@ -273,114 +264,10 @@ bool LevelData::readHoldData(std::string* error) {
         return false;
     }
 
-    std::string why;
-    std::string report;
-    if (isFirstHold == 1) {
-        eng::logLine("READHOLD");
-        const std::string stored = UtilImage::loadMyHoldBackup();
-        if (checkHoldText(stored, why)) {
-            applyHoldText(stored);
-            lastGoodHold_ = stored;
-            holdRead_ = true;
-            return true;
-        }
-        report = std::string("READHOLD: the owned-level save ") + kHoldKey + " cannot be used: " + why;
-        bool storedKept = stored.empty();
-        if (!stored.empty()) {
-            const std::string kept = keepBadText(kHoldKey, stored);
-            storedKept = !kept.empty();
-            report += storedKept ? "; kept it as " + kept : "; could not keep a copy of it";
-        }
-
-        std::string recovered;
-        const std::string backup = store().getStringForKey(kHoldBackupKey, "");
-        std::string backupWhy;
-        if (checkHoldText(backup, backupWhy)) {
-            recovered = backup;
-            report += std::string("; going on from the backup ") + kHoldBackupKey;
-        } else {
-            report += std::string("; the backup ") + kHoldBackupKey + " cannot be used either: " + backupWhy;
-            if (!backup.empty()) {
-                const std::string kept = keepBadText(kHoldBackupKey, backup);
-                report += kept.empty() ? " (no copy kept)" : " (kept as " + kept + ")";
-            }
-            std::string startWhy;
-            if (!readStartingHold(recovered, startWhy)) {
-                report += "; " + startWhy + ": the owned levels are not restored";
-                eng::logLine("%s", report.c_str());
-                if (error) *error = report;
-                return false;
-            }
-            report += std::string("; going on from the starting file ") + kHoldStart;
-        }
-        eng::logLine("%s", report.c_str());
-        applyHoldText(recovered);
-        lastGoodHold_ = recovered;
-        holdRead_ = true;
-        // So the next launch does not meet the same bad text again; only once it is safely kept.
-        if (storedKept) UtilImage::saveMyHoldBackup(recovered);
-        return true;
-    }
-
     std::string text;
-    if (!readStartingHold(text, why)) {
-        report = "READHOLD: " + why + "; the owned levels cannot be set up";
-        eng::logLine("%s", report.c_str());
-        if (error) *error = report;
-        return false;
-    }
+    if (!holdSlot().read(text, error)) return false;
     applyHoldText(text);
-    lastGoodHold_ = text;
-    holdRead_ = true;
-    isFirstHold = 1;
-    // "HOLD" = 1 with no "MYHOLD" behind it would send the next launch to an empty save, so the
-    // flag is only stored after the text; whatever is not kept now the next save stores.
-    holdFlagPending_ = true;
-    if (!UtilImage::saveMyHoldBackup(text)) {
-        eng::logLine("READHOLD: the settings store did not keep the starting owned levels; the next save stores them");
-        return true;
-    }
-    if (UtilImage::saveFirstHold()) {
-        holdFlagPending_ = false;
-    } else {
-        eng::logLine("READHOLD: the settings store did not keep HOLD; the next save stores it");
-    }
     return true;
 }
 
-bool LevelData::saveHoldData() {
-    if (!holdRead_) {
-        eng::logLine("SAVE HOLE refused: the owned-level save was never read, so the stored one is kept");
-        return false;
-    }
-    const std::string text = holdText();
-    std::string why;
-    if (!checkHoldText(text, why)) {
-        eng::logLine("SAVE HOLE refused: the owned levels in memory would not read back (the text %s); the stored "
-                     "save is kept",
-                     why.c_str());
-        return false;
-    }
-    std::string failed;
-    // Backup first: should the second write be lost, both keys still hold a good text.
-    if (!lastGoodHold_.empty() && !store().setStringForKey(kHoldBackupKey, lastGoodHold_)) failed = kHoldBackupKey;
-    const bool saved = UtilImage::saveMyHoldBackup(text);
-    if (saved) {
-        lastGoodHold_ = text;
-        if (holdFlagPending_) {
-            isFirstHold = 1;
-            if (UtilImage::saveFirstHold()) holdFlagPending_ = false;
-            else failed += failed.empty() ? "HOLD" : ", HOLD";
-        }
-    } else {
-        failed = failed.empty() ? std::string(kHoldKey) : std::string(kHoldBackupKey) + ", " + kHoldKey;
-    }
-    if (failed.empty()) {
-        eng::logLine("SAVE HOLE");
-        return true;
-    }
-    eng::logLine("SAVE HOLE failed: the settings store did not keep %s; the owned levels stay in memory and the next "
-                 "save tries again",
-                 failed.c_str());
-    return false;
-}
+bool LevelData::saveHoldData() { return holdSlot().save(holdText()); }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "core/IntMap.h"
+#include "core/SaveSlot.h"
 #include "data/TableFile.h"
 
 #include "engine/Ref.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace eng {
@@ -66,19 +68,15 @@ public:
     // The owned-level save: the `hold` of every level, 13 lines of "%d;" per level in the order
     // drill, engine, power, then factory and cargo of planets 0..4, kept under "MYHOLD".
     //
-    // Reads it once the tables are read. On the first run (isFirstHold 0) the starting file
-    // "lv_hold.dat" (writable folder first, then the shipped copy) is taken and stored at once.
-    // A stored text is applied only when it is whole: exactly 13 lines, each ending with ";" and
-    // a line break, every value 0, 1 or 2, no more values than its table has levels (fewer are
-    // the levels a table gained later: not owned). Otherwise it is kept under "MYHOLD_BAD_<unix
-    // time>", one line says why, and the game goes on from "MYHOLD_BAK", or from the starting file
-    // when the backup is no better. False, with the reason, only when no sound text was found at
-    // all, or the tables are not read yet; the level records are then left as they were.
+    // Read and saved through its SaveSlot ("MYHOLD", "MYHOLD_BAK", "HOLD", "lv_hold.dat", the
+    // copy "myhold.copy"), once the tables are read. A text is applied only when it is whole:
+    // exactly 13 lines, each ending with ";" and a line break, every value 0, 1 or 2, no more
+    // values than its table has levels (fewer are the levels a table gained later: not owned).
+    // False, with the reason, only when no sound text was found anywhere, or the tables are not
+    // read yet; the level records are then left as they were.
     bool readHoldData(std::string* error = nullptr);
-    // Stores the owned levels under "MYHOLD" and the text it replaces, the last good one, under
-    // "MYHOLD_BAK". False, with one log line, when the store did not keep them (the next save tries
-    // again with what is in memory), when the save was never read (it would replace the player's
-    // with an empty one), or when the text would not read back.
+    // False, with one log line, when the store did not keep the save (the next save tries again
+    // with what is in memory), when the save was never read, or when the text would not read back.
     bool saveHoldData();
 
 private:
@@ -90,11 +88,7 @@ private:
     std::string holdText() const;
     bool checkHoldText(const std::string& text, std::string& why) const;
     void applyHoldText(const std::string& text);
-    // Takes the starting file; false with the reason when it is missing or not whole.
-    bool readStartingHold(std::string& text, std::string& why) const;
-    // Stores a text that failed the check under a key with the time; the key, or "" when it
-    // could not be stored.
-    static std::string keepBadText(const char* key, const std::string& text);
+    SaveSlot& holdSlot();
 
     LevelTable drill_;
     LevelTable power_;
@@ -103,9 +97,5 @@ private:
     LevelTable cargo_[5];
     LookupLog missing_;
 
-    // The text last read or stored that passed the check: what the next save keeps as the backup.
-    std::string lastGoodHold_;
-    bool holdRead_ = false;
-    // "HOLD" = 1 is still to be stored; it must only follow a stored "MYHOLD".
-    bool holdFlagPending_ = false;
+    std::unique_ptr<SaveSlot> holdSlot_;
 };

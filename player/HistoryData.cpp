@@ -34,10 +34,17 @@ void HistoryData::addHistory(const char* text, int kind, int64_t value) {
     entry->kind = kind;
     entry->value = value;
     entries_.set(size(), entry);
+    changed_ = true;
 }
 
-bool HistoryData::saveData() const {
-    const std::string path = eng::Director::get().getFileUtils().getWritablePath() + kFileName;
+bool HistoryData::saveIfChanged() {
+    if (!read_) return false;
+    return !changed_ || saveData();
+}
+
+bool HistoryData::saveData() {
+    const std::string path = eng::Director::get().getFileUtils().writableFile(kFileName);
+    if (path.empty()) return false;
     const int first = size() > kSavedEntries ? size() - kSavedEntries : 0;
     std::string text;
     char numbers[48];
@@ -47,7 +54,10 @@ bool HistoryData::saveData() const {
         text += entry->text + ";" + entry->dateTime + numbers;
     }
     // A crash in the middle leaves the previous file whole: the log is written aside and renamed.
-    if (eng::FileUtils::writeFileDurably(path, text)) return true;
+    if (eng::FileUtils::writeFileDurably(path, text)) {
+        changed_ = false;
+        return true;
+    }
     eng::logLine("history: could not save %s; the log stays in memory and the next save writes it again",
                  path.c_str());
     return false;
@@ -55,15 +65,24 @@ bool HistoryData::saveData() const {
 
 void HistoryData::readData() {
     entries_.clear();
+    read_ = true;
+    changed_ = false;
     eng::FileUtils& files = eng::Director::get().getFileUtils();
-    const std::string own = files.getWritablePath() + kFileName;
-    const std::string path = files.isFileExist(own) ? own : files.fullPathForFilename(kFileName);
+    const std::string path = files.fullPathPreferringWritable(kFileName);
     if (path.empty()) return;
 
-    std::string text = files.getStringFromFile(path);
+    std::string text;
+    bool cut = false;
+    std::string why;
+    if (!eng::FileUtils::readFilePrefix(path, kReadLimit, text, &cut, &why)) {
+        eng::logLine("history: cannot read %s (%s); the log starts empty", path.c_str(), why.c_str());
+        return;
+    }
     // Like every table: the text ends at its first zero byte.
     const size_t zero = text.find('\0');
     if (zero != std::string::npos) text.resize(zero);
+    // A line the limit cut in two is not an entry.
+    if (cut) text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
 
     std::vector<std::string> lines;
     std::vector<std::string> fields;

@@ -20,13 +20,22 @@ public:
     // Replaces the file with the newest 50 entries, oldest first, one "text;dateTime;%d;%lld"
     // line each: the whole new file or the old one, never a part. False, with one log line, when
     // it could not be written; the log in memory is unchanged and the next save writes it all.
-    bool saveData() const;
+    bool saveData();
+    // What a save of the player record calls: writes the file only when entries were added since
+    // it was last written, and never before the log was read (it would replace the player's file
+    // with an empty one).
+    bool saveIfChanged();
 
     // Replaces the log with the file in the writable folder, or the shipped starting one when
-    // there is none there; no file at all gives an empty log. At most the first 50 lines are read;
-    // a line with fewer than four fields is skipped (one log line for the file), so the entries
-    // are always keyed 0..n-1.
+    // there is none there; no file at all gives an empty log. At most the first 50 lines are read,
+    // and no more of the file than they can fill (kReadLimit), so a file grown out of all
+    // proportion costs no more memory than a sound one; a line with fewer than four fields is
+    // skipped (one log line for the file), so the entries are always keyed 0..n-1. Temporary
+    // files of interrupted saves are removed first.
     void readData();
+
+    // A sound file of 50 entries is a few kilobytes; this leaves room for very long texts.
+    static constexpr size_t kReadLimit = 256 * 1024;
 
     // Keys 0..n-1 in the order added.
     const IntMap<History>& entries() const { return entries_; }
@@ -34,4 +43,7 @@ public:
 
 private:
     IntMap<History> entries_;
+    bool read_ = false;
+    // Entries added since the file last matched the log.
+    bool changed_ = false;
 };

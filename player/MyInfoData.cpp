@@ -1,17 +1,21 @@
 // The player record: currencies, parts, planets, stocks, research and quests, and its save.
 #include "player/MyInfoData.h"
 
+#include "core/Amount.h"
+#include "core/SaveSlot.h"
 #include "core/Singleton.h"
 #include "core/Util.h"
 #include "core/UtilImage.h"
+#include "data/LevelData.h"
 #include "data/QuestData.h"
 #include "data/UserData.h"
+#include "player/HistoryData.h"
 
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-#include "engine/SettingsStore.h"
+#include "engine/NotificationCenter.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -23,14 +27,8 @@
 
 namespace {
 
-// The save itself lives under "MYINFO", reached through UtilImage, which owns that key.
-const char* const kBackupKey = "MYINFO_BAK";
-const char* const kBadKeyPrefix = "MYINFO_BAD_";
-const char* const kStartingFile = "my.dat";
 // Quests the load tops the board up to.
 const int kBoardSize = 5;
-
-eng::SettingsStore& settings() { return eng::Director::get().getSettings(); }
 
 void appendf(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void appendf(std::string& out, const char* fmt, ...) {
@@ -61,14 +59,15 @@ std::string shown(const std::string& field) {
     return "\"" + out + "\"";
 }
 
-// What Util::atoll reads correctly: digits only, no sign, within 64 bits.
+// What Util::atoll reads correctly, digits only and no sign, and no more than the game's own
+// arithmetic can carry (Amount::kMax): a larger amount would overflow at the next sale.
 bool parseInt64(const std::string& field, int64_t& out) {
     if (field.empty()) return false;
     int64_t value = 0;
     for (char c : field) {
         if (c < '0' || c > '9') return false;
         const int digit = c - '0';
-        if (value > (std::numeric_limits<int64_t>::max() - digit) / 10) return false;
+        if (value > (Amount::kMax - digit) / 10) return false;
         value = value * 10 + digit;
     }
     out = Util::atoll(field.c_str());
@@ -136,7 +135,8 @@ public:
     }
 
     bool int64At(const std::vector<std::string>& fields, size_t k, const char* what, int64_t& out) {
-        return parseInt64(fields[k], out) || failHere(std::string(what) + " is not a number of digits: " + shown(fields[k]));
+        return parseInt64(fields[k], out) ||
+               failHere(std::string(what) + " is not a number of at most 18 digits: " + shown(fields[k]));
     }
     bool int32At(const std::vector<std::string>& fields, size_t k, const char* what, int& out) {
         return parseInt32(fields[k], out) || failHere(std::string(what) + " is not a whole number: " + shown(fields[k]));
@@ -193,7 +193,36 @@ struct MyInfoData::Image {
 
     // The whole text or nothing: the reader trusts what this accepts.
     bool parse(const std::string& text, std::string& why);
+    // Every level is one its table has, once the level tables are read; before, none is negative.
+    bool fitsLevelTables(std::string& why) const;
 };
+
+bool MyInfoData::Image::fitsLevelTables(std::string& why) const {
+    LevelData* tables = Singleton<LevelData>::hasInstance() ? Singleton<LevelData>::instance() : nullptr;
+    auto fits = [&why, tables](int level, const LevelTable* table, const std::string& what) {
+        if (level >= 0 && (!tables || !table || table->empty() || level < static_cast<int>(table->size()))) return true;
+        why = what + " " + std::to_string(level) + " is not a level of its table" +
+              (table && !table->empty() ? " (0 to " + std::to_string(table->size() - 1) + ")" : "");
+        return false;
+    };
+    if (!fits(drillLevel, tables ? &tables->getDrillData() : nullptr, "line 2: the drill level") ||
+        !fits(engineLevel, tables ? &tables->getEngineData() : nullptr, "line 2: the engine level") ||
+        !fits(powerLevel, tables ? &tables->getPowerData() : nullptr, "line 2: the power level"))
+        return false;
+    for (size_t p = 0; p < factoryLevels.size(); ++p) {
+        const int planet = static_cast<int>(p);
+        if (!fits(factoryLevels[p], tables ? &tables->getCurrentFactoryData(planet) : nullptr,
+                  "line 4: the factory level of planet " + std::to_string(planet)))
+            return false;
+    }
+    for (size_t p = 0; p < cargoLevels.size(); ++p) {
+        const int planet = static_cast<int>(p);
+        if (!fits(cargoLevels[p], tables ? &tables->getCurrentCargoData(planet) : nullptr,
+                  "line 5: the cargo level of planet " + std::to_string(planet)))
+            return false;
+    }
+    return true;
+}
 
 bool MyInfoData::Image::parse(const std::string& text, std::string& why) {
     if (text.empty()) {
@@ -315,6 +344,12 @@ bool MyInfoData::Image::parse(const std::string& text, std::string& why) {
     return true;
 }
 
+// ---- currencies ---------------------------------------------------------------------------
+
+void MyInfoData::addCoin(int64_t delta) { info.coin = Amount::add(info.coin, delta); }
+
+void MyInfoData::addStar(int64_t delta) { info.star = Amount::add(info.star, delta); }
+
 // ---- planets and minerals -----------------------------------------------------------------
 
 const MyPlanet* MyInfoData::getPlanetInfo(int planet) const {
@@ -330,7 +365,7 @@ MyPlanet* MyInfoData::getPlanetInfo(int planet) {
 int64_t MyInfoData::getAllPlanetMeter() const {
     int64_t total = 0;
     for (int i = 0; i < static_cast<int>(planets_.size()); ++i) {
-        if (const MyPlanet* record = getPlanetInfo(i)) total += record->meter;
+        if (const MyPlanet* record = getPlanetInfo(i)) total = Amount::add(total, record->meter);
     }
     return total;
 }
@@ -352,16 +387,16 @@ void MyInfoData::setResourceQt(int planet, int id, int64_t value) {
 }
 
 void MyInfoData::addResourceQt(int id, int64_t amount) {
-    if (MyResource* resource = findResource(info.planet, id)) resource->qt += amount;
+    if (MyResource* resource = findResource(info.planet, id)) resource->qt = Amount::add(resource->qt, amount);
 }
 
 void MyInfoData::addResourceQty(int planet, int id, int n) {
-    if (MyResource* resource = findResource(planet, id)) resource->qt += static_cast<int64_t>(n);
+    if (MyResource* resource = findResource(planet, id)) resource->qt = Amount::add(resource->qt, n);
 }
 
 int64_t MyInfoData::getAllPlanetResourceQt(int id) const {
     int64_t total = 0;
-    for (int i = 0; i < static_cast<int>(planets_.size()); ++i) total += getResourceQt(i, id);
+    for (int i = 0; i < static_cast<int>(planets_.size()); ++i) total = Amount::add(total, getResourceQt(i, id));
     return total;
 }
 
@@ -491,7 +526,7 @@ bool MyInfoData::checkQuest(QuestType::Type type, int64_t value) {
         case QuestType::SpaceshipDown:
         case QuestType::HeroTap:
         case QuestType::WeatherTap:
-            record->progress += value;
+            record->progress = Amount::add(record->progress, value);
             if (record->progress >= quest->target) {
                 setQuestStatus(index, 2);
                 met = true;
@@ -615,135 +650,67 @@ std::string MyInfoData::saveText() const {
 bool MyInfoData::checkSaveText(const std::string& text, std::string* why) {
     Image image;
     std::string reason;
-    const bool whole = image.parse(text, reason);
+    const bool whole = image.parse(text, reason) && image.fitsLevelTables(reason);
     if (why) *why = reason;
     return whole;
 }
 
+SaveSlot& MyInfoData::slot() {
+    if (!slot_) {
+        SaveSlotSpec spec;
+        spec.key = "MYINFO";
+        spec.backupKey = "MYINFO_BAK";
+        spec.flagKey = "FIRST";
+        spec.flag = &isFirst;
+        spec.startingFile = "my.dat";
+        spec.copyFile = "myinfo.copy";
+        spec.readLog = "READ MYINFO";
+        spec.saveLog = "SAVE MYINFO";
+        slot_ = std::make_unique<SaveSlot>(std::move(spec), [](const std::string& text, std::string& why) {
+            return checkSaveText(text, &why);
+        });
+    }
+    return *slot_;
+}
+
 bool MyInfoData::saveMyInfo() {
-    const std::string text = saveText();
-    std::string why;
-    // Storing a text the reader would refuse (a record never read, a negative amount) would
-    // replace a good save with one that comes back as the backup at the next launch.
-    if (!checkSaveText(text, &why)) {
-        eng::logLine("SAVE MYINFO failed: the record does not make a whole save (%s); the stored save is kept", why.c_str());
-        return false;
+    const bool saved = slot().save(saveText());
+    if (saved) {
+        saveFailing_ = false;
+        // The history is part of what a save keeps: written now, a kill cannot lose entries that
+        // the record already counts.
+        if (Singleton<HistoryData>::hasInstance()) Singleton<HistoryData>::instance()->saveIfChanged();
+        return true;
     }
-    eng::SettingsStore& store = settings();
-    bool backupKept = true;
-    if (!lastGoodText_.empty() && lastGoodText_ != text) backupKept = store.setStringForKey(kBackupKey, lastGoodText_);
-    if (!UtilImage::saveMyInfoBackup(text)) {
-        eng::logLine("SAVE MYINFO failed: the settings store did not keep \"MYINFO\"; the game goes on from memory and the next save tries again");
-        return false;
+    // Told once per run of failures, not at every sale: the player can do nothing about it but
+    // should know that what they play now may not be kept.
+    if (!saveFailing_ && slot().isRead()) {
+        saveFailing_ = true;
+        eng::Director::get().getNotificationCenter().postNotification(kSaveFailedNotification, nullptr);
     }
-    lastGoodText_ = text;
-    if (!firstFlagStored_) {
-        isFirst = 1;
-        firstFlagStored_ = UtilImage::saveFirst();
-    }
-    if (backupKept) {
-        eng::logLine("SAVE MYINFO");
-    } else {
-        eng::logLine("SAVE MYINFO (the backup \"%s\" could not be kept; the older one stays)", kBackupKey);
-    }
-    return true;
-}
-
-bool MyInfoData::readStartingFile(Image& image, std::string& text, std::string& why) {
-    eng::FileUtils& files = eng::Director::get().getFileUtils();
-    const std::string writable = files.getWritablePath() + kStartingFile;
-    const std::string name = files.isFileExist(writable) ? writable : std::string(kStartingFile);
-    if (files.fullPathForFilename(name).empty()) {
-        why = std::string(kStartingFile) + " is missing";
-        return false;
-    }
-    text = files.getStringFromFile(name);
-    std::string reason;
-    if (!image.parse(text, reason)) {
-        why = name + " is not a whole save: " + reason;
-        return false;
-    }
-    return true;
-}
-
-std::string MyInfoData::keepBadText(const std::string& text) {
-    if (text.empty()) return "";
-    eng::SettingsStore& store = settings();
-    const std::string stamp = kBadKeyPrefix + std::to_string(static_cast<long long>(eng::Director::get().getClock().wallSeconds()));
-    // Two bad texts in the same second must not replace each other.
-    std::string key = stamp;
-    for (int n = 1; !store.getStringForKey(key, "").empty(); ++n) key = stamp + "_" + std::to_string(n);
-    return store.setStringForKey(key, text) ? key : "";
-}
-
-bool MyInfoData::recover(const std::string& stored, const std::string& why, std::string* error) {
-    eng::SettingsStore& store = settings();
-    std::string message = "READ MYINFO failed: " + why;
-    const std::string kept = keepBadText(stored);
-    if (!kept.empty()) message += "; the text is kept as " + kept;
-    else if (!stored.empty()) message += "; the text could not be kept";
-
-    Image image;
-    std::string text = store.getStringForKey(kBackupKey, "");
-    std::string backupWhy;
-    Source from = Source::Backup;
-    if (!image.parse(text, backupWhy)) {
-        message += text.empty() ? "; there is no backup" : "; the backup is unusable (" + backupWhy + ")";
-        std::string startWhy;
-        image = Image();
-        if (!readStartingFile(image, text, startWhy)) {
-            message += "; " + startWhy + "; the record is left as it was";
-            eng::logLine("%s", message.c_str());
-            if (error) *error = message;
-            return false;
-        }
-        from = Source::StartingFile;
-    }
-    // Written back at once, so the next launch does not depend on a save happening first.
-    const bool restored = UtilImage::saveMyInfoBackup(text);
-    message += from == Source::Backup ? "; went on from the backup" : "; started again from my.dat";
-    if (!restored) message += " (it could not be written back to MYINFO)";
-    eng::logLine("%s", message.c_str());
-
-    apply(image);
-    lastGoodText_ = text;
-    firstFlagStored_ = true;
-    source_ = from;
-    return true;
+    return false;
 }
 
 bool MyInfoData::readMyInfo(std::string* error) {
+    std::string text;
+    if (!slot().read(text, error)) return false;
     Image image;
     std::string why;
-    if (isFirst == 1) {
-        eng::logLine("READ MYINFO");
-        const std::string stored = UtilImage::loadMyInfoBackup();
-        if (!image.parse(stored, why)) return recover(stored, why, error);
-        apply(image);
-        lastGoodText_ = stored;
-        firstFlagStored_ = true;
-        source_ = Source::Stored;
-        return true;
-    }
-
-    std::string text;
-    if (!readStartingFile(image, text, why)) {
-        const std::string message = "READ MYINFO failed: " + why + "; no player record to start from";
-        eng::logLine("%s", message.c_str());
-        if (error) *error = message;
-        return false;
-    }
-    if (!UtilImage::saveMyInfoBackup(text)) {
-        eng::logLine("SAVE MYINFO failed: the settings store did not keep the new player's save; the next save tries again");
-    }
-    isFirst = 1;
-    firstFlagStored_ = UtilImage::saveFirst();
-    if (!firstFlagStored_) eng::logLine("READ MYINFO: the settings store did not keep \"FIRST\"; the next save tries again");
+    // The slot took it because it passed this very check.
+    image.parse(text, why);
     apply(image);
-    lastGoodText_ = text;
-    source_ = Source::StartingFile;
     return true;
 }
+
+bool MyInfoData::recheckLevels(std::string* error) {
+    std::string why;
+    if (!slot().isRead() || checkSaveText(slot().lastGoodText(), &why)) return true;
+    // The levels could only be judged once the level tables were read: the text the launch took
+    // is refused now, as the reader refuses any damaged save, and the slot goes on from the next.
+    return readMyInfo(error);
+}
+
+MyInfoData::Source MyInfoData::getReadSource() const { return slot_ ? slot_->source() : Source::None; }
 
 void MyInfoData::apply(const Image& image) {
     info = MyInfo();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/IntMap.h"
+#include "core/SaveSlot.h"
 #include "data/QuestType.h"
 #include "data/TableFile.h"
 #include "player/MyInfo.h"
@@ -10,6 +11,7 @@
 #include "player/MyQuest.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class QuestData;
@@ -19,11 +21,15 @@ class QuestData;
 class MyInfoData {
 public:
     // Where the last readMyInfo found the record.
-    enum class Source { None, Stored, Backup, StartingFile };
+    using Source = SaveSlot::Source;
+    // Posted (no object) when a save of the record fails after the last one that landed, so that
+    // the screen on show can tell the player; the next failures of the same run stay quiet.
+    static constexpr const char* kSaveFailedNotification = "SAVE_FAILED";
 
-    // ---- currencies: plain 64-bit additions; callers check the balance and save afterwards.
-    void addCoin(int64_t delta) { info.coin += delta; }
-    void addStar(int64_t delta) { info.star += delta; }
+    // ---- currencies: callers check the balance and save afterwards. The sums stop at
+    // Amount::kMax instead of overflowing, so a huge balance can still be saved and read back.
+    void addCoin(int64_t delta);
+    void addStar(int64_t delta);
 
     // ---- planets and minerals. A planet or mineral the record does not hold reads as 0 and is
     // left alone on a write (logged once per kind).
@@ -61,17 +67,26 @@ public:
     void setQuestStatus(int index, int status);
     int getCurrentQuest() const { return currentQuest_; }
 
-    // ---- persistence. saveMyInfo is true only once the settings store holds the new save; on
-    // false the record in memory is untouched and the next save tries again. readMyInfo is false
-    // (with the reason) only when neither the stored save, its backup nor the starting file is a
-    // whole save; the record is then left as it was.
+    // ---- persistence, through the record's SaveSlot ("MYINFO", "MYINFO_BAK", "FIRST", "my.dat",
+    // the copy "myinfo.copy"). saveMyInfo is true only once the settings store holds the new
+    // save; it then writes the history too. On false the record in memory is untouched, the next
+    // save tries again, and the first failure after a success posts kSaveFailedNotification.
+    // readMyInfo is false (with the reason) only when no text anywhere is a whole save; the record
+    // is then left as it was.
     bool saveMyInfo();
     bool readMyInfo(std::string* error = nullptr);
-    Source getReadSource() const { return source_; }
+    // Once the level tables are read: a record whose levels are not in them is refused as a
+    // damaged save would be, and the launch goes on from the backup, the copy or the starting file.
+    bool recheckLevels(std::string* error = nullptr);
+    Source getReadSource() const;
+    // Whether the last save of the record failed (and none has landed since).
+    bool isSaveFailing() const { return saveFailing_; }
 
     // The save text of the record as it stands.
     std::string saveText() const;
-    // Whether a text is a whole save that readMyInfo would take, and if not the first thing wrong.
+    // Whether a text is a whole save that readMyInfo would take, and if not the first thing wrong:
+    // every line and count, amounts no larger than Amount::kMax, levels that their tables have
+    // (once the tables are read).
     static bool checkSaveText(const std::string& text, std::string* why = nullptr);
 
     // The records, in insertion order. The same MyQuest object stands in quests() and, while it
@@ -93,10 +108,7 @@ private:
     void apply(const Image& image);
     void topUpBoard(int maxId);
     void activate(int index);
-    bool recover(const std::string& stored, const std::string& why, std::string* error);
-    // Writable folder first, then the shipped copy; true only for a whole save.
-    static bool readStartingFile(Image& image, std::string& text, std::string& why);
-    std::string keepBadText(const std::string& text);
+    SaveSlot& slot();
 
     IntMap<MyPlanet> planets_;
     IntMap<MyLab> labs_;
@@ -104,11 +116,7 @@ private:
     IntMap<MyQuest> activeQuests_;
     int currentQuest_ = 0;
 
-    // The text the store is known to hold a good copy of; it becomes the backup at the next save.
-    std::string lastGoodText_;
-    // Whether "FIRST" is known to be 1 in the store. A save that lands while it is not would be
-    // overwritten by the starting file at the next launch, so each save tries it again.
-    bool firstFlagStored_ = false;
-    Source source_ = Source::None;
+    std::unique_ptr<SaveSlot> slot_;
+    bool saveFailing_ = false;
     LookupLog missing_;
 };

@@ -1,11 +1,13 @@
 // The mineral stock of one planet, by resource id.
 #include "player/MyPlanetResource.h"
 
+#include "core/Amount.h"
+
 MyPlanetResource::~MyPlanetResource() = default;
 
 int64_t MyPlanetResource::totalQt() const {
     int64_t total = 0;
-    for (const auto& [id, resource] : resources) total += resource->qt;
+    for (const auto& [id, resource] : resources) total = Amount::add(total, resource->qt);
     return total;
 }
 

@@ -303,18 +303,19 @@ TEST(FileUtilsDesktopTest, DefaultWritablePathFollowsTheEnvironment) {
         const char* expected;
     };
     const Case cases[] = {
-        {"/x/data", "/h", "/x/data/bedrockly/"},
-        {"/x/data/", "/h", "/x/data/bedrockly/"},
-        {nullptr, "/h", "/h/.local/share/bedrockly/"},
-        {"", "/h", "/h/.local/share/bedrockly/"},
-        {"relative/data", "/h/", "/h/.local/share/bedrockly/"},
+        {"/x/data", "/h", "/x/data/some-game/"},
+        {"/x/data/", "/h", "/x/data/some-game/"},
+        {nullptr, "/h", "/h/.local/share/some-game/"},
+        {"", "/h", "/h/.local/share/some-game/"},
+        {"relative/data", "/h/", "/h/.local/share/some-game/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("XDG_DATA_HOME=") + (c.xdg != nullptr ? c.xdg : "(unset)"));
         if (c.xdg != nullptr) setenv("XDG_DATA_HOME", c.xdg, 1);
         else unsetenv("XDG_DATA_HOME");
         setenv("HOME", c.home, 1);
-        EXPECT_EQ(eng::FileUtils::defaultDesktopWritablePath(), c.expected);
+        // The folder is the application's to name: the engine knows no game.
+        EXPECT_EQ(eng::FileUtils::defaultDesktopWritablePath("some-game"), c.expected);
     }
 }
 

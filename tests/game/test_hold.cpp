@@ -107,6 +107,12 @@ protected:
 
     std::string stored(const std::string& key) { return settings.getStringForKey(key, "<none>"); }
 
+    // A store of its own, without the outside copy an earlier case left.
+    void freshStore() {
+        settings = eng::MemorySettingsStore();
+        std::filesystem::remove(dir.file("writable/myhold.copy"));
+    }
+
     eng::MemorySettingsStore settings;
     eng::ManualClock clock;
 };
@@ -215,7 +221,7 @@ TEST_F(HoldTest, BadStoredTextsRecoverFromTheBackupOrTheStartingFile) {
     for (const BadText& bad : kBadTexts) {
         for (bool withBackup : {true, false}) {
             SCOPED_TRACE(std::string(bad.name) + (withBackup ? ", with a backup" : ", no backup"));
-            settings = eng::MemorySettingsStore();
+            freshStore();
             const std::string text = bad.damage(kStored);
             settings.setIntegerForKey("HOLD", 1);
             settings.setStringForKey("MYHOLD", text);
@@ -226,7 +232,7 @@ TEST_F(HoldTest, BadStoredTextsRecoverFromTheBackupOrTheStartingFile) {
             ASSERT_TRUE(levels->readHoldData());
             const std::string& expected = withBackup ? kBackup : kStart;
             EXPECT_EQ(holds(levels), expected);
-            ASSERT_EQ(countLines(log, "READHOLD:"), 1);
+            ASSERT_EQ(countLines(log, "READHOLD failed"), 1);
             EXPECT_EQ(countLines(log, withBackup ? "going on from the backup" : "going on from the starting file"), 1);
             // Kept for whoever looks into it; an empty text holds nothing worth keeping.
             EXPECT_EQ(stored("MYHOLD_BAD_" + std::to_string(kNow)), text.empty() ? "<none>" : text);
@@ -241,7 +247,7 @@ TEST_F(HoldTest, BadStoredTextsRecoverFromTheBackupOrTheStartingFile) {
 TEST_F(HoldTest, TextCutShortAnywhereIsNeverApplied) {
     for (size_t cut = 0; cut < kStored.size(); ++cut) {
         SCOPED_TRACE("first " + std::to_string(cut) + " characters");
-        settings = eng::MemorySettingsStore();
+        freshStore();
         settings.setIntegerForKey("HOLD", 1);
         settings.setStringForKey("MYHOLD", kStored.substr(0, cut));
         settings.setStringForKey("MYHOLD_BAK", kBackup);
@@ -249,7 +255,7 @@ TEST_F(HoldTest, TextCutShortAnywhereIsNeverApplied) {
         eng::LogCapture log;
         ASSERT_TRUE(levels->readHoldData());
         EXPECT_EQ(holds(levels), kBackup);
-        EXPECT_EQ(countLines(log, "READHOLD:"), 1);
+        EXPECT_EQ(countLines(log, "READHOLD failed"), 1);
     }
 }
 
@@ -261,7 +267,7 @@ TEST_F(HoldTest, BadBackupToo_GoesOnFromTheStartingFileAndKeepsBoth) {
     eng::LogCapture log;
     ASSERT_TRUE(levels->readHoldData());
     EXPECT_EQ(holds(levels), kStart);
-    EXPECT_EQ(countLines(log, "READHOLD:"), 1);
+    EXPECT_EQ(countLines(log, "READHOLD failed"), 1);
     EXPECT_EQ(stored("MYHOLD_BAD_" + std::to_string(kNow)), "2;x;\n");
     EXPECT_EQ(stored("MYHOLD_BAK_BAD_" + std::to_string(kNow)), kBackup.substr(0, 10));
 }
@@ -353,7 +359,7 @@ TEST_F(HoldTest, FirstRunOnAFailingStoreGoesOnAndTheNextSaveStoresTextAndFlag) {
     {
         eng::LogCapture log;
         ASSERT_TRUE(levels->readHoldData());
-        EXPECT_EQ(countLines(log, "READHOLD:"), 1);
+        EXPECT_EQ(countLines(log, "READHOLD failed"), 1);
     }
     EXPECT_EQ(holds(levels), kStart);
     EXPECT_FALSE(levels->saveHoldData());

@@ -439,7 +439,7 @@ TEST_F(MyInfoTest, RecordThatWouldNotReadBackIsNotStored) {
         eng::LogCapture log;
         EXPECT_FALSE(empty.saveMyInfo());
         ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_NE(log.lines()[0].find("SAVE MYINFO failed"), std::string::npos);
+        EXPECT_NE(log.lines()[0].find("SAVE MYINFO refused"), std::string::npos);
         EXPECT_EQ(stored(), "");
     }
     MyInfoData& data = launch();

@@ -68,8 +68,9 @@ protected:
     }
     ~RecoveryTest() override { Singleton<MyInfoData>::destroyInstance(); }
 
-    // Each case starts from a store of its own.
+    // Each case starts from a store of its own, without the outside copy an earlier case left.
     void freshStore() {
+        std::filesystem::remove(dir.file("writable/myinfo.copy"));
         settings = std::make_unique<eng::MemorySettingsStore>();
         director.setSettings(settings.get());
         settings->setIntegerForKey("FIRST", 1);
@@ -209,6 +210,7 @@ TEST_F(RecoveryTest, NothingUsableLeavesTheRecordAsItWas) {
     ASSERT_TRUE(data.readMyInfo());
 
     std::filesystem::remove(dir.file("my.dat"));
+    std::filesystem::remove(dir.file("writable/myinfo.copy"));
     settings->setStringForKey("MYINFO", "garbage");
     eng::LogCapture log;
     std::string error;

@@ -411,8 +411,8 @@ TEST_F(SceneGameTest, ConfirmingSavesTheRecordTheOwnedLevelsAndTheHistoryInThatO
     ASSERT_NE(info, settings.writes.end());
     ASSERT_NE(hold, settings.writes.end());
     EXPECT_LT(info - settings.writes.begin(), hold - settings.writes.begin());
-    EXPECT_FALSE(info->historyOnDisk);
-    EXPECT_FALSE(hold->historyOnDisk) << "the history goes last";
+    EXPECT_FALSE(info->historyOnDisk) << "the record is stored first";
+    EXPECT_TRUE(hold->historyOnDisk) << "the record's save writes the history right after it";
     ASSERT_TRUE(std::filesystem::exists(history));
     EXPECT_NE(readFile(history).find("a moment of this visit"), std::string::npos);
     EXPECT_EQ(settings.getStringForKey("MYINFO", ""), record().saveText());

@@ -9,7 +9,9 @@ namespace eng {
 // A plain object owned by whoever needs it: tests make their own with their own folders.
 class FileUtils {
 public:
-    // Earlier paths win. A path may or may not end with '/'.
+    // Earlier paths win. A path may or may not end with '/'. A relative path is made absolute
+    // against the working folder now, so every name found later is a full path that means the
+    // same file whatever the working folder becomes.
     void setSearchPaths(std::vector<std::string> paths);
     void addSearchPath(std::string path);
     const std::vector<std::string>& searchPaths() const;
@@ -20,17 +22,32 @@ public:
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
 
-    // Empty (and one log line) when the file is missing or unreadable.
+    // A name looked up as above. Empty (and one log line) when the file is missing or unreadable.
     std::vector<unsigned char> getDataFromFile(const std::string& name) const;
     std::string getStringFromFile(const std::string& name) const;
 
-    // Stored with a trailing '/'; the folder and its parents are created now if missing.
-    void setWritablePath(std::string path);
-    // Until set, the desktop default, which is not created by merely asking for it.
-    std::string getWritablePath() const;
+    // A path that is already resolved (by fullPathForFilename or writableFile), read as it is,
+    // without a second lookup. False when it cannot be read, with `why` saying whether the file
+    // is missing or what else went wrong; an empty file reads as true with nothing in `out`.
+    static bool readFile(const std::string& path, std::string& out, std::string* why = nullptr);
+    // At most the first `maxBytes` of the file, so a file grown out of all proportion costs no
+    // more memory than the part of it that is wanted. `truncated` tells whether more followed.
+    static bool readFilePrefix(const std::string& path, size_t maxBytes, std::string& out, bool* truncated = nullptr,
+                               std::string* why = nullptr);
 
-    // $XDG_DATA_HOME/bedrockly/ when that is an absolute path, otherwise $HOME/.local/share/bedrockly/.
-    static std::string defaultDesktopWritablePath();
+    // Stored absolute, with a trailing '/'; the folder and its parents are created now if missing.
+    void setWritablePath(std::string path);
+    // "" until set: there is no folder the engine could choose for a game it does not know.
+    std::string getWritablePath() const;
+    // The full path of a file of the writable folder, or "" (one log line) when none is set.
+    std::string writableFile(const std::string& name) const;
+    // For files a player may put in their own folder to replace the shipped one: the writable
+    // folder's copy when it holds one, otherwise the lookup along the search paths.
+    std::string fullPathPreferringWritable(const std::string& name) const;
+
+    // The desktop's folder for an application's data: $XDG_DATA_HOME/<appFolder>/ when that is an
+    // absolute path, otherwise $HOME/.local/share/<appFolder>/.
+    static std::string defaultDesktopWritablePath(const std::string& appFolder);
 
     // Replaces the file at path with exactly these bytes, or leaves the old file as it was: writes a
     // temporary beside it, syncs it, renames it over the target and syncs the folder. False and one

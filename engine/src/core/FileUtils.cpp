@@ -3,6 +3,7 @@
 
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -77,11 +78,28 @@ int createTemporary(const std::string& target, std::string& tempPath) {
     return -1;
 }
 
+// Against the working folder as it is now; the result names the same place from any other.
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (error) {
+        logLine("files: cannot make \"%s\" absolute: %s", path.c_str(), error.message().c_str());
+        return path;
+    }
+    return full.lexically_normal().string();
+}
+
+std::string describeErrno(int error) { return error == ENOENT ? "it does not exist" : std::strerror(error); }
+
 }  // namespace
 
-void FileUtils::setSearchPaths(std::vector<std::string> paths) { searchPaths_ = std::move(paths); }
+void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+    for (std::string& path : paths) path = absolutePath(path);
+    searchPaths_ = std::move(paths);
+}
 
-void FileUtils::addSearchPath(std::string path) { searchPaths_.push_back(std::move(path)); }
+void FileUtils::addSearchPath(std::string path) { searchPaths_.push_back(absolutePath(path)); }
 
 const std::vector<std::string>& FileUtils::searchPaths() const { return searchPaths_; }
 
@@ -108,18 +126,45 @@ bool FileUtils::readWholeFile(const std::string& name, std::string& out) const {
         logLine("files: \"%s\" not found in any search path", name.c_str());
         return false;
     }
+    std::string why;
+    if (readFile(path, out, &why)) return true;
+    logLine("files: cannot read %s: %s", path.c_str(), why.c_str());
+    return false;
+}
+
+bool FileUtils::readFile(const std::string& path, std::string& out, std::string* why) {
+    return readFilePrefix(path, std::string::npos, out, nullptr, why);
+}
+
+bool FileUtils::readFilePrefix(const std::string& path, size_t maxBytes, std::string& out, bool* truncated,
+                               std::string* why) {
+    out.clear();
+    if (truncated) *truncated = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        logLine("files: cannot open %s: %s", path.c_str(), std::strerror(errno));
+        if (why) *why = describeErrno(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (why) *why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+        ::close(fd);
         return false;
     }
     char buffer[16384];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const size_t room = std::min(sizeof buffer, maxBytes - out.size());
+        if (room == 0) {
+            // One byte more tells a file of exactly maxBytes from a longer one.
+            char probe = 0;
+            if (truncated) *truncated = ::read(fd, &probe, 1) == 1;
+            break;
+        }
+        const ssize_t n = ::read(fd, buffer, room);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            logLine("files: cannot read %s: %s", path.c_str(), std::strerror(errno));
+            if (why) *why = std::strerror(errno);
             ::close(fd);
             out.clear();
             return false;
@@ -147,28 +192,38 @@ void FileUtils::setWritablePath(std::string path) {
         logLine("files: ignoring an empty writable path");
         return;
     }
-    writablePath_ = withTrailingSlash(std::move(path));
+    writablePath_ = withTrailingSlash(absolutePath(path));
     std::error_code error;
     std::filesystem::create_directories(writablePath_, error);
     if (error) logLine("files: cannot create writable folder %s: %s", writablePath_.c_str(), error.message().c_str());
 }
 
-std::string FileUtils::getWritablePath() const {
-    return writablePath_.empty() ? defaultDesktopWritablePath() : writablePath_;
+std::string FileUtils::getWritablePath() const { return writablePath_; }
+
+std::string FileUtils::writableFile(const std::string& name) const {
+    if (!writablePath_.empty()) return writablePath_ + name;
+    logLine("files: no writable folder is set; \"%s\" has nowhere to live", name.c_str());
+    return "";
 }
 
-std::string FileUtils::defaultDesktopWritablePath() {
+std::string FileUtils::fullPathPreferringWritable(const std::string& name) const {
+    if (!writablePath_.empty() && isRegularFile(writablePath_ + name)) return writablePath_ + name;
+    return fullPathForFilename(name);
+}
+
+std::string FileUtils::defaultDesktopWritablePath(const std::string& appFolder) {
+    const std::string folder = withTrailingSlash(appFolder);
     // Relative values are to be ignored, as the desktop conventions say: they depend on the cwd.
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return withTrailingSlash(xdg) + "bedrockly/";
+    if (xdg != nullptr && xdg[0] == '/') return withTrailingSlash(xdg) + folder;
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return withTrailingSlash(home) + ".local/share/bedrockly/";
+    if (home != nullptr && home[0] != '\0') return withTrailingSlash(home) + ".local/share/" + folder;
     const passwd* user = ::getpwuid(::getuid());
     if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] != '\0') {
-        return withTrailingSlash(user->pw_dir) + ".local/share/bedrockly/";
+        return withTrailingSlash(user->pw_dir) + ".local/share/" + folder;
     }
     logLine("files: no home folder known; saving under the current folder");
-    return "bedrockly/";
+    return absolutePath(folder);
 }
 
 bool FileUtils::writeFileDurably(const std::string& path, const std::string& bytes) {

@@ -1,0 +1,200 @@
+// One stored record of the player's (its key, backup, first-run flag, starting file and outside copy) read and saved one way.
+#include "core/SaveSlot.h"
+
+#include "engine/Clock.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/SettingsStore.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+eng::SettingsStore& store() { return eng::Director::get().getSettings(); }
+
+// The record and its backup go together or not at all: a save either lands whole, with the text it
+// replaced as the backup, or changes nothing.
+bool storeTogether(eng::SettingsStore& settings, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values) {
+        if (!settings.setStringForKey(key, value)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SaveSlot::SaveSlot(SaveSlotSpec spec, Check check) : spec_(std::move(spec)), check_(std::move(check)) {}
+
+std::string SaveSlot::copyPath() const {
+    return eng::Director::get().getFileUtils().writableFile(spec_.copyFile);
+}
+
+std::string SaveSlot::keepAside(const std::string& key, const std::string& text) const {
+    if (text.empty()) return "";
+    eng::SettingsStore& settings = store();
+    const std::string stamp =
+        key + "_BAD_" + std::to_string(static_cast<long long>(eng::Director::get().getClock().wallSeconds()));
+    // Two bad texts in the same second must not replace each other.
+    std::string kept = stamp;
+    for (int n = 1; !settings.getStringForKey(kept, "").empty(); ++n) kept = stamp + "_" + std::to_string(n);
+    return settings.setStringForKey(kept, text) ? kept : "";
+}
+
+void SaveSlot::refreshCopy(const std::string& text) {
+    if (copyKnown_ && copyText_ == text) return;
+    const std::string path = copyPath();
+    if (!path.empty() && eng::FileUtils::writeFileDurably(path, text)) {
+        copyText_ = text;
+        copyKnown_ = true;
+        copyFailureLogged_ = false;
+        return;
+    }
+    if (!copyFailureLogged_) {
+        eng::logLine("%s: the copy %s could not be written; the settings store still holds the save",
+                     spec_.saveLog.c_str(), spec_.copyFile.c_str());
+        copyFailureLogged_ = true;
+    }
+}
+
+bool SaveSlot::read(std::string& text, std::string* error) {
+    eng::SettingsStore& settings = store();
+    eng::FileUtils& files = eng::Director::get().getFileUtils();
+    const bool started = spec_.flag != nullptr && *spec_.flag == 1;
+    if (started) eng::logLine("%s", spec_.readLog.c_str());
+
+    // What went wrong, in the order it was found; empty for a launch with nothing to say.
+    std::string report;
+    auto note = [&report](const std::string& part) { report += report.empty() ? part : "; " + part; };
+    std::string why;
+
+    const std::string stored = settings.getStringForKey(spec_.key, "");
+    std::string winner;
+    Source from = Source::None;
+    if (check_(stored, why)) {
+        winner = stored;
+        from = Source::Stored;
+        if (!started) note("\"" + spec_.flagKey + "\" was missing, but " + spec_.key + " reads back whole: kept it");
+    } else {
+        if (!stored.empty() || started) note(spec_.key + ": " + why);
+        if (!stored.empty()) {
+            const std::string kept = keepAside(spec_.key, stored);
+            note(kept.empty() ? "the text could not be kept" : "the text is kept as " + kept);
+        }
+
+        const std::string backup = settings.getStringForKey(spec_.backupKey, "");
+        if (check_(backup, why)) {
+            winner = backup;
+            from = Source::Backup;
+        } else if (!stored.empty() || started || !backup.empty()) {
+            if (backup.empty()) {
+                note("there is no backup");
+            } else {
+                const std::string kept = keepAside(spec_.backupKey, backup);
+                note("the backup is unusable (" + why + ")" + (kept.empty() ? "" : ", kept as " + kept));
+            }
+        }
+    }
+
+    std::string copy;
+    const std::string copyFile = copyPath();
+    // A copy that is not there reads as empty: it is known to hold nothing.
+    copyKnown_ = !copyFile.empty() && (eng::FileUtils::readFile(copyFile, copy) || copy.empty());
+    copyText_ = copy;
+    if (from == Source::None && !copy.empty()) {
+        if (check_(copy, why)) {
+            winner = copy;
+            from = Source::Copy;
+        } else {
+            note("the copy " + spec_.copyFile + " is unusable (" + why + ")");
+        }
+    }
+
+    if (from == Source::None) {
+        const std::string path = files.fullPathPreferringWritable(spec_.startingFile);
+        std::string start;
+        std::string readWhy;
+        if (path.empty()) {
+            why = spec_.startingFile + " is missing";
+        } else if (!eng::FileUtils::readFile(path, start, &readWhy)) {
+            why = path + " cannot be read: " + readWhy;
+        } else if (check_(start, why)) {
+            winner = start;
+            from = Source::StartingFile;
+        } else {
+            why = path + " is not a whole save: " + why;
+        }
+        if (from == Source::None) {
+            note(why + "; nothing to go on from: the record is left as it was");
+            const std::string message = spec_.readLog + " failed: " + report;
+            eng::logLine("%s", message.c_str());
+            if (error) *error = message;
+            return false;
+        }
+    }
+
+    switch (from) {
+    case Source::Backup: note("going on from the backup " + spec_.backupKey); break;
+    case Source::Copy:
+        if (report.empty()) note(spec_.key + " is not in the store");
+        note("going on from the copy " + spec_.copyFile);
+        break;
+    case Source::StartingFile:
+        // A first run says nothing; a run that had a record and lost it says where it went.
+        if (!report.empty()) note("going on from the starting file " + spec_.startingFile);
+        break;
+    default: break;
+    }
+
+    // Written back at once, so the next launch does not depend on a save happening first; the
+    // flag follows only a text that is in the store.
+    bool textStored = from == Source::Stored || settings.setStringForKey(spec_.key, winner);
+    if (!textStored) note("it could not be written back to " + spec_.key + "; the next save tries again");
+    if (spec_.flag) *spec_.flag = 1;
+    flagStored_ = started || (textStored && settings.setIntegerForKey(spec_.flagKey, 1));
+
+    if (!report.empty()) {
+        const std::string line = spec_.readLog + (from == Source::Stored ? ": " : " failed: ") + report;
+        eng::logLine("%s", line.c_str());
+    }
+    text = winner;
+    lastGood_ = winner;
+    source_ = from;
+    read_ = true;
+    // A player from before the copy existed gets one now, not at the first save.
+    refreshCopy(winner);
+    return true;
+}
+
+bool SaveSlot::save(const std::string& text) {
+    if (!read_) {
+        eng::logLine("%s refused: the save was never read, so the stored one is kept", spec_.saveLog.c_str());
+        return false;
+    }
+    std::string why;
+    // Storing a text the reader would refuse would bring the backup back at the next launch.
+    if (!check_(text, why)) {
+        eng::logLine("%s refused: the record would not read back (%s); the stored save is kept", spec_.saveLog.c_str(),
+                     why.c_str());
+        return false;
+    }
+    eng::SettingsStore& settings = store();
+    std::vector<std::pair<std::string, std::string>> values;
+    if (!lastGood_.empty()) values.emplace_back(spec_.backupKey, lastGood_);
+    values.emplace_back(spec_.key, text);
+    if (!storeTogether(settings, values)) {
+        eng::logLine("%s failed: the settings store did not keep %s; the game goes on from memory and the next save "
+                     "tries again",
+                     spec_.saveLog.c_str(), spec_.key.c_str());
+        return false;
+    }
+    lastGood_ = text;
+    if (!flagStored_) {
+        if (spec_.flag) *spec_.flag = 1;
+        flagStored_ = settings.setIntegerForKey(spec_.flagKey, 1);
+    }
+    refreshCopy(text);
+    eng::logLine("%s", spec_.saveLog.c_str());
+    return true;
+}
