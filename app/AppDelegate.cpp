@@ -20,7 +20,9 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 
-AppDelegate::~AppDelegate() { saveAll(); }
+AppDelegate::~AppDelegate() {
+    if (!exited_) saveAll();
+}
 
 void AppDelegate::step(int number) {
     if (hooks_.onStep) hooks_.onStep(number);
@@ -107,10 +109,22 @@ bool AppDelegate::launch(std::string* error) {
     return true;
 }
 
-void AppDelegate::saveAll() {
-    if (playerRecordRead_ && hooks_.savePlayerRecord) hooks_.savePlayerRecord();
-    if (ownedLevelsRead_ && hooks_.saveOwnedLevels) hooks_.saveOwnedLevels();
-    if (historyRead_ && hooks_.saveHistory) hooks_.saveHistory();
+bool AppDelegate::saveAll(std::string* failed) {
+    std::string what;
+    auto run = [&what](bool read, const std::function<bool()>& save, const char* name) {
+        if (!read || !save || save()) return;
+        what += what.empty() ? name : std::string(", ") + name;
+    };
+    run(playerRecordRead_, hooks_.savePlayerRecord, "the player record");
+    run(ownedLevelsRead_, hooks_.saveOwnedLevels, "the owned levels");
+    run(historyRead_, hooks_.saveHistory, "the history");
+    if (failed) *failed = what;
+    return what.empty();
+}
+
+bool AppDelegate::exit(std::string* failed) {
+    exited_ = true;
+    return saveAll(failed);
 }
 
 void AppDelegate::enterBackground() {

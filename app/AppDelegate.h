@@ -20,9 +20,10 @@ struct AppHooks {
     std::function<bool(std::string* error)> readHistory;
     // Step 14: the title scene.
     std::function<void()> runFirstScene;
-    std::function<void()> savePlayerRecord;
-    std::function<void()> saveOwnedLevels;
-    std::function<void()> saveHistory;
+    // Each true when what it saves is stored.
+    std::function<bool()> savePlayerRecord;
+    std::function<bool()> saveOwnedLevels;
+    std::function<bool()> saveHistory;
     std::function<void()> stopFrameLoop;
     std::function<void()> startFrameLoop;
 };
@@ -30,7 +31,7 @@ struct AppHooks {
 class AppDelegate {
 public:
     AppDelegate() = default;
-    // Runs the same saves as going to the background.
+    // Runs the same saves as going to the background, unless exit() ran them already.
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
@@ -48,6 +49,10 @@ public:
     void enterBackground();
     // Restarts the frame loop; the music stays off until a scene starts it.
     void enterForeground();
+    // The saves of the application's end, run once by the host before it goes: false, with the
+    // names of what was not stored in `failed`, when any save failed, so the host can say so and
+    // end with a failure status instead of losing the run in silence.
+    bool exit(std::string* failed = nullptr);
 
     bool isLaunched() const { return launched_; }
     bool isFrameLoopStopped() const { return frameLoopStopped_; }
@@ -56,8 +61,8 @@ private:
     bool stop(const std::string& why, std::string* error);
     void step(int number);
     // Only what was read is saved: writing a record that never loaded would replace the stored one
-    // with an empty one.
-    void saveAll();
+    // with an empty one. False, with what failed, when any save did.
+    bool saveAll(std::string* failed = nullptr);
 
     std::string languageOption_;
     AppHooks hooks_;
@@ -66,4 +71,5 @@ private:
     bool playerRecordRead_ = false;
     bool ownedLevelsRead_ = false;
     bool historyRead_ = false;
+    bool exited_ = false;
 };

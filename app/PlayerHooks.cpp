@@ -18,7 +18,7 @@ void addPlayerHooks(AppHooks& hooks) {
 
 void addPlayerSaveHooks(AppHooks& hooks) {
     // The savers log their own failures and keep the state in memory for the next try.
-    hooks.savePlayerRecord = [] { Singleton<MyInfoData>::instance()->saveMyInfo(); };
-    hooks.saveOwnedLevels = [] { Singleton<LevelData>::instance()->saveHoldData(); };
-    hooks.saveHistory = [] { Singleton<HistoryData>::instance()->saveData(); };
+    hooks.savePlayerRecord = [] { return Singleton<MyInfoData>::instance()->saveMyInfo(); };
+    hooks.saveOwnedLevels = [] { return Singleton<LevelData>::instance()->saveHoldData(); };
+    hooks.saveHistory = [] { return Singleton<HistoryData>::instance()->saveData(); };
 }

@@ -182,5 +182,13 @@ int main(int argc, char** argv) {
             else nextTick = now;
         }
     }
+    // Said plainly, and in the exit status: a run whose last save failed has lost what was
+    // played since the last save that landed.
+    std::string failed;
+    if (!appDelegate.exit(&failed)) {
+        std::fprintf(stderr, "bedrockly: the last save failed (%s): what was played since the last save that landed is not kept\n",
+                     failed.c_str());
+        if (status == 0) status = 1;
+    }
     return status;
 }

@@ -2,6 +2,7 @@
 #include "game/LayerDrill.h"
 
 #include "bridge/NativeUtils.h"
+#include "core/Amount.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/UserMath.h"
@@ -305,8 +306,7 @@ void LayerDrill::moveLand(float dt) {
 
 void LayerDrill::checkDrillStep() {
     if (isBroken_) return;
-    planet_->meter += 1;
-    if (isEngineAmplifierActive()) planet_->meter += 2;
+    planet_->meter = Amount::add(planet_->meter, isEngineAmplifierActive() ? 3 : 1);
     refreshDepth();
     if (scene_) scene_->stepDrill();
     myInfo_->checkQuest(QuestType::Depth, planet_->meter);

@@ -1,6 +1,7 @@
 // LayerFactory: the mineral panel of the mining screen: production timer, stock list, locks, gauge and sale.
 #include "game/LayerFactory.h"
 
+#include "core/Amount.h"
 #include "core/ScrollBar.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
@@ -305,12 +306,12 @@ void LayerFactory::mineralToCoin() {
     for (int id = 0; id < kResourceCount; ++id) {
         MyResource* stock = resourceOf(id);
         if (!stock || stock->locked == 1) continue;
-        // 64-bit from the start: a large multiplier must not overflow the per-unit price.
-        const int64_t price = static_cast<int64_t>(resources_->getSalePrice(id)) * multiplier;
-        const int64_t credit = stock->qt * price;
+        // Held below the amounts' ceiling: a huge stock or multiplier must not overflow the sale.
+        const int64_t price = Amount::multiply(resources_->getSalePrice(id), multiplier);
+        const int64_t credit = Amount::multiply(stock->qt, price);
         myInfo_->addCoin(credit);
-        coins += credit;
-        sold += stock->qt;
+        coins = Amount::add(coins, credit);
+        sold = Amount::add(sold, stock->qt);
         stock->qt = 0;
     }
     if (sold == 0) return;

@@ -39,6 +39,8 @@
 namespace {
 
 constexpr const char* kChangeStar = "CHANGE_STAR";
+// "Your progress could not be saved..."
+constexpr int kStringSaveFailed = 835;
 constexpr const char* kGoMapKey = "goMap";
 
 // Researches the screen reads.
@@ -134,7 +136,10 @@ SceneGame::SceneGame() {
 
 SceneGame::~SceneGame() {
     eng::Director* director = eng::Director::current();
-    if (director) director->getNotificationCenter().removeObserver(this, kChangeStar);
+    if (director) {
+        director->getNotificationCenter().removeObserver(this, kChangeStar);
+        director->getNotificationCenter().removeObserver(this, MyInfoData::kSaveFailedNotification);
+    }
     // A prompt going away with the screen must not leave the back key dead in the next one.
     if (getChildByTag(kLayerExit)) ISEXIT = false;
 }
@@ -161,6 +166,9 @@ bool SceneGame::init() {
 
 void SceneGame::addImage() {
     eng::Director::get().getNotificationCenter().addObserver(this, kChangeStar, [this](eng::Ref* o) { changeStar(o); });
+    // Whatever saved, the player hears it here: their play may not be kept until saves land again.
+    eng::Director::get().getNotificationCenter().addObserver(this, MyInfoData::kSaveFailedNotification,
+                                                             [this](eng::Ref*) { showMessageInt(kStringSaveFailed); });
 
     static_ = Singleton<Static>::instance();
     std::fill(std::begin(workerKind_), std::end(workerKind_), 0);

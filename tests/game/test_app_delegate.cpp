@@ -78,9 +78,9 @@ protected:
             return true;
         };
         hooks.runFirstScene = [this] { events.push_back("title scene"); };
-        hooks.savePlayerRecord = [this] { events.push_back("save player record"); };
-        hooks.saveOwnedLevels = [this] { events.push_back("save owned levels"); };
-        hooks.saveHistory = [this] { events.push_back("save history"); };
+        hooks.savePlayerRecord = [this] { events.push_back("save player record"); return true; };
+        hooks.saveOwnedLevels = [this] { events.push_back("save owned levels"); return true; };
+        hooks.saveHistory = [this] { events.push_back("save history"); return true; };
         hooks.stopFrameLoop = [this] { events.push_back("stop frame loop"); };
         hooks.startFrameLoop = [this] { events.push_back("start frame loop"); };
         return hooks;

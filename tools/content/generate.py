@@ -85,7 +85,7 @@ WELCOME_TIME = '--/-- --:--'
 STRING_NUMBERS = (list(range(10, 15)) + list(range(100, 107)) + [110] + list(range(150, 157))
                   + [160, 161, 170] + list(range(200, 206)) + list(range(300, 317))
                   + list(range(318, 327)) + list(range(401, 412)) + list(range(500, 516))
-                  + list(range(600, 606)) + list(range(701, 708)) + list(range(800, 835)))
+                  + list(range(600, 606)) + list(range(701, 708)) + list(range(800, 836)))
 
 # The conversions each caller passes, in order; every other text is shown as
 # it stands and must hold no "%".

@@ -1,0 +1,240 @@
+// The real game, started as a player starts it: relative folders, played and damaged stores, failing disks.
+#include "GameTestSupport.h"
+
+#include "engine/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GameRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+class RunnerSavesTest : public ::testing::Test {
+protected:
+    // Runs the game headless from `cwd` with these arguments and script; `env` goes in front.
+    GameRun run(const std::string& cwd, const std::string& args, const std::string& script, const std::string& env = "") {
+        const std::string scriptPath = tmp.file("script-" + std::to_string(runs) + ".txt");
+        const std::string outPath = tmp.file("out-" + std::to_string(runs) + ".txt");
+        const std::string errPath = tmp.file("err-" + std::to_string(runs) + ".txt");
+        ++runs;
+        writeFile(scriptPath, script);
+        fs::create_directories(cwd);
+        const std::string command = "cd " + quoted(cwd) + " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env +
+                                    " " + BEDROCKLY_RUNNER + " --headless --seed 5 --lang en " + args + " --script " +
+                                    quoted(scriptPath) + " >" + quoted(outPath) + " 2>" + quoted(errPath);
+        const int raw = std::system(command.c_str());
+        GameRun r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = readFile(outPath);
+        r.err = readFile(errPath);
+        return r;
+    }
+
+    // The assets folder as a path relative to `from`, the way a player types it.
+    static std::string assetsFrom(const std::string& from) {
+        return fs::relative(BEDROCKLY_ASSETS_DIR, from).string();
+    }
+
+    // The store of a data folder, opened as the game opens it, for a look or an edit between runs.
+    static std::string storedString(const std::string& data, const std::string& key) {
+        eng::SqliteSettingsStore store;
+        if (!store.open(data + "/settings.db")) return "<no store>";
+        return store.getStringForKey(key, "<none>");
+    }
+    static int storedInt(const std::string& data, const std::string& key) {
+        eng::SqliteSettingsStore store;
+        if (!store.open(data + "/settings.db")) return -2;
+        return store.getIntegerForKey(key, -1);
+    }
+
+    // The coins of the record the game holds, from its state dump (the log goes to stderr).
+    static long long coinsIn(const GameRun& r) {
+        const size_t at = r.out.find("\"coin\":");
+        return at == std::string::npos ? -1 : std::atoll(r.out.c_str() + at + 7);
+    }
+
+    // The stored record with other coins on its first line: a played store's stand-in.
+    static void setStoredCoins(const std::string& data, long long coins) {
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(data + "/settings.db"));
+        std::string text = store.getStringForKey("MYINFO", "");
+        ASSERT_FALSE(text.empty());
+        text.replace(text.find(';') + 1, text.find('\n') - text.find(';') - 1, std::to_string(coins));
+        ASSERT_TRUE(store.setStringForKey("MYINFO", text));
+    }
+
+    TempDir tmp;
+    int runs = 0;
+};
+
+const char* const kDumpAndQuit = "frames 3\ndump state\nquit\n";
+
+TEST_F(RunnerSavesTest, RelativeFoldersFromAnotherWorkingFolderStartNewAndPlayedGames) {
+    // The same game through a plain relative path and a "./" one, from a folder that is neither
+    // the project's nor the data's: each path must mean the same files at every lookup.
+    const std::string cwd = tmp.file("somewhere/else");
+    for (const std::string data : {"new-data", "./dotted/data"}) {
+        SCOPED_TRACE(data);
+        const std::string args = "--data " + data + " --assets " + assetsFrom(cwd) + " --start game --planet 0";
+        GameRun first = run(cwd, args, kDumpAndQuit);
+        ASSERT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(first.err.find("files: "), std::string::npos) << "every lookup finds its file: " << first.err;
+        const std::string folder = cwd + "/" + data;
+        ASSERT_TRUE(fs::exists(folder + "/settings.db"));
+        EXPECT_EQ(coinsIn(first), 50) << "a new player starts from the shipped my.dat";
+
+        // A played folder: its history and its record are the ones read back.
+        writeFile(folder + "/history.dat", "a moment of my own;01/02 03:04;0;7\n");
+        setStoredCoins(folder, 777);
+        GameRun second = run(cwd, args, kDumpAndQuit);
+        ASSERT_EQ(second.status, 0) << second.err;
+        EXPECT_EQ(coinsIn(second), 777);
+        EXPECT_NE(readFile(folder + "/history.dat").find("a moment of my own"), std::string::npos)
+            << "the player's history was replaced by the shipped one";
+    }
+
+    // Starting files a player puts in a relative writable folder replace the shipped ones.
+    const std::string own = cwd + "/own";
+    fs::create_directories(own);
+    std::string start = readFile(std::string(BEDROCKLY_ASSETS_DIR) + "/my.dat");
+    start.replace(start.find(';') + 1, start.find('\n') - start.find(';') - 1, "4242");
+    writeFile(own + "/my.dat", start);
+    GameRun mine = run(cwd, "--data ./own --assets " + assetsFrom(cwd) + " --start game", kDumpAndQuit);
+    ASSERT_EQ(mine.status, 0) << mine.err;
+    EXPECT_EQ(coinsIn(mine), 4242);
+}
+
+TEST_F(RunnerSavesTest, StoredSettingsRuleTheFirstScreenAndTheTutorialKeepsThePlayersChoices) {
+    const std::string data = tmp.file("data");
+    fs::create_directories(data);
+    {
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(data + "/settings.db"));
+        store.setIntegerForKey("SOUND", 0);
+        store.setIntegerForKey("VIB", 0);
+    }
+    // The mining screen's six cards, each closed by a touch anywhere.
+    std::string script = "wait 3\n";
+    for (int card = 0; card < 6; ++card) script += "tap 20000\nwait 1\n";
+    script += "dump tree\nquit\n";
+    GameRun played = run(tmp.path(), "--data " + data + " --start game", script);
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(storedInt(data, "SOUND"), 0);
+    EXPECT_EQ(storedInt(data, "VIB"), 0);
+    EXPECT_EQ(storedInt(data, "T_PLANET"), 0);
+    EXPECT_EQ(storedInt(data, "T_END"), 0);
+
+    // The stored flags have effect whichever screen comes first: no card comes back.
+    GameRun again = run(tmp.path(), "--data " + data + " --start game", "wait 3\ndump tree\nquit\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out.find("tag=20000"), std::string::npos) << "the tutorial came back";
+}
+
+TEST_F(RunnerSavesTest, AMissingFlagNeverTurnsAPlayedGameIntoANewOne) {
+    const std::string data = tmp.file("data");
+    ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+    setStoredCoins(data, 777);
+    ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+    {
+        // As a tool or a hand might leave it: the flags' rows gone, the records intact.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((data + "/settings.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DELETE FROM settings WHERE key IN ('FIRST', 'HOLD')", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_changes(db), 2);
+        sqlite3_close(db);
+    }
+    GameRun r = run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(coinsIn(r), 777);
+    EXPECT_NE(r.err.find("\"FIRST\" was missing"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"HOLD\" was missing"), std::string::npos) << r.err;
+    EXPECT_EQ(storedInt(data, "FIRST"), 1);
+    EXPECT_EQ(storedInt(data, "HOLD"), 1);
+    EXPECT_NE(storedString(data, "MYINFO").find("777"), std::string::npos);
+    EXPECT_NE(storedString(data, "MYINFO_BAK").find("777"), std::string::npos) << "the backup went to the starting file";
+}
+
+TEST_F(RunnerSavesTest, ADamagedStoreGoesOnFromTheCopyBesideIt) {
+    struct Damage {
+        const char* name;
+        void (*apply)(const std::string& path);
+    };
+    const Damage damages[] = {
+        {"a page of zeros",
+         [](const std::string& path) {
+             std::string bytes = readFile(path);
+             ASSERT_GT(bytes.size(), 8192u);
+             std::fill(bytes.begin() + 4096, bytes.begin() + 8192, '\0');
+             writeFile(path, bytes);
+         }},
+        {"cut in half", [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
+        {"garbage", [](const std::string& path) { writeFile(path, std::string(20000, 'x')); }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        const std::string data = tmp.file(std::string("data-") + std::to_string(runs));
+        ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+        setStoredCoins(data, 777);
+        // A second run saves the played record, and its copy, the game's own way.
+        ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+        {
+            // Everything in the main file, so the damage reaches the records themselves.
+            eng::SqliteSettingsStore store;
+            ASSERT_TRUE(store.open(data + "/settings.db"));
+            for (int i = 0; i < 40; ++i) store.setStringForKey("PADDING_" + std::to_string(i), std::string(400, 'p'));
+        }
+        fs::remove(data + "/settings.db-wal");
+        fs::remove(data + "/settings.db-shm");
+        damage.apply(data + "/settings.db");
+
+        GameRun r = run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(coinsIn(r), 777) << r.out;
+        EXPECT_NE(r.err.find("going on from the copy myinfo.copy"), std::string::npos) << r.err;
+        bool keptAside = false;
+        for (const auto& entry : fs::directory_iterator(data))
+            keptAside |= entry.path().filename().string().rfind("settings.db.bad-", 0) == 0;
+        EXPECT_TRUE(keptAside) << "the damaged store is kept for whoever looks into it";
+        EXPECT_NE(storedString(data, "MYINFO").find("777"), std::string::npos);
+    }
+}
+
+TEST_F(RunnerSavesTest, AFailedLastSaveIsSaidAndEndsTheRunWithAFailureStatus) {
+    const std::string data = tmp.file("data");
+    ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+    const std::string trigger = tmp.file("disk-full");
+    writeFile(trigger, "");
+    // Every sync fails as on a full disk; the sanitizer runtime need not come first for the shim.
+    const std::string env = "LD_PRELOAD=" + std::string(BEDROCKLY_SYNC_SHIM) + " BEDROCKLY_FAIL_SYNC=" + trigger +
+                            " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0";
+    GameRun full = run(tmp.path(), "--data " + data + " --start game", "wait 2\nquit\n", env);
+    EXPECT_NE(full.status, 0);
+    EXPECT_NE(full.err.find("the last save failed (the player record"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("SAVE MYINFO failed"), std::string::npos) << full.err;
+
+    // With room again the same folder plays on, and a clean end says nothing.
+    fs::remove(trigger);
+    GameRun fine = run(tmp.path(), "--data " + data + " --start game", "wait 2\nquit\n", env);
+    EXPECT_EQ(fine.status, 0) << fine.err;
+    EXPECT_EQ(fine.err.find("the last save failed"), std::string::npos) << fine.err;
+}
+
+}  // namespace
