@@ -597,6 +597,71 @@ TEST_F(RenderTest, TextAtlasDrawsEachCharactersCell) {
     EXPECT_EQ(shot.drawnOutside({{100, 100, 130, 120}}), 0);
 }
 
+TEST_F(RenderTest, ShippedDigitStripsShowDigitsInsideTheirCells) {
+    // The strips' outlines are dark and their fills light, so "light" is where a digit's body is.
+    auto light = [](const Rgba& p) { return std::max({p.r, p.g, p.b}) > 160; };
+    struct Case {
+        const char* file;
+        int cellWidth, cellHeight;
+        float scale;
+    };
+    // Cell sizes as the game's screens ask for them; minerals shrink to 0.8 for long counts.
+    const Case cases[] = {
+        {"fonts/coin_number.png", 16, 22, 1},    {"fonts/star_number.png", 16, 22, 1},
+        {"fonts/drill_number.png", 20, 29, 1},   {"fonts/drill_number.png", 20, 29, 0.7f},
+        {"fonts/number_mineral.png", 13, 16, 1}, {"fonts/number_mineral.png", 13, 16, 0.8f},
+        {"fonts/twice_number.png", 21, 23, 1},   {"fonts/lab_number.png", 19, 27, 1},
+    };
+    director_->getFileUtils().setSearchPaths({BEDROCKLY_ASSETS_DIR});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.scale));
+        const TextureInfo& info = director_->getTextureCache().get(c.file);
+        ASSERT_TRUE(info.exists);
+        // One row, every digit a whole cell.
+        EXPECT_EQ(info.height, c.cellHeight);
+        EXPECT_EQ(info.width % c.cellWidth, 0);
+        EXPECT_GE(info.width / c.cellWidth, 10);
+
+        clear();
+        auto t = TextAtlas::create("080", c.file, c.cellWidth, c.cellHeight, '0');
+        t->setAnchorPoint({0, 0});
+        t->setPosition(100, 100);
+        t->setScale(c.scale);
+        add(t);
+        const Shot shot = shoot();
+        const float w = c.cellWidth * c.scale, h = c.cellHeight * c.scale;
+        auto cell = [&](int k) {
+            return Box{100 + static_cast<int>(std::floor(k * w)), 100, 100 + static_cast<int>(std::ceil((k + 1) * w)),
+                       100 + static_cast<int>(std::ceil(h))};
+        };
+        EXPECT_EQ(shot.drawnOutside({{cell(0).x0, cell(0).y0, cell(2).x1, cell(2).y1}}), 0);
+
+        std::vector<std::vector<bool>> body(3);
+        for (int k = 0; k < 3; ++k) {
+            const Box b = cell(k);
+            const int area = (b.x1 - b.x0) * (b.y1 - b.y0);
+            // A placeholder would fill the cell; a missing glyph would leave it empty.
+            EXPECT_GT(shot.drawnIn(b), area / 5) << "cell " << k;
+            EXPECT_LT(shot.drawnIn(b), area * 17 / 20) << "cell " << k;
+            for (int y = b.y0; y < b.y0 + static_cast<int>(h); ++y)
+                for (int x = b.x0; x < b.x0 + static_cast<int>(w); ++x) body[k].push_back(light(shot.at(x, y)));
+        }
+        int differing = 0;
+        for (size_t i = 0; i < body[0].size(); ++i) differing += body[0][i] != body[1][i];
+        EXPECT_GT(differing, static_cast<int>(w * h) / 20) << "0 and 8 look alike";
+        // At other scales the second 0 lands on another phase of the pixel grid.
+        if (c.scale == 1) {
+            EXPECT_EQ(body[0], body[2]) << "the two 0s differ";
+        }
+        // The 0 is open in the middle; the 8 crosses there.
+        const int cx = static_cast<int>(w / 2), cy = static_cast<int>(h / 2);
+        EXPECT_FALSE(light(shot.at(cell(0).x0 + cx, 100 + cy)));
+        int crossing = 0;
+        for (int dy = -2; dy <= 2; ++dy) crossing += light(shot.at(cell(1).x0 + cx, 100 + cy + dy));
+        EXPECT_GT(crossing, 0);
+    }
+}
+
 TEST_F(RenderTest, TextIsDrawnWhereLayoutMeasuredIt) {
     const std::string font = "fonts/NanumGothic.ttf";
     struct Case {
