@@ -45,6 +45,9 @@ public:
     bool setInt64ForKey(const std::string& key, int64_t value) override;
     bool setStringForKey(const std::string& key, const std::string& value) override;
 
+    // While on, every write is refused, as by a full disk.
+    void setFailWrites(bool fail) { store_.setFailWrites(fail); }
+
     struct Write {
         std::string key;
         bool historyOnDisk;

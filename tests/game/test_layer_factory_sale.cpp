@@ -5,6 +5,7 @@
 #include "core/Singleton.h"
 #include "game/LayerFactory.h"
 #include "player/HistoryData.h"
+#include "core/Amount.h"
 #include "player/MyInfoData.h"
 
 #include "engine/Armature.h"
@@ -98,6 +99,22 @@ TEST_F(FactorySale, SellsUnlockedStockAtTheRefineryMultiplier) {
         EXPECT_EQ(coin->getAnimation()->getCurrentMovementID(), "ani00") << what;
         panel->removeFromParent();
     }
+}
+
+TEST_F(FactorySale, ASaleAtTheCeilingStopsThereAndIsStillSaved) {
+    // Balance and stocks at the most a record holds: the sale cannot overflow, and the record it
+    // leaves is one the reader takes back.
+    info->info.coin = Amount::kMax - 10;
+    info->setResourceQt(0, 0, Amount::kMax);
+    info->setResourceQt(0, 12, Amount::kMax);
+    setRefinery(2, 1, 1);
+    build();
+    panel->mineralToCoin();
+    EXPECT_EQ(info->info.coin, Amount::kMax);
+    EXPECT_EQ(info->getResourceQt(0, 0), 0);
+    EXPECT_EQ(history().entries().back().second->value, Amount::kMax);
+    EXPECT_EQ(settings.getStringForKey("MYINFO", ""), info->saveText()) << "saved";
+    EXPECT_TRUE(MyInfoData::checkSaveText(info->saveText()));
 }
 
 TEST_F(FactorySale, NothingToSellChangesNothing) {

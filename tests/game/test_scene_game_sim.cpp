@@ -4,12 +4,14 @@
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/FactoryData.h"
+#include "data/GlobalString.h"
 #include "data/LabData.h"
 #include "data/QuestData.h"
 #include "data/StorageData.h"
 #include "game/LayerDrill.h"
 #include "game/LayerEvent.h"
 #include "game/LayerFactory.h"
+#include "game/LayerMessage.h"
 #include "game/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
@@ -17,6 +19,7 @@
 
 #include "engine/SceneQuery.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/TouchGroup.h"
 
@@ -417,6 +420,39 @@ TEST_F(SceneGameTest, ConfirmingSavesTheRecordTheOwnedLevelsAndTheHistoryInThatO
     EXPECT_NE(readFile(history).find("a moment of this visit"), std::string::npos);
     EXPECT_EQ(settings.getStringForKey("MYINFO", ""), record().saveText());
     EXPECT_NE(settings.getStringForKey("MYINFO", "").find("4321"), std::string::npos);
+}
+
+TEST_F(SceneGameTest, SavesThatStartFailingAreToldOnceUntilOneLandsAgain) {
+    ASSERT_NE(enter(), nullptr);
+    ASSERT_TRUE(land());
+    const std::string warning = Singleton<GlobalString>::instance()->getString(835);
+    ASSERT_FALSE(warning.empty());
+    // The warnings on show: the message layer holds one group per message.
+    auto warnings = [&] {
+        int n = 0;
+        const eng::Node* layer = game->getChildByTag(SceneGame::kLayerMessage);
+        for (const auto& group : layer ? layer->getChildren() : std::vector<eng::RefPtr<eng::Node>>{}) {
+            const eng::Node* box = group->getChildByTag(LayerMessage::kBox);
+            const auto* text = box ? dynamic_cast<const eng::Text*>(box->getChildByTag(LayerMessage::kText)) : nullptr;
+            n += text && text->getString() == warning;
+        }
+        return n;
+    };
+    EXPECT_EQ(warnings(), 0);
+
+    settings.setFailWrites(true);
+    EXPECT_FALSE(record().saveMyInfo());
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_FALSE(record().saveMyInfo());
+    seconds(3);
+    EXPECT_FALSE(record().saveMyInfo());
+    EXPECT_EQ(warnings(), 0) << "told once, not at every save";
+
+    settings.setFailWrites(false);
+    EXPECT_TRUE(record().saveMyInfo());
+    settings.setFailWrites(true);
+    EXPECT_FALSE(record().saveMyInfo());
+    EXPECT_EQ(warnings(), 1) << "a new run of failures is told again";
 }
 
 TEST_F(SceneGameTest, APromptThatGoesWithItsScreenDoesNotLeaveTheBackKeyDead) {
