@@ -856,6 +856,14 @@ void SceneGame::clickAmplifier(Amplifier& amp, eng::TouchEventType type) {
     UtilImage::removeWidgetByTag(touchGroup_, amp.touchTag);
     startAmplifier(amp);
     Sound::playEffect("fx/fx_buff.mp3");
+    redrawGaugeFor(amp);
+}
+
+void SceneGame::redrawGaugeFor(const Amplifier& amp) {
+    // The cargo amplifier changes the room the gauge is measured against. Production redraws the
+    // gauge only when it makes a step, and over the normal room it makes none, so a storage left
+    // over-full when the boost ends would go on showing the halved figure.
+    if (&amp == &cargoAmp_ && layerFactory_) layerFactory_->setStoragePercent();
 }
 
 void SceneGame::stepAmplifier(Amplifier& amp, float dt) {
@@ -868,6 +876,7 @@ void SceneGame::stepAmplifier(Amplifier& amp, float dt) {
                 lab.ampState = 0;
                 lab.timer2 = 0;
                 startCooltimeAmplifier(amp);
+                redrawGaugeFor(amp);
             } else {
                 if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(1 - ratio);
                 lab.timer1 += dt;

@@ -219,6 +219,7 @@ private:
     void waitAmplifier(Amplifier& amp);
     void clickAmplifier(Amplifier& amp, eng::TouchEventType type);
     void stepAmplifier(Amplifier& amp, float dt);
+    void redrawGaugeFor(const Amplifier& amp);
     eng::Node* amplifierPart(const Amplifier& amp, int offset) const;
 
     void buildWalkerLoop(int slot);

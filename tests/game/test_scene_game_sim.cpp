@@ -196,6 +196,60 @@ TEST_F(AmplifierTest, TheCargoAmplifierDoublesTheStorageOnlyWhileItRuns) {
     EXPECT_EQ(gauge(), "50");
 }
 
+// Nobody refreshes the panel here: what the gauge shows is what the screen drew by itself.
+TEST_F(AmplifierTest, TheStorageGaugeIsRedrawnWhenTheCargoAmplifierStartsAndEnds) {
+    const AmpCase& c = kAmps[1];
+    const int planet = record().info.planet;
+    const auto capacity = static_cast<int64_t>(
+        Singleton<StorageData>::instance()->getStorage(planet, record().getCurrentCargoLevel())->capacity);
+    ASSERT_GT(capacity, 0);
+    // Over the normal room, well inside the doubled one.
+    auto fillToHalfAgain = [&] {
+        for (int id = 0; id < LayerFactory::kResourceCount; ++id) record().setResourceQt(planet, id, 0);
+        record().setResourceQt(planet, 0, capacity * 3 / 2);
+    };
+    auto node = [&](int tag) { return findTagged<eng::Node>(game->getLayerFactory()->getTouchGroup(), tag); };
+    // "full", or the number shown; the sell picture, the number and its sign must agree.
+    auto gauge = [&]() -> std::string {
+        eng::Node* fullAnimation = node(101);
+        auto* number = dynamic_cast<eng::TextAtlas*>(node(105));
+        if (!fullAnimation || !number || !node(100) || !node(106)) return "missing";
+        const bool full = fullAnimation->isVisible();
+        EXPECT_EQ(node(100)->isVisible(), !full);
+        EXPECT_EQ(number->isVisible(), !full);
+        EXPECT_EQ(node(106)->isVisible(), !full);
+        return full ? "full" : number->getString();
+    };
+    auto halfOfPercent = [&] { return std::to_string(record().currentResourceQt(planet) * 100 / capacity / 2); };
+
+    {
+        SCOPED_TRACE("the run ends with more stored than the normal room");
+        fillToHalfAgain();
+        store(c, 0, 1, runTime(c, 0) - 1, 0);
+        ASSERT_NE(enter(), nullptr);
+        EXPECT_EQ(gauge(), halfOfPercent());
+        const int fullSounds = soundCount("fx/fx_recfull.mp3");
+        seconds(1.1);
+        ASSERT_EQ(lab(c).ampState, 0);
+        EXPECT_EQ(gauge(), "full");
+        EXPECT_GT(soundCount("fx/fx_recfull.mp3"), fullSounds);
+        const int64_t stored = record().currentResourceQt(planet);
+        seconds(5);
+        EXPECT_EQ(record().currentResourceQt(planet), stored) << "production stays stopped";
+        EXPECT_EQ(gauge(), "full");
+    }
+    {
+        SCOPED_TRACE("a touch starts the run on a full storage");
+        fillToHalfAgain();
+        store(c, 0, 2, 0, 0);
+        ASSERT_NE(enter(), nullptr);
+        EXPECT_EQ(gauge(), "full");
+        tap(touchArea(c));
+        ASSERT_EQ(lab(c).ampState, 1);
+        EXPECT_EQ(gauge(), halfOfPercent()) << "the doubled room shows at once, not at the next production step";
+    }
+}
+
 TEST_F(AmplifierTest, WithoutTheResearchThereIsNoAmplifier) {
     for (const AmpCase& c : kAmps) {
         SCOPED_TRACE(c.name);
