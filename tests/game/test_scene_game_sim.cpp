@@ -36,6 +36,8 @@ struct AmpCase {
     int research;
     int tagBase;
     int touchTag;
+    // The engine amplifier lives in the drill panel and is touched there.
+    bool inDrillPanel = false;
 };
 const AmpCase kAmps[] = {{"factory", 7, SceneGame::kFactoryAmplifier, SceneGame::kFactoryAmplifierTouch},
                          {"cargo", 8, SceneGame::kCargoAmplifier, SceneGame::kCargoAmplifierTouch}};
@@ -247,6 +249,86 @@ TEST_F(AmplifierTest, TheStorageGaugeIsRedrawnWhenTheCargoAmplifierStartsAndEnds
         tap(touchArea(c));
         ASSERT_EQ(lab(c).ampState, 1);
         EXPECT_EQ(gauge(), halfOfPercent()) << "the doubled room shows at once, not at the next production step";
+    }
+}
+
+// Half-second frames keep every sum exact, so each phase's length is known to the frame: a phase
+// of T seconds takes 2T + 1 frames, the last being the one that finds the time reached.
+class AmplifierCycleTest : public AmplifierTest {
+protected:
+    eng::Widget* area(const AmpCase& c) const {
+        return c.inDrillPanel ? game->getLayerDrill()->getPanelGroup()->getWidgetByTag(c.touchTag) : touchArea(c);
+    }
+    void halfSeconds(int n) {
+        for (int i = 0; i < n; ++i) director.mainLoop(0.5);
+    }
+    // Enters the screen and, for the engine amplifier, slides the drill panel in to reach it.
+    void open(const AmpCase& c) {
+        ASSERT_NE(enter(), nullptr);
+        if (!c.inDrillPanel) return;
+        tap(findTagged<eng::Widget>(game->getTouchGroup(), SceneGame::kDrillTab));
+        halfSeconds(1);
+        ASSERT_TRUE(game->getLayerDrill()->isShown());
+    }
+    struct Cycle {
+        int running = 0;
+        int cooling = 0;
+    };
+    // Touches the ready amplifier and runs it through its run and its cool-down to ready again.
+    Cycle cycle(const AmpCase& c) {
+        Cycle took;
+        // An event's overlay would take the touch meant for the amplifier.
+        if (game->getLayerEvent()->isEventActive()) game->endEvent(game->getLayerEvent()->getCurrentEventId());
+        eng::Widget* touch = area(c);
+        if (!touch) {
+            ADD_FAILURE() << "not ready for a touch";
+            return took;
+        }
+        tap(touch);
+        EXPECT_EQ(lab(c).ampState, 1) << "the touch starts the run";
+        constexpr int kLimit = 100000;
+        while (lab(c).ampState == 1 && took.running < kLimit) {
+            halfSeconds(1);
+            ++took.running;
+        }
+        while (lab(c).ampState == 0 && took.cooling < kLimit) {
+            halfSeconds(1);
+            ++took.cooling;
+        }
+        EXPECT_EQ(lab(c).ampState, 2) << "ready again";
+        return took;
+    }
+};
+
+TEST_F(AmplifierCycleTest, EveryCycleRunsAndCoolsDownForItsFullTimesAlsoAfterASave) {
+    const AmpCase cases[] = {kAmps[0], kAmps[1], {"engine", 6, LayerDrill::kEngineAmplifier, LayerDrill::kEngineAmplifierTouch, true}};
+    for (const AmpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int level = 1;
+        const int runFrames = static_cast<int>(2 * runTime(c, level)) + 1;
+        const int coolFrames = static_cast<int>(2 * coolTime(c)) + 1;
+        store(c, level, 2, 0, 0);
+        open(c);
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE("cycle " + std::to_string(round));
+            const Cycle took = cycle(c);
+            EXPECT_EQ(took.running, runFrames);
+            EXPECT_EQ(took.cooling, coolFrames);
+        }
+
+        // Saved after those cycles, read back as the next launch reads it.
+        ASSERT_TRUE(record().saveMyInfo());
+        director.replaceScene(eng::Scene::create());
+        director.stepFrame();
+        game = nullptr;
+        std::string why;
+        ASSERT_TRUE(record().readMyInfo(&why)) << why;
+        ASSERT_EQ(lab(c).ampState, 2);
+        open(c);
+        SCOPED_TRACE("the cycle after the save");
+        const Cycle took = cycle(c);
+        EXPECT_EQ(took.running, runFrames);
+        EXPECT_EQ(took.cooling, coolFrames);
     }
 }
 
