@@ -274,8 +274,9 @@ protected:
         int running = 0;
         int cooling = 0;
     };
-    // Touches the ready amplifier and runs it through its run and its cool-down to ready again.
-    Cycle cycle(const AmpCase& c) {
+    // Touches the ready amplifier and runs it, in frames of `frame` seconds, through its run and
+    // its cool-down to ready again.
+    Cycle cycle(const AmpCase& c, double frame = 0.5) {
         Cycle took;
         // An event's overlay would take the touch meant for the amplifier.
         if (game->getLayerEvent()->isEventActive()) game->endEvent(game->getLayerEvent()->getCurrentEventId());
@@ -286,13 +287,13 @@ protected:
         }
         tap(touch);
         EXPECT_EQ(lab(c).ampState, 1) << "the touch starts the run";
-        constexpr int kLimit = 100000;
+        constexpr int kLimit = 1000000;
         while (lab(c).ampState == 1 && took.running < kLimit) {
-            halfSeconds(1);
+            director.mainLoop(frame);
             ++took.running;
         }
         while (lab(c).ampState == 0 && took.cooling < kLimit) {
-            halfSeconds(1);
+            director.mainLoop(frame);
             ++took.cooling;
         }
         EXPECT_EQ(lab(c).ampState, 2) << "ready again";
@@ -329,6 +330,22 @@ TEST_F(AmplifierCycleTest, EveryCycleRunsAndCoolsDownForItsFullTimesAlsoAfterASa
         const Cycle took = cycle(c);
         EXPECT_EQ(took.running, runFrames);
         EXPECT_EQ(took.cooling, coolFrames);
+    }
+}
+
+// An hour of 1/60 s frames added one by one must still come to an hour; the cargo amplifier's
+// run and cool-down are an hour each.
+TEST_F(AmplifierCycleTest, PhasesLastTheirTimesToTheFrameAtSixtyFramesASecond) {
+    const AmpCase cases[] = {kAmps[0], kAmps[1], {"engine", 6, LayerDrill::kEngineAmplifier, LayerDrill::kEngineAmplifierTouch, true}};
+    for (const AmpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        store(c, 0, 2, 0, 0);
+        open(c);
+        const Cycle took = cycle(c, 1.0 / 60);
+        EXPECT_NEAR(took.running, runTime(c, 0) * 60 + 1, 1);
+        EXPECT_NEAR(took.cooling, coolTime(c) * 60 + 1, 1);
+        EXPECT_NEAR(lab(c).timer1, runTime(c, 0), 1.0 / 60) << "as the save will have it";
+        EXPECT_NEAR(lab(c).timer2, coolTime(c), 1.0 / 60);
     }
 }
 
