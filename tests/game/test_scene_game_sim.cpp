@@ -252,6 +252,9 @@ TEST_F(AmplifierTest, TheStorageGaugeIsRedrawnWhenTheCargoAmplifierStartsAndEnds
     }
 }
 
+const AmpCase kAllAmps[] = {
+    kAmps[0], kAmps[1], {"engine", 6, LayerDrill::kEngineAmplifier, LayerDrill::kEngineAmplifierTouch, true}};
+
 // Half-second frames keep every sum exact, so each phase's length is known to the frame: a phase
 // of T seconds takes 2T + 1 frames, the last being the one that finds the time reached.
 class AmplifierCycleTest : public AmplifierTest {
@@ -302,8 +305,7 @@ protected:
 };
 
 TEST_F(AmplifierCycleTest, EveryCycleRunsAndCoolsDownForItsFullTimesAlsoAfterASave) {
-    const AmpCase cases[] = {kAmps[0], kAmps[1], {"engine", 6, LayerDrill::kEngineAmplifier, LayerDrill::kEngineAmplifierTouch, true}};
-    for (const AmpCase& c : cases) {
+    for (const AmpCase& c : kAllAmps) {
         SCOPED_TRACE(c.name);
         const int level = 1;
         const int runFrames = static_cast<int>(2 * runTime(c, level)) + 1;
@@ -336,8 +338,7 @@ TEST_F(AmplifierCycleTest, EveryCycleRunsAndCoolsDownForItsFullTimesAlsoAfterASa
 // An hour of 1/60 s frames added one by one must still come to an hour; the cargo amplifier's
 // run and cool-down are an hour each.
 TEST_F(AmplifierCycleTest, PhasesLastTheirTimesToTheFrameAtSixtyFramesASecond) {
-    const AmpCase cases[] = {kAmps[0], kAmps[1], {"engine", 6, LayerDrill::kEngineAmplifier, LayerDrill::kEngineAmplifierTouch, true}};
-    for (const AmpCase& c : cases) {
+    for (const AmpCase& c : kAllAmps) {
         SCOPED_TRACE(c.name);
         store(c, 0, 2, 0, 0);
         open(c);
