@@ -640,22 +640,22 @@ void LayerDrill::stepEngineAmplifier(float dt) {
     if (!bar) return;
     // A missing table row ends the phase at once rather than dividing by nothing.
     if (engineLab_->ampState == kAmpRunning) {
-        const float ratio = engineRunTime_ > 0 ? engineLab_->timer1 / engineRunTime_ : 1;
+        const double ratio = engineRunTime_ > 0 ? engineRun_.elapsed(engineLab_->timer1) / engineRunTime_ : 1;
         if (ratio >= 1) {
             engineLab_->ampState = kAmpCooling;
             engineLab_->timer2 = 0;
             startCooltimeEngineAmplifier();
         } else {
-            bar->setScaleX(1 - ratio);
-            engineLab_->timer1 += dt;
+            bar->setScaleX(static_cast<float>(1 - ratio));
+            engineRun_.advance(engineLab_->timer1, dt);
         }
     } else if (engineLab_->ampState == kAmpCooling) {
-        const float ratio = engineCoolTime_ > 0 ? engineLab_->timer2 / engineCoolTime_ : 1;
+        const double ratio = engineCoolTime_ > 0 ? engineCool_.elapsed(engineLab_->timer2) / engineCoolTime_ : 1;
         if (ratio >= 1) {
             waitEngineAmplifier();
         } else {
-            bar->setScaleX(ratio);
-            engineLab_->timer2 += dt;
+            bar->setScaleX(static_cast<float>(ratio));
+            engineCool_.advance(engineLab_->timer2, dt);
         }
     }
 }

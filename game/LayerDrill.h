@@ -1,6 +1,8 @@
 // The drill panel of the mining screen: the depth clock, the ground, breakdowns, the cube and the drill's boosts.
 #pragma once
 
+#include "game/PhaseClock.h"
+
 #include "engine/Armature.h"
 #include "engine/Event.h"
 #include "engine/Geometry.h"
@@ -147,6 +149,9 @@ private:
     // Seconds; looked up once, when the panel is built.
     float engineRunTime_ = 0;
     float engineCoolTime_ = 0;
+    // Behind the engine research's timer1 and timer2.
+    PhaseClock engineRun_;
+    PhaseClock engineCool_;
     float tresureChargeTime_ = 0;
 
     eng::Vec2 cubeSpot_;

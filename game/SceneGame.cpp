@@ -849,31 +849,41 @@ void SceneGame::clickAmplifier(Amplifier& amp, eng::TouchEventType type) {
     UtilImage::removeWidgetByTag(touchGroup_, amp.touchTag);
     startAmplifier(amp);
     Sound::playEffect("fx/fx_buff.mp3");
+    redrawGaugeFor(amp);
+}
+
+void SceneGame::redrawGaugeFor(const Amplifier& amp) {
+    // The cargo amplifier changes the room the gauge is measured against. Production redraws the
+    // gauge only when it makes a step, and over the normal room it makes none, so a storage left
+    // over-full when the boost ends would go on showing the halved figure.
+    if (&amp == &cargoAmp_ && layerFactory_) layerFactory_->setStoragePercent();
 }
 
 void SceneGame::stepAmplifier(Amplifier& amp, float dt) {
     if (!amp.built || !amp.lab || amp.lab->state != 2) return;
     MyLab& lab = *amp.lab;
+    // A missing table row ends the phase at once rather than dividing by nothing.
     switch (lab.ampState) {
         case 1: {
-            const float ratio = lab.timer1 / amp.runTime;
+            const double ratio = amp.runTime > 0 ? amp.run.elapsed(lab.timer1) / amp.runTime : 1;
             if (ratio >= 1) {
                 lab.ampState = 0;
                 lab.timer2 = 0;
                 startCooltimeAmplifier(amp);
+                redrawGaugeFor(amp);
             } else {
-                if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(1 - ratio);
-                lab.timer1 += dt;
+                if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(static_cast<float>(1 - ratio));
+                amp.run.advance(lab.timer1, dt);
             }
             break;
         }
         case 0: {
-            const float ratio = lab.timer2 / amp.coolTime;
+            const double ratio = amp.coolTime > 0 ? amp.cool.elapsed(lab.timer2) / amp.coolTime : 1;
             if (ratio >= 1) {
                 waitAmplifier(amp);
             } else {
-                if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(ratio);
-                lab.timer2 += dt;
+                if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(static_cast<float>(ratio));
+                amp.cool.advance(lab.timer2, dt);
             }
             break;
         }

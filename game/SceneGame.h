@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/CallerGame.h"
+#include "game/PhaseClock.h"
 #include "player/MyLab.h"
 
 #include "engine/Action.h"
@@ -199,6 +200,9 @@ private:
         float runTime = 0;
         float coolTime = 0;
         bool built = false;
+        // Behind the record's timer1 and timer2.
+        PhaseClock run;
+        PhaseClock cool;
     };
 
     // The two halves of one worker's walk, built once per worker and run again each round, so a
@@ -219,6 +223,7 @@ private:
     void waitAmplifier(Amplifier& amp);
     void clickAmplifier(Amplifier& amp, eng::TouchEventType type);
     void stepAmplifier(Amplifier& amp, float dt);
+    void redrawGaugeFor(const Amplifier& amp);
     eng::Node* amplifierPart(const Amplifier& amp, int offset) const;
 
     void buildWalkerLoop(int slot);

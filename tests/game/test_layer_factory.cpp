@@ -95,6 +95,33 @@ TEST_F(FactoryPanel, OneStepBelowCapacityOvershootsOnceThenStops) {
     EXPECT_EQ(historySize(), 1u);
 }
 
+TEST_F(FactoryPanel, ProductionStopsWithTheStockExactlyAtTheRoom) {
+    info->getPlanetInfo(0)->meter = 7000;  // always mineral 0
+    struct Case {
+        const char* name;
+        bool cargoAmplifier;
+        int64_t stock;
+        int64_t stopsAt;
+    };
+    // The room is 1000 at this cargo level, 2000 while the cargo amplifier runs.
+    const Case cases[] = {
+        {"one below the room", false, 999, 1000},
+        {"at the room", false, 1000, 1000},
+        {"one below the doubled room", true, 1999, 2000},
+        {"at the doubled room", true, 2000, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setAmplifier(8, c.cargoAmplifier);
+        for (int id = 0; id < LayerFactory::kResourceCount; ++id) info->setResourceQt(0, id, 0);
+        info->setResourceQt(0, 5, c.stock);
+        build(1);
+        for (int step = 0; step < 5; ++step) panel->factoryStep(0);
+        EXPECT_EQ(total(), c.stopsAt);
+        EXPECT_EQ(gauge(), "full");
+    }
+}
+
 TEST_F(FactoryPanel, GaugeIsTheStockOverTheCapacity) {
     director.getTextureCache().setPlaceholderSize("mineral_percent.png", {30, 20});
     build();

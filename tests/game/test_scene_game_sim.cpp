@@ -39,6 +39,8 @@ struct AmpCase {
     int research;
     int tagBase;
     int touchTag;
+    // The engine amplifier lives in the drill panel and is touched there.
+    bool inDrillPanel = false;
 };
 const AmpCase kAmps[] = {{"factory", 7, SceneGame::kFactoryAmplifier, SceneGame::kFactoryAmplifierTouch},
                          {"cargo", 8, SceneGame::kCargoAmplifier, SceneGame::kCargoAmplifierTouch}};
@@ -197,6 +199,158 @@ TEST_F(AmplifierTest, TheCargoAmplifierDoublesTheStorageOnlyWhileItRuns) {
     record().setResourceQt(planet, 0, static_cast<int64_t>(capacity / 2));
     for (int id = 1; id < LayerFactory::kResourceCount; ++id) record().setResourceQt(planet, id, 0);
     EXPECT_EQ(gauge(), "50");
+}
+
+// Nobody refreshes the panel here: what the gauge shows is what the screen drew by itself.
+TEST_F(AmplifierTest, TheStorageGaugeIsRedrawnWhenTheCargoAmplifierStartsAndEnds) {
+    const AmpCase& c = kAmps[1];
+    const int planet = record().info.planet;
+    const auto capacity = static_cast<int64_t>(
+        Singleton<StorageData>::instance()->getStorage(planet, record().getCurrentCargoLevel())->capacity);
+    ASSERT_GT(capacity, 0);
+    // Over the normal room, well inside the doubled one.
+    auto fillToHalfAgain = [&] {
+        for (int id = 0; id < LayerFactory::kResourceCount; ++id) record().setResourceQt(planet, id, 0);
+        record().setResourceQt(planet, 0, capacity * 3 / 2);
+    };
+    auto node = [&](int tag) { return findTagged<eng::Node>(game->getLayerFactory()->getTouchGroup(), tag); };
+    // "full", or the number shown; the sell picture, the number and its sign must agree.
+    auto gauge = [&]() -> std::string {
+        eng::Node* fullAnimation = node(101);
+        auto* number = dynamic_cast<eng::TextAtlas*>(node(105));
+        if (!fullAnimation || !number || !node(100) || !node(106)) return "missing";
+        const bool full = fullAnimation->isVisible();
+        EXPECT_EQ(node(100)->isVisible(), !full);
+        EXPECT_EQ(number->isVisible(), !full);
+        EXPECT_EQ(node(106)->isVisible(), !full);
+        return full ? "full" : number->getString();
+    };
+    auto halfOfPercent = [&] { return std::to_string(record().currentResourceQt(planet) * 100 / capacity / 2); };
+
+    {
+        SCOPED_TRACE("the run ends with more stored than the normal room");
+        fillToHalfAgain();
+        store(c, 0, 1, runTime(c, 0) - 1, 0);
+        ASSERT_NE(enter(), nullptr);
+        EXPECT_EQ(gauge(), halfOfPercent());
+        const int fullSounds = soundCount("fx/fx_recfull.mp3");
+        seconds(1.1);
+        ASSERT_EQ(lab(c).ampState, 0);
+        EXPECT_EQ(gauge(), "full");
+        EXPECT_GT(soundCount("fx/fx_recfull.mp3"), fullSounds);
+        const int64_t stored = record().currentResourceQt(planet);
+        seconds(5);
+        EXPECT_EQ(record().currentResourceQt(planet), stored) << "production stays stopped";
+        EXPECT_EQ(gauge(), "full");
+    }
+    {
+        SCOPED_TRACE("a touch starts the run on a full storage");
+        fillToHalfAgain();
+        store(c, 0, 2, 0, 0);
+        ASSERT_NE(enter(), nullptr);
+        EXPECT_EQ(gauge(), "full");
+        tap(touchArea(c));
+        ASSERT_EQ(lab(c).ampState, 1);
+        EXPECT_EQ(gauge(), halfOfPercent()) << "the doubled room shows at once, not at the next production step";
+    }
+}
+
+const AmpCase kAllAmps[] = {
+    kAmps[0], kAmps[1], {"engine", 6, LayerDrill::kEngineAmplifier, LayerDrill::kEngineAmplifierTouch, true}};
+
+// Half-second frames keep every sum exact, so each phase's length is known to the frame: a phase
+// of T seconds takes 2T + 1 frames, the last being the one that finds the time reached.
+class AmplifierCycleTest : public AmplifierTest {
+protected:
+    eng::Widget* area(const AmpCase& c) const {
+        return c.inDrillPanel ? game->getLayerDrill()->getPanelGroup()->getWidgetByTag(c.touchTag) : touchArea(c);
+    }
+    void halfSeconds(int n) {
+        for (int i = 0; i < n; ++i) director.mainLoop(0.5);
+    }
+    // Enters the screen and, for the engine amplifier, slides the drill panel in to reach it.
+    void open(const AmpCase& c) {
+        ASSERT_NE(enter(), nullptr);
+        if (!c.inDrillPanel) return;
+        tap(findTagged<eng::Widget>(game->getTouchGroup(), SceneGame::kDrillTab));
+        halfSeconds(1);
+        ASSERT_TRUE(game->getLayerDrill()->isShown());
+    }
+    struct Cycle {
+        int running = 0;
+        int cooling = 0;
+    };
+    // Touches the ready amplifier and runs it, in frames of `frame` seconds, through its run and
+    // its cool-down to ready again.
+    Cycle cycle(const AmpCase& c, double frame = 0.5) {
+        Cycle took;
+        // An event's overlay would take the touch meant for the amplifier.
+        if (game->getLayerEvent()->isEventActive()) game->endEvent(game->getLayerEvent()->getCurrentEventId());
+        eng::Widget* touch = area(c);
+        if (!touch) {
+            ADD_FAILURE() << "not ready for a touch";
+            return took;
+        }
+        tap(touch);
+        EXPECT_EQ(lab(c).ampState, 1) << "the touch starts the run";
+        constexpr int kLimit = 1000000;
+        while (lab(c).ampState == 1 && took.running < kLimit) {
+            director.mainLoop(frame);
+            ++took.running;
+        }
+        while (lab(c).ampState == 0 && took.cooling < kLimit) {
+            director.mainLoop(frame);
+            ++took.cooling;
+        }
+        EXPECT_EQ(lab(c).ampState, 2) << "ready again";
+        return took;
+    }
+};
+
+TEST_F(AmplifierCycleTest, EveryCycleRunsAndCoolsDownForItsFullTimesAlsoAfterASave) {
+    for (const AmpCase& c : kAllAmps) {
+        SCOPED_TRACE(c.name);
+        const int level = 1;
+        const int runFrames = static_cast<int>(2 * runTime(c, level)) + 1;
+        const int coolFrames = static_cast<int>(2 * coolTime(c)) + 1;
+        store(c, level, 2, 0, 0);
+        open(c);
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE("cycle " + std::to_string(round));
+            const Cycle took = cycle(c);
+            EXPECT_EQ(took.running, runFrames);
+            EXPECT_EQ(took.cooling, coolFrames);
+        }
+
+        // Saved after those cycles, read back as the next launch reads it.
+        ASSERT_TRUE(record().saveMyInfo());
+        director.replaceScene(eng::Scene::create());
+        director.stepFrame();
+        game = nullptr;
+        std::string why;
+        ASSERT_TRUE(record().readMyInfo(&why)) << why;
+        ASSERT_EQ(lab(c).ampState, 2);
+        open(c);
+        SCOPED_TRACE("the cycle after the save");
+        const Cycle took = cycle(c);
+        EXPECT_EQ(took.running, runFrames);
+        EXPECT_EQ(took.cooling, coolFrames);
+    }
+}
+
+// An hour of 1/60 s frames added one by one must still come to an hour; the cargo amplifier's
+// run and cool-down are an hour each.
+TEST_F(AmplifierCycleTest, PhasesLastTheirTimesToTheFrameAtSixtyFramesASecond) {
+    for (const AmpCase& c : kAllAmps) {
+        SCOPED_TRACE(c.name);
+        store(c, 0, 2, 0, 0);
+        open(c);
+        const Cycle took = cycle(c, 1.0 / 60);
+        EXPECT_NEAR(took.running, runTime(c, 0) * 60 + 1, 1);
+        EXPECT_NEAR(took.cooling, coolTime(c) * 60 + 1, 1);
+        EXPECT_NEAR(lab(c).timer1, runTime(c, 0), 1.0 / 60) << "as the save will have it";
+        EXPECT_NEAR(lab(c).timer2, coolTime(c), 1.0 / 60);
+    }
 }
 
 TEST_F(AmplifierTest, WithoutTheResearchThereIsNoAmplifier) {
