@@ -2,6 +2,7 @@
 #include "game/LayerDrill.h"
 
 #include "bridge/NativeUtils.h"
+#include "core/GameIds.h"
 #include "core/Amount.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
@@ -64,13 +65,6 @@ constexpr int kDrillStones = 34;
 constexpr float kDrillX = 193;
 constexpr float kDrillY = 328;
 
-constexpr int kEngineResearch = 6;
-constexpr int kTresureResearch = 11;
-constexpr int kRepairResearch = 13;
-constexpr int kResearched = 2;
-constexpr int kAmpCooling = 0;
-constexpr int kAmpRunning = 1;
-constexpr int kAmpReady = 2;
 
 constexpr int kBreakdownEvent = 1;
 constexpr int kCubeEvent = 3;
@@ -141,28 +135,28 @@ bool LayerDrill::init() {
     // A record without the planet (already logged by the record) digs a depth of its own
     // rather than taking the screen down.
     if (!planet_) planet_ = eng::RefPtr<MyPlanet>(new MyPlanet());
-    engineLab_ = myInfo_->getLabData(kEngineResearch);
-    tresureLab_ = myInfo_->getLabData(kTresureResearch);
+    engineLab_ = myInfo_->getLabData(Research::EngineAmplifier);
+    tresureLab_ = myInfo_->getLabData(Research::Collector);
 
     buildPanel();
     refreshDepth();
     computeStepPeriod();
 
-    if (engineLab_ && engineLab_->state == kResearched) {
+    if (engineLab_ && engineLab_->state == LabState::Researched) {
         setEngineAmplifier();
-        if (engineLab_->ampState == kAmpCooling) startCooltimeEngineAmplifier();
-        else if (engineLab_->ampState == kAmpRunning) startEngineAmplifier();
-        else if (engineLab_->ampState == kAmpReady) waitEngineAmplifier();
-        if (const LabUpgradeBase* row = labData_->getUpgradeData(kEngineResearch, engineLab_->level)) {
+        if (engineLab_->ampState == AmpState::Cooling) startCooltimeEngineAmplifier();
+        else if (engineLab_->ampState == AmpState::Running) startEngineAmplifier();
+        else if (engineLab_->ampState == AmpState::Ready) waitEngineAmplifier();
+        if (const LabUpgradeBase* row = labData_->getUpgradeData(Research::EngineAmplifier, engineLab_->level)) {
             engineRunTime_ = static_cast<float>(row->value);
         }
-        if (const LabBase* lab = labData_->getData(kEngineResearch)) engineCoolTime_ = static_cast<float>(lab->param);
+        if (const LabBase* lab = labData_->getData(Research::EngineAmplifier)) engineCoolTime_ = static_cast<float>(lab->param);
     }
-    if (tresureLab_ && tresureLab_->state == kResearched) {
+    if (tresureLab_ && tresureLab_->state == LabState::Researched) {
         setTresure();
-        if (tresureLab_->ampState == kAmpCooling) startCooltimeTresure();
-        else if (tresureLab_->ampState == kAmpRunning) startTresure();
-        if (const LabUpgradeBase* row = labData_->getUpgradeData(kTresureResearch, tresureLab_->level)) {
+        if (tresureLab_->ampState == AmpState::Cooling) startCooltimeTresure();
+        else if (tresureLab_->ampState == AmpState::Running) startTresure();
+        if (const LabUpgradeBase* row = labData_->getUpgradeData(Research::Collector, tresureLab_->level)) {
             tresureChargeTime_ = static_cast<float>(row->value);
         }
     }
@@ -276,7 +270,7 @@ void LayerDrill::computeStepPeriod() {
 }
 
 bool LayerDrill::isEngineAmplifierActive() const {
-    return engineLab_ && engineLab_->state == kResearched && engineLab_->ampState == kAmpRunning;
+    return engineLab_ && engineLab_->state == LabState::Researched && engineLab_->ampState == AmpState::Running;
 }
 
 void LayerDrill::moveLand(float dt) {
@@ -355,8 +349,8 @@ void LayerDrill::startTroubleDrill() {
     UtilImage::createUILabelTTF(troubleTouch_, lineBreaks(strings_->getString2(161)), kFont, kFontSize, 4, 4, 488, 275);
     Sound::playEffect("fx/fx_trouble.mp3");
 
-    MyLab* repair = myInfo_->getLabData(kRepairResearch);
-    if (scene_ && repair && repair->state == kResearched && repair->count > 0) {
+    MyLab* repair = myInfo_->getLabData(Research::AutoRepair);
+    if (scene_ && repair && repair->state == LabState::Researched && repair->count > 0) {
         repair->count -= 1;
         scene_->endEvent(kBreakdownEvent);
         if (NativeUtils::isSignedIn()) NativeUtils::incrementAchievement(GS_ID_29, 1);
@@ -416,7 +410,7 @@ eng::RefPtr<eng::Armature> LayerDrill::addCube(eng::Node* group, const std::stri
 }
 
 bool LayerDrill::isTresureCharged() const {
-    return tresureLab_ && tresureLab_->state == kResearched && tresureLab_->ampState == kAmpRunning;
+    return tresureLab_ && tresureLab_->state == LabState::Researched && tresureLab_->ampState == AmpState::Running;
 }
 
 void LayerDrill::startCube() {
@@ -533,7 +527,7 @@ void LayerDrill::setTresure() {
 
 void LayerDrill::startTresure() {
     tresureLab_->timer1 = 0;
-    tresureLab_->ampState = kAmpRunning;
+    tresureLab_->ampState = AmpState::Running;
     eng::Node* blink = content_->getChildByTag(kTresureBlink);
     resumeNode(blink);
     setShown(blink, true);
@@ -548,7 +542,7 @@ void LayerDrill::startCooltimeTresure() {
 }
 
 void LayerDrill::stepTresure(float dt) {
-    if (!tresureLab_ || tresureLab_->state != kResearched || tresureLab_->ampState != kAmpCooling) return;
+    if (!tresureLab_ || tresureLab_->state != LabState::Researched || tresureLab_->ampState != AmpState::Cooling) return;
     eng::Node* bar = content_->getChildByTag(kTresureBar);
     if (!bar) return;
     // A missing table row charges at once rather than dividing by nothing.
@@ -578,7 +572,7 @@ void LayerDrill::endAutoCube() {
     eng::RefPtr<LayerDrill> hold(this);
     panel_->removeChildByTag(kCube);
     openCube();
-    tresureLab_->ampState = kAmpCooling;
+    tresureLab_->ampState = AmpState::Cooling;
     tresureLab_->timer2 = 0;
     startCooltimeTresure();
 }
@@ -612,7 +606,7 @@ void LayerDrill::startCooltimeEngineAmplifier() {
 }
 
 void LayerDrill::waitEngineAmplifier() {
-    engineLab_->ampState = kAmpReady;
+    engineLab_->ampState = AmpState::Ready;
     setShown(content_->getChildByTag(kEngineAmplifier), false);
     for (int tag = kEngineAmplifier + 1; tag <= kEngineAmplifier + 4; ++tag) {
         if (tag != kEngineAmplifier + 2) resumeNode(content_->getChildByTag(tag));
@@ -626,7 +620,7 @@ void LayerDrill::waitEngineAmplifier() {
 
 void LayerDrill::clickEngineAmplifier(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
-    engineLab_->ampState = kAmpRunning;
+    engineLab_->ampState = AmpState::Running;
     engineLab_->timer1 = 0;
     // The area this touch arrived on goes; nothing below looks at it again.
     panel_->removeWidgetByTag(kEngineAmplifierTouch);
@@ -635,21 +629,21 @@ void LayerDrill::clickEngineAmplifier(eng::Ref*, eng::TouchEventType type) {
 }
 
 void LayerDrill::stepEngineAmplifier(float dt) {
-    if (!engineLab_ || engineLab_->state != kResearched) return;
+    if (!engineLab_ || engineLab_->state != LabState::Researched) return;
     eng::Node* bar = content_->getChildByTag(kEngineAmplifier + 3);
     if (!bar) return;
     // A missing table row ends the phase at once rather than dividing by nothing.
-    if (engineLab_->ampState == kAmpRunning) {
+    if (engineLab_->ampState == AmpState::Running) {
         const double ratio = engineRunTime_ > 0 ? engineRun_.elapsed(engineLab_->timer1) / engineRunTime_ : 1;
         if (ratio >= 1) {
-            engineLab_->ampState = kAmpCooling;
+            engineLab_->ampState = AmpState::Cooling;
             engineLab_->timer2 = 0;
             startCooltimeEngineAmplifier();
         } else {
             bar->setScaleX(static_cast<float>(1 - ratio));
             engineRun_.advance(engineLab_->timer1, dt);
         }
-    } else if (engineLab_->ampState == kAmpCooling) {
+    } else if (engineLab_->ampState == AmpState::Cooling) {
         const double ratio = engineCoolTime_ > 0 ? engineCool_.elapsed(engineLab_->timer2) / engineCoolTime_ : 1;
         if (ratio >= 1) {
             waitEngineAmplifier();

@@ -2,6 +2,7 @@
 #include "game/LayerEvent.h"
 
 #include "bridge/NativeUtils.h"
+#include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/UserMath.h"
@@ -38,11 +39,6 @@ constexpr const char* GS_ID_30 = "GS_ID_30";  // the weather dispelled
 constexpr const char* GS_ID_31 = "GS_ID_31";  // a spaceship destroyed
 
 // Researches the events look at.
-constexpr int kResearchCube = 0;
-constexpr int kResearchWeather = 1;
-constexpr int kResearchCollector = 11;
-constexpr int kResearchWarning = 12;
-constexpr int kResearchCannon = 14;
 
 // The depth divisors of the roll, in the order the roll tries them.
 constexpr int64_t kHeroDepth = 4989;
@@ -78,7 +74,7 @@ LayerEvent::LayerEvent() {
     history_ = Singleton<HistoryData>::instance();
     events_ = Singleton<EventData>::instance();
     planet_ = myInfo_->getPlanetInfo(myInfo_->info.planet);
-    cubeLab_ = myInfo_->getLabData(kResearchCube);
+    cubeLab_ = myInfo_->getLabData(Research::Cube);
 
     // The rain frames have a sheet of their own; loading it again is free.
     UtilImage::loadImageByPlist("event/rain");
@@ -107,7 +103,7 @@ void LayerEvent::onEnter() {
 void LayerEvent::setParentNode(CallerGame* scene) {
     scene_ = scene;
     eng::Node* screen = sceneNode();
-    if (!screen || !isResearched(kResearchCannon) || cannonShots() < 1) return;
+    if (!screen || !isResearched(Research::Cannon) || cannonShots() < 1) return;
     if (screen->getChildByTag(kGroundCannon)) return;
     addArmature(screen, "cannon", "ani_cannon", kGroundCannon, kCentre.x, kCentre.y);
 }
@@ -119,11 +115,11 @@ eng::Node* LayerEvent::sceneNode() const {
 
 bool LayerEvent::isResearched(int id) const {
     const MyLab* lab = myInfo_->getLabData(id);
-    return lab && lab->state == 2;
+    return lab && lab->state == LabState::Researched;
 }
 
 int LayerEvent::cannonShots() const {
-    const MyLab* lab = myInfo_->getLabData(kResearchCannon);
+    const MyLab* lab = myInfo_->getLabData(Research::Cannon);
     return lab ? lab->count : 0;
 }
 
@@ -163,11 +159,11 @@ void LayerEvent::stepDrill() {
     // surfaces a cube.
     const CubeBase* row = cubes_->getData(planet);
     const int interval = row ? row->header : 0;
-    if (interval > 0 && depth % interval == 0 && cubeLab_ && cubeLab_->state == 2) startCube();
+    if (interval > 0 && depth % interval == 0 && cubeLab_ && cubeLab_->state == LabState::Researched) startCube();
 }
 
 void LayerEvent::beginEvent(int id) {
-    if (isResearched(kResearchWarning)) {
+    if (isResearched(Research::EarlyWarning)) {
         Sound::playEffect("fx/fx_warning.mp3");
         Sound::playVibrate(500);
     }
@@ -265,7 +261,7 @@ void LayerEvent::endMoveSpaceship(eng::Armature* ship, eng::MovementEventType ty
     } else if (movement == "ani_ufo_3" || movement == "ani_ufo_5") {
         ship->removeFromParent();
         if (ship == cannonShot_.get()) cannonShot_.reset();
-        if (isResearched(kResearchCannon)) {
+        if (isResearched(Research::Cannon)) {
             eng::Node* screen = sceneNode();
             if (eng::Node* cannon = screen ? screen->getChildByTag(kGroundCannon) : nullptr)
                 cannon->setVisible(cannonShots() > 0);
@@ -284,9 +280,9 @@ void LayerEvent::freeAfterSpaceship() {
 }
 
 void LayerEvent::arriveSpaceship() {
-    if (isResearched(kResearchCannon) && cannonShots() > 0) {
+    if (isResearched(Research::Cannon) && cannonShots() > 0) {
         explosionSpaceship();
-        if (MyLab* cannon = myInfo_->getLabData(kResearchCannon)) cannon->count -= 1;
+        if (MyLab* cannon = myInfo_->getLabData(Research::Cannon)) cannon->count -= 1;
         return;
     }
     const int r = UserMath::randomLimit(0, 10);
@@ -333,7 +329,7 @@ void LayerEvent::explosionSpaceship() {
     removeChildByTag(kShipHover);
     eng::RefPtr<eng::Armature> blast;
     eng::Node* screen = sceneNode();
-    if (isResearched(kResearchCannon) && cannonShots() > 0 && screen) {
+    if (isResearched(Research::Cannon) && cannonShots() > 0 && screen) {
         if (eng::Node* cannon = screen->getChildByTag(kGroundCannon)) cannon->setVisible(false);
         if (cannonShot_) cannonShot_->removeFromParent();
         blast = addArmature(screen, "cannon", "ani_ufo_3", kCannonShot, kCentre.x, kCentre.y);
@@ -524,7 +520,7 @@ void LayerEvent::checkEvent() {
     isGShake = 1;
     switch (currentEventId_) {
     case EventData::Weather:
-        if (isResearched(kResearchWeather) && gSAKPOP) clickWeather();
+        if (isResearched(Research::Weather) && gSAKPOP) clickWeather();
         break;
     case EventData::Breakdown:
         if (gSAKPOP) endEvent(EventData::Breakdown);
@@ -533,8 +529,8 @@ void LayerEvent::checkEvent() {
         if (cannonShots() < 1 && gSAKPOP) clickSpaceship(nullptr, eng::TouchEventType::Ended);
         break;
     case EventData::Cube: {
-        const MyLab* collector = myInfo_->getLabData(kResearchCollector);
-        const bool collectorReady = collector && collector->state == 2 && collector->ampState == 1;
+        const MyLab* collector = myInfo_->getLabData(Research::Collector);
+        const bool collectorReady = collector && collector->state == LabState::Researched && collector->ampState == AmpState::Running;
         if (gSAKQUB && !collectorReady && scene_) scene_->clickCube();
         break;
     }

@@ -1,6 +1,7 @@
 // LayerFactory: the mineral panel of the mining screen: production timer, stock list, locks, gauge and sale.
 #include "game/LayerFactory.h"
 
+#include "core/GameIds.h"
 #include "core/Amount.h"
 #include "core/ScrollBar.h"
 #include "core/Singleton.h"
@@ -57,9 +58,6 @@ constexpr int kTabLayout = 10;
 constexpr int kScrollView = 2;
 constexpr int kCoinAnimation = 5000;
 
-constexpr int kRefineryResearch = 9;
-constexpr int kFactoryAmpResearch = 7;
-constexpr int kCargoAmpResearch = 8;
 
 // Quantities past five digits would run into the neighbouring column at full size.
 float labelScale(int64_t qt) { return qt > 99999 ? 0.8f : 1.0f; }
@@ -83,9 +81,9 @@ LayerFactory::LayerFactory(int workerAmount)
       storage_(Singleton<StorageData>::instance()),
       events_(Singleton<EventData>::instance()),
       labs_(Singleton<LabData>::instance()),
-      factoryAmp_(myInfo_->getLabData(kFactoryAmpResearch)),
-      cargoAmp_(myInfo_->getLabData(kCargoAmpResearch)),
-      refinery_(myInfo_->getLabData(kRefineryResearch)),
+      factoryAmp_(myInfo_->getLabData(Research::FactoryAmplifier)),
+      cargoAmp_(myInfo_->getLabData(Research::CargoAmplifier)),
+      refinery_(myInfo_->getLabData(Research::Refinery)),
       planet_(myInfo_->getPlanetInfo(myInfo_->info.planet)),
       workerAmount_(workerAmount) {
     build();
@@ -94,7 +92,7 @@ LayerFactory::LayerFactory(int workerAmount)
     if (isActive(refinery_.get())) setResourceRefinery();
 }
 
-bool LayerFactory::isActive(const MyLab* lab) const { return lab && lab->state == 2 && lab->ampState == 1; }
+bool LayerFactory::isActive(const MyLab* lab) const { return lab && lab->state == LabState::Researched && lab->ampState == AmpState::Running; }
 
 MyResource* LayerFactory::resourceOf(int id) const {
     const MyPlanetResource* stock = myInfo_->info.planetResources.get(myInfo_->info.planet);
@@ -295,7 +293,7 @@ void LayerFactory::showLock(int id) {
 
 int LayerFactory::refineryMultiplier() const {
     if (!isActive(refinery_.get())) return 1;
-    const LabUpgradeBase* row = labs_->getUpgradeData(kRefineryResearch, refinery_->level);
+    const LabUpgradeBase* row = labs_->getUpgradeData(Research::Refinery, refinery_->level);
     return row ? row->value : 1;
 }
 

@@ -1,6 +1,7 @@
 // LayerUI: the top bar with the player's coins and stars, and the mining screen's map, weather and quest buttons.
 #include "game/LayerUI.h"
 
+#include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "core/Util.h"
 #include "core/UtilImage.h"
@@ -21,7 +22,6 @@ constexpr int kCoinNumber = 101;
 constexpr int kStarNumber = 102;
 constexpr int kCloseLayout = 300;
 // The weather button exists only once the research that calls the weather off is done.
-constexpr int kWeatherResearch = 1;
 
 }  // namespace
 
@@ -64,8 +64,8 @@ void LayerUI::showLayer(bool bar, bool close) {
         Button* map = UtilImage::createUIButton(bar_, "game_ui_back_ship_icon.png", "", "", true, kMapButton, kMapButton,
                                                 888.5f, 610.5f, 0);
         map->setVisible(false);
-        const MyLab* weather = myInfo_->getLabData(kWeatherResearch);
-        if (weather && weather->state == 2) {
+        const MyLab* weather = myInfo_->getLabData(Research::Weather);
+        if (weather && weather->state == LabState::Researched) {
             Button* guard = UtilImage::createUIButton(bar_, "icon_guard01.png", "", "icon_guard00.png", true, kWeatherButton,
                                                       kWeatherButton, 680, 610.5f, 0);
             guard->setVisible(false);

@@ -2,6 +2,7 @@
 #include "game/SceneGame.h"
 
 #include "center/LayerShop.h"
+#include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Static.h"
@@ -43,13 +44,6 @@ constexpr const char* kChangeStar = "CHANGE_STAR";
 constexpr int kStringSaveFailed = 835;
 constexpr const char* kGoMapKey = "goMap";
 
-// Researches the screen reads.
-constexpr int kWeatherResearch = 1;
-constexpr int kFactoryAmpResearch = 7;
-constexpr int kCargoAmpResearch = 8;
-constexpr int kStarRefineResearch = 10;
-constexpr int kFirstWorkerResearch = 15;
-
 // The mineral panel's pieces whose touches the screen routes.
 constexpr int kSellArea = 102;
 constexpr int kFactoryClose = 115;
@@ -71,7 +65,7 @@ constexpr int kBlink = 4;
 
 bool isResearched(const MyInfoData* info, int research) {
     const MyLab* lab = info->getLabData(research);
-    return lab && lab->state == 2;
+    return lab && lab->state == LabState::Researched;
 }
 
 std::string format(const char* pattern, int value) {
@@ -111,7 +105,7 @@ eng::RefPtr<eng::Scene> SceneGame::scene() {
 }
 
 SceneGame::SceneGame() {
-    factoryAmp_.research = kFactoryAmpResearch;
+    factoryAmp_.research = Research::FactoryAmplifier;
     factoryAmp_.tagBase = kFactoryAmplifier;
     factoryAmp_.touchTag = kFactoryAmplifierTouch;
     factoryAmp_.glowAt = {526, 302};
@@ -122,7 +116,7 @@ SceneGame::SceneGame() {
     factoryAmp_.touchSize = {84, 68};
     factoryAmp_.icon = "labb_lab_icon08.png";
 
-    cargoAmp_.research = kCargoAmpResearch;
+    cargoAmp_.research = Research::CargoAmplifier;
     cargoAmp_.tagBase = kCargoAmplifier;
     cargoAmp_.touchTag = kCargoAmplifierTouch;
     cargoAmp_.glowAt = {710, 154};
@@ -185,8 +179,8 @@ void SceneGame::addImage() {
     addChild(message, kLayerMessage, kLayerMessage);
     levelData_ = Singleton<LevelData>::instance();
     labData_ = Singleton<LabData>::instance();
-    cargoAmp_.lab = myInfo_->getLabData(kCargoAmpResearch);
-    factoryAmp_.lab = myInfo_->getLabData(kFactoryAmpResearch);
+    cargoAmp_.lab = myInfo_->getLabData(Research::CargoAmplifier);
+    factoryAmp_.lab = myInfo_->getLabData(Research::FactoryAmplifier);
 
     const int planet = myInfo_->info.planet;
     UtilImage::createImage(this, format("planet%02d.png", planet), 0, 0, 480, 320, 2, true);
@@ -205,22 +199,22 @@ void SceneGame::addImage() {
         ->addTouchEventListener(tabHandler);
 
     setCargo();
-    if (cargoAmp_.lab && cargoAmp_.lab->state == 2) {
+    if (cargoAmp_.lab && cargoAmp_.lab->state == LabState::Researched) {
         setCargoAmplifier();
         switch (cargoAmp_.lab->ampState) {
-            case 0: startCooltimeCargoAmplifier(); break;
-            case 1: startCargoAmplifier(); break;
-            case 2: waitCargoAmplifier(); break;
+            case AmpState::Cooling: startCooltimeCargoAmplifier(); break;
+            case AmpState::Running: startCargoAmplifier(); break;
+            case AmpState::Ready: waitCargoAmplifier(); break;
             default: break;
         }
     }
     setFactory();
-    if (factoryAmp_.lab && factoryAmp_.lab->state == 2) {
+    if (factoryAmp_.lab && factoryAmp_.lab->state == LabState::Researched) {
         setFactoryAmplifier();
         switch (factoryAmp_.lab->ampState) {
-            case 0: startCooltimeFactoryAmplifier(); break;
-            case 1: startFactoryAmplifier(); break;
-            case 2: waitFactoryAmplifier(); break;
+            case AmpState::Cooling: startCooltimeFactoryAmplifier(); break;
+            case AmpState::Running: startFactoryAmplifier(); break;
+            case AmpState::Ready: waitFactoryAmplifier(); break;
             default: break;
         }
     }
@@ -235,7 +229,7 @@ void SceneGame::addImage() {
 
     // Kinds are read once: a research bought elsewhere shows on the next visit.
     for (int slot = 0; slot < kMaxWorkers; ++slot)
-        workerKind_[slot] = isResearched(myInfo_, kFirstWorkerResearch + slot) ? slot + 1 : 0;
+        workerKind_[slot] = isResearched(myInfo_, Research::FirstWorker + slot) ? slot + 1 : 0;
     const int workers = workerCountForLevel(myInfo_->getCurrentFactoryLevel());
     for (int i = 0; i < workers; ++i) addWorker(false);
     const int workerAmount = getWorkerAmount();
@@ -287,7 +281,7 @@ void SceneGame::addImage() {
     layerEvent_->setParentNode(this);
     addChild(event, kLayerEvent, kLayerEvent);
 
-    if (isResearched(myInfo_, kStarRefineResearch)) {
+    if (isResearched(myInfo_, Research::MineralPurchase)) {
         auto refine = armature("cannon", "ani_starrefine");
         refine->setPosition(480, 320);
         addChild(refine, kStarRefine, kStarRefine);
@@ -383,7 +377,7 @@ void SceneGame::clickCube() {
 }
 
 void SceneGame::resetWeatherButton(bool on) {
-    if (!isResearched(myInfo_, kWeatherResearch)) return;
+    if (!isResearched(myInfo_, Research::Weather)) return;
     eng::Widget* weather = barWidget(kWeatherButton);
     if (!weather) return;
     weather->setTouchEnabled(on);
@@ -674,7 +668,7 @@ void SceneGame::animationEvent(eng::Armature*, eng::MovementEventType type, cons
     showMapButton(true);
     if (eng::Widget* map = barWidget(kMapButton))
         map->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { touchEvent2(s, t); });
-    if (isResearched(myInfo_, kWeatherResearch)) {
+    if (isResearched(myInfo_, Research::Weather)) {
         layerUI_->showButton(kWeatherButton, true);
         if (eng::Widget* weather = barWidget(kWeatherButton)) {
             weather->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickWeather(s, t); });
@@ -825,7 +819,7 @@ void SceneGame::startCooltimeAmplifier(Amplifier& amp) {
 
 void SceneGame::waitAmplifier(Amplifier& amp) {
     if (!amp.lab) return;
-    amp.lab->ampState = 2;
+    amp.lab->ampState = AmpState::Ready;
     if (eng::Node* glow = amplifierPart(amp, kGlow)) glow->setVisible(false);
     for (int part : {kIcon, kBar, kBlink})
         if (eng::Node* n = amplifierPart(amp, part)) n->resume();
@@ -842,8 +836,8 @@ void SceneGame::waitAmplifier(Amplifier& amp) {
 }
 
 void SceneGame::clickAmplifier(Amplifier& amp, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended || !amp.lab || amp.lab->ampState != 2) return;
-    amp.lab->ampState = 1;
+    if (type != eng::TouchEventType::Ended || !amp.lab || amp.lab->ampState != AmpState::Ready) return;
+    amp.lab->ampState = AmpState::Running;
     amp.lab->timer1 = 0;
     // The area is the sender of this very touch; the touch group keeps it alive until we return.
     UtilImage::removeWidgetByTag(touchGroup_, amp.touchTag);
@@ -860,14 +854,14 @@ void SceneGame::redrawGaugeFor(const Amplifier& amp) {
 }
 
 void SceneGame::stepAmplifier(Amplifier& amp, float dt) {
-    if (!amp.built || !amp.lab || amp.lab->state != 2) return;
+    if (!amp.built || !amp.lab || amp.lab->state != LabState::Researched) return;
     MyLab& lab = *amp.lab;
     // A missing table row ends the phase at once rather than dividing by nothing.
     switch (lab.ampState) {
-        case 1: {
+        case AmpState::Running: {
             const double ratio = amp.runTime > 0 ? amp.run.elapsed(lab.timer1) / amp.runTime : 1;
             if (ratio >= 1) {
-                lab.ampState = 0;
+                lab.ampState = AmpState::Cooling;
                 lab.timer2 = 0;
                 startCooltimeAmplifier(amp);
                 redrawGaugeFor(amp);
@@ -877,7 +871,7 @@ void SceneGame::stepAmplifier(Amplifier& amp, float dt) {
             }
             break;
         }
-        case 0: {
+        case AmpState::Cooling: {
             const double ratio = amp.coolTime > 0 ? amp.cool.elapsed(lab.timer2) / amp.coolTime : 1;
             if (ratio >= 1) {
                 waitAmplifier(amp);
@@ -908,7 +902,7 @@ void SceneGame::checkQuests() {
     for (size_t k = 0; k < count; ++k) {
         MyQuest* mine = board[k].second.get();
         if (!mine) continue;
-        if (mine->status == 2) {
+        if (mine->status == QuestStatus::Achieved) {
             lightQuestButton();
             return;
         }
@@ -931,7 +925,7 @@ void SceneGame::checkQuests() {
                 break;  // counted where their counters change
         }
         if (done) {
-            mine->status = 2;
+            mine->status = QuestStatus::Achieved;
             lightQuestButton();
             return;
         }

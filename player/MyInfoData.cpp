@@ -2,6 +2,7 @@
 #include "player/MyInfoData.h"
 
 #include "core/Amount.h"
+#include "core/GameIds.h"
 #include "core/SaveSlot.h"
 #include "core/Singleton.h"
 #include "core/Util.h"
@@ -485,7 +486,7 @@ bool MyInfoData::checkQuest(QuestType::Type type, int64_t value) {
     for (size_t k = 0; k < activeQuests_.size(); ++k) {
         const auto& [index, record] = activeQuests_.entries()[k];
         const Quest* quest = table->getQuest(index);
-        if (!quest || quest->type != type || record->status != 1) continue;
+        if (!quest || quest->type != type || record->status != QuestStatus::Active) continue;
         // Levels compare with the low 32 bits of the target, as the table column was meant.
         const int level = static_cast<int>(quest->target);
         const int planet = static_cast<int>(quest->targetId);
@@ -501,7 +502,7 @@ bool MyInfoData::checkQuest(QuestType::Type type, int64_t value) {
                              : type == QuestType::FactoryLevel ? getFactoryLevel(planet)
                                                                : getCargoLevel(planet);
             if (have == level) {
-                setQuestStatus(index, 2);
+                setQuestStatus(index, QuestStatus::Achieved);
                 met = true;
             }
             break;
@@ -516,7 +517,7 @@ bool MyInfoData::checkQuest(QuestType::Type type, int64_t value) {
             // The depth that first reaches the target is recorded now and achieves the quest at the
             // next report, whichever planet that comes from.
             if (record->progress >= quest->target) {
-                setQuestStatus(index, 2);
+                setQuestStatus(index, QuestStatus::Achieved);
                 met = true;
             } else if (quest->targetId == info.planet) {
                 record->progress = value;
@@ -528,7 +529,7 @@ bool MyInfoData::checkQuest(QuestType::Type type, int64_t value) {
         case QuestType::WeatherTap:
             record->progress = Amount::add(record->progress, value);
             if (record->progress >= quest->target) {
-                setQuestStatus(index, 2);
+                setQuestStatus(index, QuestStatus::Achieved);
                 met = true;
             }
             break;
@@ -541,7 +542,7 @@ bool MyInfoData::checkQuest(QuestType::Type type, int64_t value) {
 void MyInfoData::activate(int index) {
     MyQuest* quest = quests_.get(index);
     if (!quest) return;
-    quest->status = 1;
+    quest->status = QuestStatus::Active;
     quest->progress = 0;
     activeQuests_.set(index, quest);
 }
@@ -553,7 +554,7 @@ void MyInfoData::setQuestStatus(int index, int status) {
         return;
     }
     quest->status = status;
-    if (status != 3) return;
+    if (status != QuestStatus::Claimed) return;
     if (!activeQuests_.contains(index)) {
         // Paying and advancing the chain for a quest that is not on the board would skip a quest.
         missing_.miss("quest " + std::to_string(index) + " is claimed but not on the board");
@@ -565,7 +566,7 @@ void MyInfoData::setQuestStatus(int index, int status) {
         if (row->type == QuestType::HaveResource) minusResourceForPlanets(static_cast<int>(row->targetId), row->target);
         if (row->rewardType == 0) addCoin(row->reward);
         if (row->rewardType == 1) {
-            if (MyLab* lab = getLabData(static_cast<int>(row->reward))) lab->state = 1;
+            if (MyLab* lab = getLabData(static_cast<int>(row->reward))) lab->state = LabState::Available;
         }
     }
 
@@ -754,7 +755,7 @@ void MyInfoData::apply(const Image& image) {
         const int index = static_cast<int>(i);
         eng::RefPtr<MyQuest> quest(new MyQuest(index, image.quests[i].status, image.quests[i].progress));
         quests_.set(index, quest);
-        if (quest->status == 1 || quest->status == 2) {
+        if (quest->status == QuestStatus::Active || quest->status == QuestStatus::Achieved) {
             activeQuests_.set(index, quest);
             maxId = index;
         }

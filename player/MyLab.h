@@ -7,11 +7,11 @@ class MyLab : public eng::Ref {
 public:
     ~MyLab() override;
 
-    int state = 0;  // 0 locked, 1 available for purchase, 2 bought
+    int state = 0;  // a LabState (core/GameIds.h)
     int level = 0;  // upgrade step reached (stepped researches)
     int count = 0;  // the stack of a stacking research
     // Seconds run so far while the timed effect is running, and seconds cooled or charged so far.
     float timer1 = 0;
     float timer2 = 0;
-    int ampState = 0;  // timed researches: 0 cooling down, 1 running, 2 ready for a tap
+    int ampState = 0;  // timed researches: an AmpState
 };

@@ -12,6 +12,6 @@ public:
     ~MyQuest() override;
 
     int id = 0;  // the quest index
-    int status = 0;  // 0 not offered yet, 1 active, 2 achieved and waiting for a claim, 3 claimed
+    int status = 0;  // a QuestStatus (core/GameIds.h)
     int64_t progress = 0;  // a counter, or the depth recorded for a depth quest
 };
