@@ -6,27 +6,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-static int failing(void) {
+static int forward(const char* name, int fd) {
     const char* trigger = getenv("BEDROCKLY_FAIL_SYNC");
-    return trigger != NULL && access(trigger, F_OK) == 0;
-}
-
-int fsync(int fd) {
-    static int (*real)(int) = NULL;
-    if (failing()) {
+    if (trigger != NULL && access(trigger, F_OK) == 0) {
         errno = ENOSPC;
         return -1;
     }
-    if (real == NULL) real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    int (*real)(int) = (int (*)(int))dlsym(RTLD_NEXT, name);
     return real(fd);
 }
 
-int fdatasync(int fd) {
-    static int (*real)(int) = NULL;
-    if (failing()) {
-        errno = ENOSPC;
-        return -1;
-    }
-    if (real == NULL) real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
-    return real(fd);
-}
+int fsync(int fd) { return forward("fsync", fd); }
+int fdatasync(int fd) { return forward("fdatasync", fd); }
