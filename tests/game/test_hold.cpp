@@ -190,7 +190,8 @@ TEST_F(HoldTest, FirstRunWithoutAStartingFileIsRefused) {
     LevelData* levels = launch();
     std::string error;
     EXPECT_FALSE(levels->readHoldData(&error));
-    EXPECT_NE(error.find("lv_hold.dat"), std::string::npos) << error;
+    EXPECT_NE(error.find("lv_hold.dat is missing"), std::string::npos) << error;
+    EXPECT_EQ(error.find("empty"), std::string::npos) << "a file never read is not empty: " << error;
     EXPECT_EQ(settings.getIntegerForKey("HOLD", 0), 0);
     EXPECT_FALSE(levels->saveHoldData());
     EXPECT_EQ(stored("MYHOLD"), "<none>");
