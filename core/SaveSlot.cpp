@@ -68,32 +68,25 @@ bool SaveSlot::read(std::string& text, std::string* error) {
     std::string report;
     auto note = [&report](const std::string& part) { report += report.empty() ? part : "; " + part; };
     std::string why;
-
-    const std::string stored = settings.getStringForKey(spec_.key, "");
     std::string winner;
     Source from = Source::None;
-    if (check_(stored, why)) {
-        winner = stored;
-        from = Source::Stored;
+    auto take = [&](Source source, const std::string& candidate) {
+        if (from != Source::None || !check_(candidate, why)) return false;
+        winner = candidate;
+        from = source;
+        return true;
+    };
+
+    // The stored text first. Then the outside copy: every save that landed wrote it too, so it is
+    // the newest text there is unless its own write failed; the backup is one save older.
+    const std::string stored = settings.getStringForKey(spec_.key, "");
+    if (take(Source::Stored, stored)) {
         if (!started) note("\"" + spec_.flagKey + "\" was missing, but " + spec_.key + " reads back whole: kept it");
     } else {
         if (!stored.empty() || started) note(spec_.key + ": " + why);
         if (!stored.empty()) {
             const std::string kept = keepAside(spec_.key, stored);
             note(kept.empty() ? "the text could not be kept" : "the text is kept as " + kept);
-        }
-
-        const std::string backup = settings.getStringForKey(spec_.backupKey, "");
-        if (check_(backup, why)) {
-            winner = backup;
-            from = Source::Backup;
-        } else if (!stored.empty() || started || !backup.empty()) {
-            if (backup.empty()) {
-                note("there is no backup");
-            } else {
-                const std::string kept = keepAside(spec_.backupKey, backup);
-                note("the backup is unusable (" + why + ")" + (kept.empty() ? "" : ", kept as " + kept));
-            }
         }
     }
 
@@ -102,12 +95,17 @@ bool SaveSlot::read(std::string& text, std::string* error) {
     // A copy that is not there reads as empty: it is known to hold nothing.
     copyKnown_ = !copyFile.empty() && (eng::FileUtils::readFile(copyFile, copy) || copy.empty());
     copyText_ = copy;
-    if (from == Source::None && !copy.empty()) {
-        if (check_(copy, why)) {
-            winner = copy;
-            from = Source::Copy;
+    if (!copy.empty() && !take(Source::Copy, copy) && from == Source::None) {
+        note("the copy " + spec_.copyFile + " is unusable (" + why + ")");
+    }
+
+    const std::string backup = from == Source::None ? settings.getStringForKey(spec_.backupKey, "") : "";
+    if (!take(Source::Backup, backup) && from == Source::None && (!report.empty() || started || !backup.empty())) {
+        if (backup.empty()) {
+            note("there is no backup");
         } else {
-            note("the copy " + spec_.copyFile + " is unusable (" + why + ")");
+            const std::string kept = keepAside(spec_.backupKey, backup);
+            note("the backup is unusable (" + why + ")" + (kept.empty() ? "" : ", kept as " + kept));
         }
     }
 
@@ -119,10 +117,7 @@ bool SaveSlot::read(std::string& text, std::string* error) {
             why = spec_.startingFile + " is missing";
         } else if (!eng::FileUtils::readFile(path, start, &readWhy)) {
             why = path + " cannot be read: " + readWhy;
-        } else if (check_(start, why)) {
-            winner = start;
-            from = Source::StartingFile;
-        } else {
+        } else if (!take(Source::StartingFile, start)) {
             why = path + " is not a whole save: " + why;
         }
         if (from == Source::None) {
@@ -149,7 +144,7 @@ bool SaveSlot::read(std::string& text, std::string* error) {
 
     // Written back at once, so the next launch does not depend on a save happening first; the
     // flag follows only a text that is in the store.
-    bool textStored = from == Source::Stored || settings.setStringForKey(spec_.key, winner);
+    const bool textStored = from == Source::Stored || settings.setStringForKey(spec_.key, winner);
     if (!textStored) note("it could not be written back to " + spec_.key + "; the next save tries again");
     if (spec_.flag) *spec_.flag = 1;
     flagStored_ = started || (textStored && settings.setIntegerForKey(spec_.flagKey, 1));

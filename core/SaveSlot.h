@@ -17,12 +17,13 @@ struct SaveSlotSpec {
     std::string saveLog;       // the line logged by every save, e.g. "SAVE MYINFO"
 };
 
-// Reading takes the first text that passes the slot's check, in this order: the stored text, its
-// backup, the outside copy, the starting file. So a text that reads back whole always wins over a
-// missing flag, and the starting file never replaces a good record or its backup. Every text that
-// fails is kept in the store under "<key>_BAD_<unix time>" (a damaged backup under
-// "<backupKey>_BAD_<unix time>"), one log line tells what was wrong and where the game went on
-// from, and the winner is written back and the flag set at once.
+// Reading takes the first text that passes the slot's check, in this order: the stored text, the
+// outside copy (written by every save that landed, so the newest there is), the backup, the
+// starting file. So a text that reads back whole always wins over a missing flag, and the
+// starting file never replaces a good record or its backup. Every stored text that fails is kept
+// in the store under "<key>_BAD_<unix time>" (a damaged backup under "<backupKey>_BAD_<unix
+// time>"), one log line tells what was wrong and where the game went on from, and the winner is
+// written back and the flag set at once.
 //
 // Saving stores the text and, as the backup, the good text it replaces, in one commit; then the
 // outside copy. The copy lives outside the settings store so that a damaged store file, which

@@ -244,10 +244,21 @@ TEST_F(RecoveryTest, BackupFollowsTheSaves) {
     ASSERT_TRUE(data.saveMyInfo());
     EXPECT_EQ(settings->getStringForKey("MYINFO_BAK", ""), first);
 
-    // The newest save damaged: the one before it comes back, one coin short of the newest.
+    // The newest save damaged: the copy beside the store holds it whole, so nothing is lost.
+    EXPECT_EQ(readFile(dir.file("writable/myinfo.copy")), settings->getStringForKey("MYINFO", ""));
     settings->setStringForKey("MYINFO", "7;12");
     MyInfoData& again = fresh();
     ASSERT_TRUE(again.readMyInfo());
-    EXPECT_EQ(again.getReadSource(), MyInfoData::Source::Backup);
-    EXPECT_EQ(again.info.coin, 1235);
+    EXPECT_EQ(again.getReadSource(), MyInfoData::Source::Copy);
+    EXPECT_EQ(again.info.coin, 1236);
+
+    // Without the copy, the backup comes back, one save older: one coin short of the newest.
+    again.addCoin(1);
+    ASSERT_TRUE(again.saveMyInfo());
+    std::filesystem::remove(dir.file("writable/myinfo.copy"));
+    settings->setStringForKey("MYINFO", "7;12");
+    MyInfoData& older = fresh();
+    ASSERT_TRUE(older.readMyInfo());
+    EXPECT_EQ(older.getReadSource(), MyInfoData::Source::Backup);
+    EXPECT_EQ(older.info.coin, 1236);
 }
