@@ -1,7 +1,6 @@
 // validate_content: checks a content folder with the game's own readers before it ships.
-#include "data/ContentValidator.h"
+#include "app/ShippedFiles.h"
 
-#include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 #include <cstdio>
@@ -33,12 +32,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    eng::FileUtils files;
-    files.setSearchPaths({assets});
     // The readers log each fault they meet; every one of them is also a problem printed below.
     eng::setLogSink([](const std::string&) {});
     std::vector<Problem> problems;
-    const bool clean = validateContent(files, &problems);
+    std::vector<std::string> checked;
+    const bool clean = validateShippedFiles(assets, &problems, &checked);
     eng::setLogSink({});
 
     for (const Problem& p : problems) std::printf("%s:%d: %s\n", p.file.c_str(), p.line, p.what.c_str());
@@ -46,6 +44,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "validate_content: %zu problem%s in %s\n", problems.size(), problems.size() == 1 ? "" : "s", assets.c_str());
         return 1;
     }
-    std::printf("validate_content: %zu files in %s, no problems\n", contentFileNames().size(), assets.c_str());
+    std::printf("validate_content: %zu files in %s, no problems\n", checked.size(), assets.c_str());
     return 0;
 }

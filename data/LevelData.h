@@ -78,6 +78,9 @@ public:
     // False, with one log line, when the store did not keep the save (the next save tries again
     // with what is in memory), when the save was never read, or when the text would not read back.
     bool saveHoldData();
+    // Whether a text is an owned-level save that readHoldData would take against the tables read
+    // now, and if not the first thing wrong; the content checker holds the shipped file to it.
+    bool checkHoldText(const std::string& text, std::string& why) const;
 
 private:
     int powerAt(const LevelTable& table, int level, const char* what) const;
@@ -86,7 +89,6 @@ private:
     const LevelTable& holdTable(int line) const;
     LevelTable& holdTable(int line);
     std::string holdText() const;
-    bool checkHoldText(const std::string& text, std::string& why) const;
     void applyHoldText(const std::string& text);
     SaveSlot& holdSlot();
 
