@@ -4,6 +4,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace eng {
@@ -14,10 +15,17 @@ bool TextureCache::readPngSize(const std::vector<unsigned char>& b, int* width, 
     for (int i = 0; i < 8; ++i)
         if (b[static_cast<size_t>(i)] != sig[i]) return false;
     if (b[12] != 'I' || b[13] != 'H' || b[14] != 'D' || b[15] != 'R') return false;
-    auto be32 = [&](size_t o) { return (b[o] << 24) | (b[o + 1] << 16) | (b[o + 2] << 8) | b[o + 3]; };
-    *width = be32(16);
-    *height = be32(20);
-    return *width > 0 && *height > 0;
+    // In unsigned arithmetic: a header claiming 2^31 pixels or more must not overflow the shift.
+    auto be32 = [&](size_t o) {
+        return (uint32_t{b[o]} << 24) | (uint32_t{b[o + 1]} << 16) | (uint32_t{b[o + 2]} << 8) | uint32_t{b[o + 3]};
+    };
+    const uint32_t w = be32(16);
+    const uint32_t h = be32(20);
+    // A PNG may not be wider or taller than 2^31 - 1 pixels.
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
 }
 
 const TextureInfo& TextureCache::get(const std::string& name) {
