@@ -1,5 +1,6 @@
 // Tests for the player's settings store, file lookup and durable writes, the log sink and the clocks.
 #include "engine/Clock.h"
+#include "engine/FileLayer.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
@@ -9,8 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include <functional>
 #include <new>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
@@ -356,6 +360,204 @@ TEST_F(FileUtilsTest, WriteFileDurablyFailureLeavesTheOldFile) {
     eng::LogCapture capture;
     EXPECT_FALSE(eng::FileUtils::writeFileDurably(path("no-such-folder/save.json"), "x"));
     EXPECT_EQ(capture.lines().size(), 1u);
+}
+
+// Makes the real calls and notes each step; told to, fails one step with EIO instead.
+class RecordingFileLayer final : public eng::FileLayer {
+public:
+    std::vector<std::string> steps; // consecutive writes noted once
+    std::string failStep;
+    size_t maxWrite = SIZE_MAX;
+    bool interruptEveryOtherWrite = false;
+    std::string created, renamedFrom, renamedTo, folder;
+    int opened = 0, closed = 0;
+
+    int createExclusive(const std::string& path) override {
+        if (!note("create")) return -1;
+        created = path;
+        return track(real_.createExclusive(path), false);
+    }
+    ssize_t write(int fd, const void* data, size_t size) override {
+        if (steps.empty() || steps.back() != "write") {
+            if (!note("write")) return -1;
+        }
+        if (interruptEveryOtherWrite && (interrupted_ = !interrupted_)) {
+            errno = EINTR;
+            return -1;
+        }
+        return real_.write(fd, data, std::min(size, maxWrite));
+    }
+    int sync(int fd) override { return note(kind(fd, "sync")) ? real_.sync(fd) : -1; }
+    int close(int fd) override {
+        // The descriptor is gone even when close reports an error, as on Linux.
+        const bool ok = note(kind(fd, "close"));
+        folders_.erase(fd);
+        ++closed;
+        const int rc = real_.close(fd);
+        if (ok) return rc;
+        errno = EIO;
+        return -1;
+    }
+    int rename(const std::string& from, const std::string& to) override {
+        if (!note("rename")) return -1;
+        renamedFrom = from;
+        renamedTo = to;
+        return real_.rename(from, to);
+    }
+    int unlink(const std::string& path) override {
+        steps.push_back("unlink");
+        return real_.unlink(path);
+    }
+    int openDirectory(const std::string& path) override {
+        if (!note("open folder")) return -1;
+        folder = path;
+        return track(real_.openDirectory(path), true);
+    }
+
+private:
+    bool note(const std::string& step) {
+        steps.push_back(step);
+        if (step != failStep) return true;
+        errno = EIO;
+        return false;
+    }
+    std::string kind(int fd, const char* call) const {
+        return std::string(call) + (folders_.count(fd) != 0 ? " folder" : " file");
+    }
+    int track(int fd, bool isFolder) {
+        if (fd >= 0) {
+            ++opened;
+            if (isFolder) folders_.insert(fd);
+        }
+        return fd;
+    }
+    eng::PosixFileLayer real_;
+    std::set<int> folders_;
+    bool interrupted_ = false;
+};
+
+TEST_F(FileUtilsTest, DurableWriteSyncsTheFileBeforeTheRenameAndTheFolderAfterIt) {
+    const std::string target = path("save.json");
+    writeFile(target, "old progress");
+    RecordingFileLayer layer;
+    ASSERT_TRUE(eng::FileUtils::writeFileDurably(layer, target, "new progress"));
+    EXPECT_EQ(layer.steps, (std::vector<std::string>{"create", "write", "sync file", "close file", "rename",
+                                                      "open folder", "sync folder", "close folder"}));
+    EXPECT_EQ(layer.created.rfind(target + ".tmp.", 0), 0u) << layer.created;
+    EXPECT_EQ(layer.renamedFrom, layer.created);
+    EXPECT_EQ(layer.renamedTo, target);
+    EXPECT_EQ(layer.folder, dir_);
+    EXPECT_EQ(layer.opened, layer.closed);
+    EXPECT_EQ(readFile(target), "new progress");
+}
+
+TEST_F(FileUtilsTest, DurableWriteFailingAtAnyStepReportsFalse) {
+    struct Case {
+        const char* step;
+        bool oldKept; // false once the rename has happened: the new bytes are in place, unsynced
+    };
+    const Case cases[] = {
+        {"create", true}, {"write", true}, {"sync file", true}, {"close file", true}, {"rename", true},
+        {"open folder", false}, {"sync folder", false},
+    };
+    const std::string target = path("save.json");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        writeFile(target, "old progress");
+        RecordingFileLayer layer;
+        layer.failStep = c.step;
+        eng::LogCapture capture;
+        EXPECT_FALSE(eng::FileUtils::writeFileDurably(layer, target, "new progress"));
+        EXPECT_EQ(readFile(target), c.oldKept ? "old progress" : "new progress");
+        EXPECT_EQ(listFolder(dir_), std::vector<std::string>{"save.json"}) << "no temporary may be left";
+        EXPECT_EQ(layer.opened, layer.closed) << "a descriptor leaked";
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_TRUE(capture.contains(target));
+    }
+}
+
+TEST_F(FileUtilsTest, DurableWriteCarriesOnThroughShortAndInterruptedWrites) {
+    const std::string target = path("save.json");
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) bytes += static_cast<char>('a' + i % 26);
+    RecordingFileLayer layer;
+    layer.maxWrite = 7;
+    layer.interruptEveryOtherWrite = true;
+    ASSERT_TRUE(eng::FileUtils::writeFileDurably(layer, target, bytes));
+    EXPECT_EQ(readFile(target), bytes);
+}
+
+TEST_F(FileUtilsTest, RemoveStaleTemporariesDeletesOnlyLeftoversOfDeadWriters) {
+    const std::string target = path("save.json");
+    writeFile(target, "current");
+
+    // A real durable write cut off between writing and syncing, in a process that then died.
+    struct DiesAtSync final : eng::FileLayer {
+        eng::PosixFileLayer real;
+        int createExclusive(const std::string& p) override { return real.createExclusive(p); }
+        ssize_t write(int fd, const void* d, size_t n) override { return real.write(fd, d, n); }
+        int sync(int) override { _exit(0); }
+        int close(int fd) override { return real.close(fd); }
+        int rename(const std::string& a, const std::string& b) override { return real.rename(a, b); }
+        int unlink(const std::string& p) override { return real.unlink(p); }
+        int openDirectory(const std::string& p) override { return real.openDirectory(p); }
+    };
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) {
+        DiesAtSync layer;
+        eng::FileUtils::writeFileDurably(layer, target, "half a save");
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(dead, &status, 0), dead);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t live = fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        ::close(pipeFds[1]);
+        char c;
+        (void)::read(pipeFds[0], &c, 1);  // lives until the test closes the pipe
+        _exit(0);
+    }
+    ::close(pipeFds[0]);
+
+    const std::string d = std::to_string(dead);
+    const std::string me = std::to_string(getpid());
+    const std::string l = std::to_string(live);
+    std::vector<std::string> leftovers;
+    for (const std::string& name : listFolder(dir_)) {
+        if (name != "save.json") leftovers.push_back(name);
+    }
+    ASSERT_EQ(leftovers.size(), 1u) << "the cut-off write should have left its temporary";
+    EXPECT_EQ(leftovers[0].rfind("save.json.tmp." + d + ".", 0), 0u) << leftovers[0];
+
+    const std::vector<std::string> stale = {"save.json.tmp." + d + ".17", "save.json.tmp." + me + ".3"};
+    const std::vector<std::string> kept = {
+        "save.json.tmp." + l + ".1",  // a live writer's
+        "save.json.tmp." + d,         "save.json.tmp." + d + ".",     "save.json.tmp..1",
+        "save.json.tmp." + d + ".1.bak", "save.json.tmp.x" + d + ".1", "save.json.tmp." + d + ".1x",
+        "other.json.tmp." + d + ".0",    "xsave.json.tmp." + d + ".0", "save.json.bak",
+    };
+    for (const std::string& name : stale) writeFile(path(name), "stale");
+    for (const std::string& name : kept) writeFile(path(name), "keep");
+    fs::create_directory(path("save.json.tmp." + d + ".9"));  // not a file
+
+    EXPECT_EQ(eng::FileUtils::removeStaleTemporaries(target), 3);
+    std::vector<std::string> expected = kept;
+    expected.push_back("save.json");
+    expected.push_back("save.json.tmp." + d + ".9");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listFolder(dir_), expected);
+    EXPECT_EQ(readFile(target), "current");
+    EXPECT_EQ(eng::FileUtils::removeStaleTemporaries(target), 0);
+    EXPECT_EQ(eng::FileUtils::removeStaleTemporaries(path("no-such-folder/save.json")), 0);
+
+    ::close(pipeFds[1]);
+    ASSERT_EQ(waitpid(live, &status, 0), live);
 }
 
 // ---- SettingsStore ----
