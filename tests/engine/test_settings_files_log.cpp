@@ -56,6 +56,21 @@ std::vector<std::string> listFolder(const std::string& path) {
     return names;
 }
 
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The damaged stores set aside in a folder, without their -wal and -shm companions.
+std::vector<std::string> keptAside(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : listFolder(folder)) {
+        if (name.rfind("settings.db.bad-", 0) == 0 && !endsWith(name, "-wal") && !endsWith(name, "-shm")) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 // First column of every row, read straight through SQLite as an outside tool would see the file.
 std::vector<std::string> queryColumn(const std::string& dbPath, const std::string& sql) {
     std::vector<std::string> rows;
@@ -764,69 +779,249 @@ TEST_F(SettingsStoreTest, WriterKilledMidWriteLeavesACommittedState) {
     munmap(memory, sizeof(Shared));
 }
 
+// A real store of a few dozen pages, closed the way the game closes it.
+void fillStore(const std::string& p) {
+    eng::SqliteSettingsStore store;
+    ASSERT_TRUE(store.open(p));
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(store.setStringForKey("key" + std::to_string(i), std::string(300, 'v')));
+}
+
+// Damage is done with the store's page size, read before the damage while the file is still sound.
+void zeroMiddlePage(const std::string& p, int pageSize) {
+    const auto pages = static_cast<long>(fs::file_size(p) / static_cast<uintmax_t>(pageSize));
+    ASSERT_GT(pages, 4);
+    std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(pages / 2 * pageSize);
+    file << std::string(static_cast<size_t>(pageSize), '\0');
+    ASSERT_TRUE(file.good());
+}
+
+void truncateToHalf(const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }
+
 TEST_F(SettingsStoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
+    const std::string garbage = "this is not a database, it is a player's lost save\n" + std::string(4096, '\x7f');
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
-        bool bytesKnown;
-        std::string bytes;
     };
-    const std::string garbage = "this is not a database, it is a player's lost save\n" + std::string(4096, '\x7f');
     const Case cases[] = {
-        {"garbage bytes", [&garbage](const std::string& p) { writeFile(p, garbage); }, true, garbage},
+        {"garbage bytes", [&garbage](const std::string& p) { writeFile(p, garbage); }},
         {"a database with another layout",
          [](const std::string& p) {
              sqlite3* db = nullptr;
              ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
              ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings(name, data)", nullptr, nullptr, nullptr), SQLITE_OK);
              sqlite3_close(db);
-         },
-         false, ""},
+         }},
         // The header and schema are sound, so only the integrity check can tell.
         {"a database with a damaged page",
          [](const std::string& p) {
-             {
-                 eng::SqliteSettingsStore store;
-                 ASSERT_TRUE(store.open(p));
-                 for (int i = 0; i < 200; ++i) ASSERT_TRUE(store.setStringForKey("key" + std::to_string(i), std::string(100, 'v')));
-             }
+             fillStore(p);
              const int pageSize = std::stoi(queryColumn(p, "PRAGMA page_size").at(0));
              std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
              file.seekp(pageSize + 8);  // past page 2's header, into its cell pointers
              file << std::string(64, '\xa5');
              ASSERT_TRUE(file.good());
-         },
-         false, ""},
+         }},
+        {"a page of zeros in the middle",
+         [](const std::string& p) {
+             fillStore(p);
+             zeroMiddlePage(p, std::stoi(queryColumn(p, "PRAGMA page_size").at(0)));
+         }},
+        // SQLite itself reports this one as corruption, before any check of ours has a say.
+        {"a truncated store",
+         [](const std::string& p) {
+             fillStore(p);
+             truncateToHalf(p);
+         }},
         // A second bad file within the same second must not overwrite the first one set aside.
-        {"garbage again", [&garbage](const std::string& p) { writeFile(p, "second " + garbage); }, true, "second " + garbage},
+        {"garbage again", [&garbage](const std::string& p) { writeFile(p, "second " + garbage); }},
     };
     size_t setAside = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(dbPath());
         c.make(dbPath());
+        const std::string damaged = readFile(dbPath());
         eng::LogCapture capture;
         eng::SqliteSettingsStore store;
         ASSERT_TRUE(store.open(dbPath()));
         EXPECT_EQ(capture.lines().size(), 1u);
         EXPECT_TRUE(capture.contains(".bad-"));
 
-        std::vector<std::string> badFiles;
-        for (const std::string& name : listFolder(dir_)) {
-            if (name.rfind("settings.db.bad-", 0) == 0) badFiles.push_back(name);
-        }
+        const std::vector<std::string> badFiles = keptAside(dir_);
         ASSERT_EQ(badFiles.size(), ++setAside) << "every bad file is kept";
-        if (c.bytesKnown) {
-            bool found = false;
-            for (const std::string& name : badFiles) found = found || readFile(path(name)) == c.bytes;
-            EXPECT_TRUE(found) << "the bad file's bytes must be kept unchanged";
-        }
+        bool found = false;
+        for (const std::string& name : badFiles) found = found || readFile(path(name)) == damaged;
+        EXPECT_TRUE(found) << "the bad file's bytes must be kept unchanged";
+        EXPECT_EQ(store.getStringForKey("key1", "fresh"), "fresh");
 
         ASSERT_TRUE(store.setIntegerForKey("level", 1));
         store.close();
         EXPECT_EQ(queryColumn(dbPath(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
         ASSERT_TRUE(store.open(dbPath()));
         EXPECT_EQ(store.getIntegerForKey("level", 0), 1);
+    }
+}
+
+// A writer killed without closing leaves its latest commits only in the -wal log. If the main file
+// is damaged, the log must go aside with it, unchanged, and the fresh store must start empty.
+TEST_F(SettingsStoreTest, DamagedStoreTakesItsLogAlong) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&, int pageSize)> damage;
+    };
+    const Case cases[] = {
+        {"garbage over the main file", [](const std::string& p, int) { writeFile(p, std::string(8192, 'x')); }},
+        {"a page of zeros in the middle", [](const std::string& p, int pageSize) { zeroMiddlePage(p, pageSize); }},
+        {"a truncated main file", [](const std::string& p, int) { truncateToHalf(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : listFolder(dir_)) fs::remove(path(name));
+        fillStore(dbPath());
+        const int pageSize = std::stoi(queryColumn(dbPath(), "PRAGMA page_size").at(0));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            eng::SqliteSettingsStore store;
+            bool ok = store.open(dbPath());
+            for (int i = 0; i < 5; ++i) ok = ok && store.setStringForKey("late" + std::to_string(i), "in the log only");
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const std::string log = readFile(dbPath() + "-wal");
+        ASSERT_FALSE(log.empty()) << "the writer's commits should still be in its log";
+        ASSERT_TRUE(fs::exists(dbPath() + "-shm"));
+
+        c.damage(dbPath(), pageSize);
+        const std::string damaged = readFile(dbPath());
+        eng::LogCapture capture;
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(dbPath()));
+        EXPECT_TRUE(capture.contains(".bad-"));
+
+        const std::vector<std::string> aside = keptAside(dir_);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readFile(path(aside[0])), damaged) << "the damaged file changed on its way aside";
+        EXPECT_EQ(readFile(path(aside[0]) + "-wal"), log) << "the log must move with its store, unchanged";
+        EXPECT_TRUE(fs::exists(path(aside[0]) + "-shm"));
+
+        EXPECT_EQ(store.getStringForKey("key1", "fresh"), "fresh");
+        EXPECT_EQ(store.getStringForKey("late1", "fresh"), "fresh") << "the old log was replayed";
+        ASSERT_TRUE(store.setStringForKey("level", "1"));
+        store.close();
+        EXPECT_EQ(queryColumn(dbPath(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+        EXPECT_EQ(queryColumn(dbPath(), "SELECT key FROM settings"), std::vector<std::string>{"level"});
+    }
+}
+
+// Held by another connection: a second copy of the game, or a tool the player left open.
+TEST_F(SettingsStoreTest, LockedStoreOnlyFailsAndIsLeftAsItWas) {
+    struct Case {
+        const char* what;
+        const char* lockSql;
+    };
+    const Case cases[] = {
+        {"an exclusive transaction on a rollback-journal store",
+         "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; INSERT INTO settings VALUES('other', 1);"},
+        {"exclusive locking mode on a WAL store",
+         "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; INSERT INTO settings VALUES('other', 1);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : listFolder(dir_)) fs::remove(path(name));
+        {
+            eng::SqliteSettingsStore store;
+            ASSERT_TRUE(store.open(dbPath()));
+            ASSERT_TRUE(store.setStringForKey("name", "Ada"));
+        }
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, c.lockSql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        const std::string bytes = readFile(dbPath());
+        const std::vector<std::string> names = listFolder(dir_);
+        {
+            eng::LogCapture capture;
+            eng::SqliteSettingsStore store(50);
+            EXPECT_FALSE(store.open(dbPath()));
+            EXPECT_FALSE(store.isOpen());
+            EXPECT_TRUE(capture.contains("locked")) << (capture.lines().empty() ? "" : capture.lines()[0]);
+        }
+        EXPECT_EQ(readFile(dbPath()), bytes);
+        EXPECT_EQ(listFolder(dir_), names);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(dbPath()));
+        EXPECT_EQ(store.getStringForKey("name", ""), "Ada");
+    }
+}
+
+// Permissions do not bind root, so the open runs in a child that gives up root first.
+TEST_F(SettingsStoreTest, StoreThatCannotBeWrittenOnlyFailsAndIsLeftAsItWas) {
+    struct Case {
+        const char* what;
+        mode_t folderMode, fileMode;
+    };
+    const Case cases[] = {
+        {"a read-only file", 0777, 0444},
+        {"a read-only folder", 0555, 0666},
+        {"an unreadable file", 0777, 0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : listFolder(dir_)) fs::remove(path(name));
+        {
+            eng::SqliteSettingsStore store;
+            ASSERT_TRUE(store.open(dbPath()));
+            ASSERT_TRUE(store.setStringForKey("name", "Ada"));
+        }
+        const std::string bytes = readFile(dbPath());
+        const std::vector<std::string> names = listFolder(dir_);
+        ASSERT_EQ(chmod(dbPath().c_str(), c.fileMode), 0);
+        ASSERT_EQ(chmod(dir_.c_str(), c.folderMode), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            constexpr uid_t kNobody = 65534;
+            if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(77);
+            eng::LogCapture capture;
+            eng::SqliteSettingsStore store;
+            if (store.open(dbPath())) _exit(1);
+            if (store.isOpen() || store.setStringForKey("name", "Bob")) _exit(2);
+            _exit(capture.contains(dbPath()) ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        chmod(dir_.c_str(), 0700);
+        chmod(dbPath().c_str(), 0644);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot give up root here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: writable after a failed open, 3: not logged";
+        EXPECT_EQ(readFile(dbPath()), bytes);
+        EXPECT_EQ(listFolder(dir_), names);
+
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(dbPath()));
+        EXPECT_EQ(store.getStringForKey("name", ""), "Ada");
+    }
+}
+
+TEST_F(SettingsStoreTest, OpenedStoreSyncsEveryCommitInFull) {
+    eng::SqliteSettingsStore store;
+    EXPECT_EQ(store.durability().synchronous, eng::SqliteSettingsStore::SyncLevel::Unknown);
+    EXPECT_EQ(store.durability().journalMode, "");
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open == 0 ? "a new store" : "an existing store");
+        ASSERT_TRUE(store.open(dbPath()));
+        const eng::SqliteSettingsStore::Durability durability = store.durability();
+        EXPECT_EQ(durability.journalMode, "wal");
+        EXPECT_EQ(durability.synchronous, eng::SqliteSettingsStore::SyncLevel::Full);
+        ASSERT_TRUE(store.setStringForKey("name", "Ada"));
     }
 }
 
