@@ -623,6 +623,87 @@ void checkConversions(eng::SettingsStore& store) {
     EXPECT_EQ(store.getStringForKey("retyped", ""), "five");
 }
 
+// Both stores again: a batch stores text like single sets do, and the last value of a key wins.
+void checkBatches(eng::SettingsStore& store) {
+    ASSERT_TRUE(store.setStrings({{"record", "r1"}, {"backup", "b1"}}));
+    EXPECT_EQ(store.getStringForKey("record", ""), "r1");
+    EXPECT_EQ(store.getStringForKey("backup", ""), "b1");
+
+    ASSERT_TRUE(store.setIntegerForKey("mixed", 5));
+    ASSERT_TRUE(store.setStrings({{"mixed", "007"}, {"record", "r2"}, {"record", "r3"}}));
+    EXPECT_EQ(store.getStringForKey("mixed", ""), "007");
+    EXPECT_EQ(store.getIntegerForKey("mixed", -1), 7);
+    EXPECT_EQ(store.getStringForKey("record", ""), "r3");
+    EXPECT_EQ(store.getStringForKey("backup", ""), "b1");
+
+    EXPECT_TRUE(store.setStrings({}));
+    EXPECT_EQ(store.getStringForKey("record", ""), "r3");
+}
+
+TEST(MemorySettingsStoreTest, WritesBatches) {
+    eng::MemorySettingsStore store;
+    checkBatches(store);
+}
+
+TEST_F(SettingsStoreTest, SqliteWritesBatches) {
+    eng::SqliteSettingsStore store;
+    ASSERT_TRUE(store.open(dbPath()));
+    checkBatches(store);
+    store.close();
+    EXPECT_EQ(queryColumn(dbPath(), "SELECT key || '=' || value FROM settings ORDER BY key"),
+              (std::vector<std::string>{"backup=b1", "mixed=007", "record=r3"}));
+}
+
+// The failure comes at each place a batch can meet one: taking the write lock, or a key half-way.
+TEST_F(SettingsStoreTest, BatchThatCannotBeCommittedChangesNothing) {
+    struct Case {
+        const char* what;
+        const char* otherSql; // run on another connection before the batch
+        bool keepOtherOpen;   // its transaction holds the write lock through the batch
+    };
+    const Case cases[] = {
+        {"a key refused half-way",
+         "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'poison' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+         false},
+        {"the write lock held elsewhere", "BEGIN IMMEDIATE; INSERT INTO settings VALUES('other', 1);", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : listFolder(dir_)) fs::remove(path(name));
+        eng::SqliteSettingsStore store(50);
+        ASSERT_TRUE(store.open(dbPath()));
+        ASSERT_TRUE(store.setStrings({{"record", "old record"}, {"backup", "old backup"}}));
+
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, c.otherSql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        if (!c.keepOtherOpen) sqlite3_close(other);
+        {
+            eng::LogCapture capture;
+            EXPECT_FALSE(store.setStrings({{"backup", "new backup"}, {"record", "new record"}, {"poison", "x"}}));
+            EXPECT_EQ(capture.lines().size(), 1u);
+        }
+        if (c.keepOtherOpen) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        EXPECT_EQ(store.getStringForKey("record", ""), "old record");
+        EXPECT_EQ(store.getStringForKey("backup", ""), "old backup");
+        EXPECT_EQ(store.getStringForKey("poison", "none"), "none");
+
+        // Nothing may be left half-open: the next batch commits, and another process sees it.
+        ASSERT_TRUE(store.setStrings({{"backup", "next backup"}, {"record", "next record"}}));
+        EXPECT_EQ(queryColumn(dbPath(), "SELECT value FROM settings WHERE key IN ('backup', 'record') ORDER BY key"),
+                  (std::vector<std::string>{"next backup", "next record"}));
+    }
+
+    eng::LogCapture capture;
+    eng::SqliteSettingsStore closed;
+    EXPECT_FALSE(closed.setStrings({{"record", "r"}}));
+    EXPECT_EQ(capture.lines().size(), 1u);
+}
+
 TEST(MemorySettingsStoreTest, ConvertsBetweenTypes) {
     eng::MemorySettingsStore store;
     checkConversions(store);
@@ -642,6 +723,7 @@ TEST(MemorySettingsStoreTest, FailingWritesChangeNothing) {
     EXPECT_FALSE(store.setInt64ForKey("gold", 30));
     EXPECT_FALSE(store.setStringForKey("gold", "40"));
     EXPECT_FALSE(store.setIntegerForKey("new", 1));
+    EXPECT_FALSE(store.setStrings({{"gold", "60"}, {"new", "2"}}));
     EXPECT_EQ(store.getIntegerForKey("gold", 0), 10);
     EXPECT_EQ(store.getIntegerForKey("new", -1), -1);
     store.setFailWrites(false);
@@ -797,6 +879,86 @@ void zeroMiddlePage(const std::string& p, int pageSize) {
 }
 
 void truncateToHalf(const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }
+
+// As above, with the record and its backup written together in one batch: a reopen must find both
+// from the same save, however the writer was cut off, and every batch that returned must be there.
+TEST_F(SettingsStoreTest, BatchWriterKilledAtRandomLeavesTheOldOrTheNewPair) {
+    struct Shared {
+        std::atomic<int> inLoop;
+        std::atomic<int> batches;        // returned in this round
+        std::atomic<int64_t> committed;  // last i whose batch returned true
+    };
+    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    Shared* shared = new (memory) Shared{};
+    constexpr int64_t kNone = -2;
+
+    // A record big enough to span pages, and a backup that names the same save.
+    auto recordFor = [](int64_t i) { return "record-" + std::to_string(i) + "-" + std::string(3000, 'r'); };
+    auto backupFor = [](int64_t i) { return "backup-" + std::to_string(i * 7919 + 13); };
+    auto saveOf = [](const std::string& record) { return std::stoll(record.substr(std::string("record-").size())); };
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pauseMicros(0, 3000);
+    std::uniform_int_distribution<int> batchesFirst(0, 4);
+
+    int64_t lastSeen = -1;
+    int64_t lastCommitted = -1;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        shared->inLoop = 0;
+        shared->batches = 0;
+        shared->committed = kNone;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            eng::SqliteSettingsStore store;
+            if (!store.open(dbPath())) _exit(3);
+            const std::string record = store.getStringForKey("record", "");
+            for (int64_t i = record.empty() ? 0 : saveOf(record) + 1;; ++i) {
+                shared->inLoop = 1;
+                if (!store.setStrings({{"backup", backupFor(i)}, {"record", recordFor(i)}})) _exit(4);
+                shared->committed = i;
+                ++shared->batches;
+            }
+        }
+        // Counting batches first keeps the writer moving on a loaded machine, where a pause alone
+        // may end before its first commit in every round; the pause still cuts it anywhere.
+        const int wanted = batchesFirst(random);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((shared->inLoop == 0 || shared->batches < wanted) && std::chrono::steady_clock::now() < giveUp) usleep(20);
+        usleep(static_cast<useconds_t>(pauseMicros(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer stopped on its own, status " << status;
+        if (shared->committed != kNone) lastCommitted = shared->committed;
+
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(dbPath()));
+        const std::string record = store.getStringForKey("record", "");
+        const std::string backup = store.getStringForKey("backup", "");
+        if (record.empty()) {
+            EXPECT_EQ(backup, "") << "a backup without its record";
+            EXPECT_EQ(lastCommitted, -1) << "a batch that returned was lost";
+            continue;
+        }
+        const int64_t save = saveOf(record);
+        EXPECT_EQ(record, recordFor(save)) << "the record itself is torn";
+        EXPECT_EQ(backup, backupFor(save)) << "the record and the backup come from different saves";
+        // The writer goes on from what it found on disk, which may be a batch killed after its commit
+        // but before it returned: only the one in flight may be newer than anything known.
+        EXPECT_GE(save, lastCommitted) << "a batch that returned was lost";
+        EXPECT_GE(save, lastSeen) << "a save went backwards";
+        EXPECT_LE(save, std::max(lastSeen, lastCommitted) + 1) << "a batch that was never written appeared";
+        lastSeen = save;
+    }
+    EXPECT_GT(lastSeen, 0) << "the writers never got going, so nothing was tested";
+    munmap(memory, sizeof(Shared));
+}
 
 TEST_F(SettingsStoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
     const std::string garbage = "this is not a database, it is a player's lost save\n" + std::string(4096, '\x7f');
