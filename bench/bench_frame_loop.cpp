@@ -1,4 +1,4 @@
-// Cost of one frame of the engine's loop with many nodes running repeat-forever action chains.
+// Cost of one frame of the engine's loop with many nodes running repeat-forever action chains or timers.
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
@@ -37,7 +37,32 @@ void BM_FrameWithRunningActions(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 
+// Timers of every kind a scene uses: longer than a frame, not a whole number of frames, shorter
+// than a frame, every frame. Every eighth frame is a long one, so the catch-up path runs as well.
+void BM_FrameWithTimers(benchmark::State& state) {
+    const int nodes = static_cast<int>(state.range(0));
+    eng::Director director;
+    auto scene = eng::Scene::create();
+    director.runWithScene(scene);
+    long long fired = 0;
+    const float intervals[] = {0.5f, 0.07f, 0.005f, 0.0f};
+    for (int i = 0; i < nodes; ++i) {
+        auto n = eng::Node::create();
+        scene->addChild(n);
+        n->schedule([&fired](float) { ++fired; }, intervals[i % 4], "tick");
+    }
+    for (int i = 0; i < 120; ++i) director.stepFrame();
+    const long long before = allocationCount();
+    int frame = 0;
+    for (auto _ : state) director.mainLoop(++frame % 8 == 0 ? 0.5 : 1 / 60.0);
+    const long long allocs = allocationCount() - before;
+    benchmark::DoNotOptimize(fired);
+    state.counters["per_timer"] = benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_FrameWithRunningActions)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithTimers)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

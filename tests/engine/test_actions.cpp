@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace eng;
@@ -128,6 +130,51 @@ TEST_F(ActionsFixture, CallbackRemovingItsParentIsSafe) {
     frames(10);
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(scene->getChildrenCount(), 1u); // only the fixture's node is left
+}
+
+// A fade cut short (a panel closed mid-animation) must leave the node where the fade had got to:
+// jumping to the end or back to the start would flash on screen.
+TEST_F(ActionsFixture, FadeStoppedHalfWayStaysAtTheHalfWayOpacity) {
+    struct Fade {
+        const char* name;
+        uint8_t start;
+        std::function<ActionPtr()> make; // one second long
+        int halfWay;
+    };
+    const Fade fades[] = {
+        {"FadeOut", 255, [] { return ActionPtr(FadeOut::create(1.0)); }, 128},
+        {"FadeIn", 0, [] { return ActionPtr(FadeIn::create(1.0)); }, 128},
+        {"FadeTo", 255, [] { return ActionPtr(FadeTo::create(1.0, 55)); }, 155},
+        {"FadeTo inside a sequence", 40, [] { return ActionPtr(Sequence::create({FadeTo::create(1.0, 240), FadeOut::create(1.0)})); }, 140},
+    };
+    struct Stop {
+        const char* name;
+        std::function<void(Node*, Action*)> stop;
+    };
+    const Stop stops[] = {
+        {"stopAction", [](Node* n, Action* a) { n->stopAction(a); }},
+        {"stopActionByTag", [](Node* n, Action*) { n->stopActionByTag(5); }},
+        {"stopAllActions", [](Node* n, Action*) { n->stopAllActions(); }},
+        {"removed from the scene", [](Node* n, Action*) { n->removeFromParent(); }},
+    };
+    for (const Fade& fade : fades) {
+        for (const Stop& stop : stops) {
+            SCOPED_TRACE(std::string(fade.name) + " stopped by " + stop.name);
+            RefPtr<Node> target = Node::create();
+            scene->addChild(target);
+            target->setOpacity(fade.start);
+            Action* action = target->runAction(fade.make().get());
+            action->setTag(5);
+            frames(30);
+            EXPECT_NEAR(target->getOpacity(), fade.halfWay, 1);
+            stop.stop(target.get(), action);
+            EXPECT_NEAR(target->getOpacity(), fade.halfWay, 1) << "stopping moved the opacity";
+            frames(60);
+            EXPECT_NEAR(target->getOpacity(), fade.halfWay, 1) << "the fade went on after it was stopped";
+            EXPECT_EQ(target->getNumberOfRunningActions(), 0u);
+            target->removeFromParent();
+        }
+    }
 }
 
 TEST_F(ActionsFixture, PausedNodeHoldsItsActionsAndTimers) {

@@ -1,4 +1,5 @@
 // Timers, per-frame updates, scene replacement order, touch routing and notifications of the core.
+#include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Scene.h"
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +53,131 @@ INSTANTIATE_TEST_SUITE_P(Scheduler, TimerTable, ::testing::Values(
     TimerCase{"once_after_delay", 0, 0, 0.5f, {30}},
     TimerCase{"every_frame_three", 0, 2, 0, {1, 2, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// How many times a timer of this interval fires by frame time `seconds`: once per whole interval,
+// with the engine's time tolerance. The timer's float interval is what it really runs on.
+long firingsBy(double seconds, float interval) {
+    return static_cast<long>(std::floor((seconds + kTimeEpsilon) / static_cast<double>(interval)));
+}
+
+TEST(Scheduler, RepeatingTimerKeepsItsAverageRateOverALongRun) {
+    struct Case {
+        const char* name;
+        float interval;
+        double evenFrame, oddFrame; // frame times alternate, as on a device missing every other vsync
+        int frames;
+    };
+    const Case cases[] = {
+        {"0.07 s is 4.2 frames", 0.07f, 1 / 60.0, 1 / 60.0, 600},
+        {"0.1 s at 60 fps", 0.1f, 1 / 60.0, 1 / 60.0, 600},
+        {"0.25 s is 15 frames", 0.25f, 1 / 60.0, 1 / 60.0, 600},
+        {"0.005 s is shorter than a frame", 0.005f, 1 / 60.0, 1 / 60.0, 600},
+        {"0.1 s at 30 fps", 0.1f, 1 / 30.0, 1 / 30.0, 300},
+        {"0.07 s on uneven frames", 0.07f, 1 / 30.0, 1 / 90.0, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Director d;
+        auto scene = Scene::create();
+        d.runWithScene(scene);
+        long fired = 0;
+        int mostInOneFrame = 0;
+        int thisFrame = 0;
+        scene->schedule([&](float) { ++fired; ++thisFrame; }, c.interval, "rate");
+        double time = 0;
+        for (int i = 0; i < c.frames; ++i) {
+            const double dt = i % 2 == 0 ? c.evenFrame : c.oddFrame;
+            thisFrame = 0;
+            d.mainLoop(dt);
+            time += dt;
+            mostInOneFrame = std::max(mostInOneFrame, thisFrame);
+        }
+        EXPECT_EQ(fired, firingsBy(time, c.interval));
+        // Carrying the remainder must not bunch firings up: never more than a frame can hold.
+        EXPECT_LE(mostInOneFrame, static_cast<int>(std::ceil(std::max(c.evenFrame, c.oddFrame) / c.interval)));
+    }
+}
+
+TEST(Scheduler, LongFrameFiresOncePerMissedIntervalUpToTheCap) {
+    constexpr double kFrame = 1 / 60.0;
+    constexpr double kLongFrame = 2.0;
+    struct Case {
+        const char* name;
+        float interval;
+        unsigned repeat;
+        long inLongFrame;   // expected firings during the long frame; -1: interval arithmetic
+        long after;         // expected firings during the next 60 frames; -1: interval arithmetic
+    };
+    const Case cases[] = {
+        {"0.1 s catches up 20 times", 0.1f, Node::kRepeatForever, -1, -1},
+        {"0.5 s catches up 4 times", 0.5f, Node::kRepeatForever, -1, -1},
+        // 400 intervals missed: the cap fires, the rest are dropped and the rhythm resumes.
+        {"0.005 s is capped", 0.005f, Node::kRepeatForever, Scheduler::kMaxCatchUpFirings, -1},
+        {"every frame fires once", 0, Node::kRepeatForever, 1, 60},
+        {"a repeat count ends inside the long frame", 0.1f, 4, 4, 0},
+        // 200 calls promised: 33 before, 64 in the long frame, the other 103 later at the normal rate.
+        {"a repeat count beyond the cap is kept", 0.005f, 199, Scheduler::kMaxCatchUpFirings, 103},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Director d;
+        auto scene = Scene::create();
+        d.runWithScene(scene);
+        long fired = 0;
+        scene->schedule([&](float) { ++fired; }, c.interval, c.repeat, 0, "catch-up");
+        frames(d, 10);
+        const double before = 10 * kFrame;
+        const long firedBefore = fired;
+        if (c.interval > 0 && c.repeat == Node::kRepeatForever) {
+            ASSERT_EQ(firedBefore, firingsBy(before, c.interval));
+        }
+
+        d.mainLoop(kLongFrame);
+        const long inLongFrame = fired - firedBefore;
+        const double afterLong = before + kLongFrame;
+        EXPECT_EQ(inLongFrame, c.inLongFrame >= 0 ? c.inLongFrame : firingsBy(afterLong, c.interval) - firedBefore);
+
+        frames(d, 60);
+        const long after = fired - firedBefore - inLongFrame;
+        EXPECT_EQ(after, c.after >= 0 ? c.after
+                                      : firingsBy(afterLong + 60 * kFrame, c.interval) - firingsBy(afterLong, c.interval));
+    }
+}
+
+// Updates run before timers, so both ways in are checked: from an update already running this
+// frame, and from a timer that runs after every update of the frame has been called.
+TEST(Scheduler, UpdateScheduledDuringAFrameStartsOnTheNextOne) {
+    struct Recorder : Node {
+        std::vector<uint64_t> frames;
+        std::vector<float> times;
+        std::function<void()> onUpdate;
+        void update(float dt) override {
+            frames.push_back(Director::get().getFrameIndex());
+            times.push_back(dt);
+            if (onUpdate) onUpdate();
+        }
+    };
+    for (const bool fromTimer : {false, true}) {
+        SCOPED_TRACE(fromTimer ? "from a timer" : "from an update");
+        Director d;
+        auto scene = Scene::create();
+        d.runWithScene(scene);
+        RefPtr<Recorder> starter(new Recorder());
+        RefPtr<Recorder> late(new Recorder());
+        scene->addChild(starter);
+        scene->addChild(late);
+        auto start = [&] {
+            if (d.getFrameIndex() == 3) late->scheduleUpdate();
+        };
+        if (fromTimer) scene->schedule([&](float) { start(); }, 0, "starter");
+        else starter->onUpdate = start;
+        starter->scheduleUpdate();
+        frames(d, 5);
+        EXPECT_EQ(late->frames, (std::vector<uint64_t>{4, 5}));
+        ASSERT_FALSE(late->times.empty());
+        EXPECT_FLOAT_EQ(late->times.front(), static_cast<float>(d.getAnimationInterval())) << "one frame, not two";
+    }
+}
 
 TEST(Scheduler, CallbackMayCancelOrRearmItself) {
     Director d;

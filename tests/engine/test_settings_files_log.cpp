@@ -1,5 +1,6 @@
 // Tests for the player's settings store, file lookup and durable writes, the log sink and the clocks.
 #include "engine/Clock.h"
+#include "engine/FileLayer.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
@@ -9,8 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include <functional>
 #include <new>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
@@ -49,6 +53,21 @@ std::vector<std::string> listFolder(const std::string& path) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The damaged stores set aside in a folder, without their -wal and -shm companions.
+std::vector<std::string> keptAside(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : listFolder(folder)) {
+        if (name.rfind("settings.db.bad-", 0) == 0 && !endsWith(name, "-wal") && !endsWith(name, "-shm")) {
+            names.push_back(name);
+        }
+    }
     return names;
 }
 
@@ -359,6 +378,204 @@ TEST_F(FileUtilsTest, WriteFileDurablyFailureLeavesTheOldFile) {
     EXPECT_EQ(capture.lines().size(), 1u);
 }
 
+// Makes the real calls and notes each step; told to, fails one step with EIO instead.
+class RecordingFileLayer final : public eng::FileLayer {
+public:
+    std::vector<std::string> steps; // consecutive writes noted once
+    std::string failStep;
+    size_t maxWrite = SIZE_MAX;
+    bool interruptEveryOtherWrite = false;
+    std::string created, renamedFrom, renamedTo, folder;
+    int opened = 0, closed = 0;
+
+    int createExclusive(const std::string& path) override {
+        if (!note("create")) return -1;
+        created = path;
+        return track(real_.createExclusive(path), false);
+    }
+    ssize_t write(int fd, const void* data, size_t size) override {
+        if (steps.empty() || steps.back() != "write") {
+            if (!note("write")) return -1;
+        }
+        if (interruptEveryOtherWrite && (interrupted_ = !interrupted_)) {
+            errno = EINTR;
+            return -1;
+        }
+        return real_.write(fd, data, std::min(size, maxWrite));
+    }
+    int sync(int fd) override { return note(kind(fd, "sync")) ? real_.sync(fd) : -1; }
+    int close(int fd) override {
+        // The descriptor is gone even when close reports an error, as on Linux.
+        const bool ok = note(kind(fd, "close"));
+        folders_.erase(fd);
+        ++closed;
+        const int rc = real_.close(fd);
+        if (ok) return rc;
+        errno = EIO;
+        return -1;
+    }
+    int rename(const std::string& from, const std::string& to) override {
+        if (!note("rename")) return -1;
+        renamedFrom = from;
+        renamedTo = to;
+        return real_.rename(from, to);
+    }
+    int unlink(const std::string& path) override {
+        steps.push_back("unlink");
+        return real_.unlink(path);
+    }
+    int openDirectory(const std::string& path) override {
+        if (!note("open folder")) return -1;
+        folder = path;
+        return track(real_.openDirectory(path), true);
+    }
+
+private:
+    bool note(const std::string& step) {
+        steps.push_back(step);
+        if (step != failStep) return true;
+        errno = EIO;
+        return false;
+    }
+    std::string kind(int fd, const char* call) const {
+        return std::string(call) + (folders_.count(fd) != 0 ? " folder" : " file");
+    }
+    int track(int fd, bool isFolder) {
+        if (fd >= 0) {
+            ++opened;
+            if (isFolder) folders_.insert(fd);
+        }
+        return fd;
+    }
+    eng::PosixFileLayer real_;
+    std::set<int> folders_;
+    bool interrupted_ = false;
+};
+
+TEST_F(FileUtilsTest, DurableWriteSyncsTheFileBeforeTheRenameAndTheFolderAfterIt) {
+    const std::string target = path("save.json");
+    writeFile(target, "old progress");
+    RecordingFileLayer layer;
+    ASSERT_TRUE(eng::FileUtils::writeFileDurably(layer, target, "new progress"));
+    EXPECT_EQ(layer.steps, (std::vector<std::string>{"create", "write", "sync file", "close file", "rename",
+                                                      "open folder", "sync folder", "close folder"}));
+    EXPECT_EQ(layer.created.rfind(target + ".tmp.", 0), 0u) << layer.created;
+    EXPECT_EQ(layer.renamedFrom, layer.created);
+    EXPECT_EQ(layer.renamedTo, target);
+    EXPECT_EQ(layer.folder, dir_);
+    EXPECT_EQ(layer.opened, layer.closed);
+    EXPECT_EQ(readFile(target), "new progress");
+}
+
+TEST_F(FileUtilsTest, DurableWriteFailingAtAnyStepReportsFalse) {
+    struct Case {
+        const char* step;
+        bool oldKept; // false once the rename has happened: the new bytes are in place, unsynced
+    };
+    const Case cases[] = {
+        {"create", true}, {"write", true}, {"sync file", true}, {"close file", true}, {"rename", true},
+        {"open folder", false}, {"sync folder", false},
+    };
+    const std::string target = path("save.json");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        writeFile(target, "old progress");
+        RecordingFileLayer layer;
+        layer.failStep = c.step;
+        eng::LogCapture capture;
+        EXPECT_FALSE(eng::FileUtils::writeFileDurably(layer, target, "new progress"));
+        EXPECT_EQ(readFile(target), c.oldKept ? "old progress" : "new progress");
+        EXPECT_EQ(listFolder(dir_), std::vector<std::string>{"save.json"}) << "no temporary may be left";
+        EXPECT_EQ(layer.opened, layer.closed) << "a descriptor leaked";
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_TRUE(capture.contains(target));
+    }
+}
+
+TEST_F(FileUtilsTest, DurableWriteCarriesOnThroughShortAndInterruptedWrites) {
+    const std::string target = path("save.json");
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) bytes += static_cast<char>('a' + i % 26);
+    RecordingFileLayer layer;
+    layer.maxWrite = 7;
+    layer.interruptEveryOtherWrite = true;
+    ASSERT_TRUE(eng::FileUtils::writeFileDurably(layer, target, bytes));
+    EXPECT_EQ(readFile(target), bytes);
+}
+
+TEST_F(FileUtilsTest, RemoveStaleTemporariesDeletesOnlyLeftoversOfDeadWriters) {
+    const std::string target = path("save.json");
+    writeFile(target, "current");
+
+    // A real durable write cut off between writing and syncing, in a process that then died.
+    struct DiesAtSync final : eng::FileLayer {
+        eng::PosixFileLayer real;
+        int createExclusive(const std::string& p) override { return real.createExclusive(p); }
+        ssize_t write(int fd, const void* d, size_t n) override { return real.write(fd, d, n); }
+        int sync(int) override { _exit(0); }
+        int close(int fd) override { return real.close(fd); }
+        int rename(const std::string& a, const std::string& b) override { return real.rename(a, b); }
+        int unlink(const std::string& p) override { return real.unlink(p); }
+        int openDirectory(const std::string& p) override { return real.openDirectory(p); }
+    };
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) {
+        DiesAtSync layer;
+        eng::FileUtils::writeFileDurably(layer, target, "half a save");
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(dead, &status, 0), dead);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t live = fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        ::close(pipeFds[1]);
+        char c;
+        (void)::read(pipeFds[0], &c, 1);  // lives until the test closes the pipe
+        _exit(0);
+    }
+    ::close(pipeFds[0]);
+
+    const std::string d = std::to_string(dead);
+    const std::string me = std::to_string(getpid());
+    const std::string l = std::to_string(live);
+    std::vector<std::string> leftovers;
+    for (const std::string& name : listFolder(dir_)) {
+        if (name != "save.json") leftovers.push_back(name);
+    }
+    ASSERT_EQ(leftovers.size(), 1u) << "the cut-off write should have left its temporary";
+    EXPECT_EQ(leftovers[0].rfind("save.json.tmp." + d + ".", 0), 0u) << leftovers[0];
+
+    const std::vector<std::string> stale = {"save.json.tmp." + d + ".17", "save.json.tmp." + me + ".3"};
+    const std::vector<std::string> kept = {
+        "save.json.tmp." + l + ".1",  // a live writer's
+        "save.json.tmp." + d,         "save.json.tmp." + d + ".",     "save.json.tmp..1",
+        "save.json.tmp." + d + ".1.bak", "save.json.tmp.x" + d + ".1", "save.json.tmp." + d + ".1x",
+        "other.json.tmp." + d + ".0",    "xsave.json.tmp." + d + ".0", "save.json.bak",
+    };
+    for (const std::string& name : stale) writeFile(path(name), "stale");
+    for (const std::string& name : kept) writeFile(path(name), "keep");
+    fs::create_directory(path("save.json.tmp." + d + ".9"));  // not a file
+
+    EXPECT_EQ(eng::FileUtils::removeStaleTemporaries(target), 3);
+    std::vector<std::string> expected = kept;
+    expected.push_back("save.json");
+    expected.push_back("save.json.tmp." + d + ".9");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listFolder(dir_), expected);
+    EXPECT_EQ(readFile(target), "current");
+    EXPECT_EQ(eng::FileUtils::removeStaleTemporaries(target), 0);
+    EXPECT_EQ(eng::FileUtils::removeStaleTemporaries(path("no-such-folder/save.json")), 0);
+
+    ::close(pipeFds[1]);
+    ASSERT_EQ(waitpid(live, &status, 0), live);
+}
+
 // ---- SettingsStore ----
 
 class SettingsStoreTest : public TempDirTest {
@@ -407,6 +624,87 @@ void checkConversions(eng::SettingsStore& store) {
     EXPECT_EQ(store.getStringForKey("retyped", ""), "five");
 }
 
+// Both stores again: a batch stores text like single sets do, and the last value of a key wins.
+void checkBatches(eng::SettingsStore& store) {
+    ASSERT_TRUE(store.setStrings({{"record", "r1"}, {"backup", "b1"}}));
+    EXPECT_EQ(store.getStringForKey("record", ""), "r1");
+    EXPECT_EQ(store.getStringForKey("backup", ""), "b1");
+
+    ASSERT_TRUE(store.setIntegerForKey("mixed", 5));
+    ASSERT_TRUE(store.setStrings({{"mixed", "007"}, {"record", "r2"}, {"record", "r3"}}));
+    EXPECT_EQ(store.getStringForKey("mixed", ""), "007");
+    EXPECT_EQ(store.getIntegerForKey("mixed", -1), 7);
+    EXPECT_EQ(store.getStringForKey("record", ""), "r3");
+    EXPECT_EQ(store.getStringForKey("backup", ""), "b1");
+
+    EXPECT_TRUE(store.setStrings({}));
+    EXPECT_EQ(store.getStringForKey("record", ""), "r3");
+}
+
+TEST(MemorySettingsStoreTest, WritesBatches) {
+    eng::MemorySettingsStore store;
+    checkBatches(store);
+}
+
+TEST_F(SettingsStoreTest, SqliteWritesBatches) {
+    eng::SqliteSettingsStore store;
+    ASSERT_TRUE(store.open(dbPath()));
+    checkBatches(store);
+    store.close();
+    EXPECT_EQ(queryColumn(dbPath(), "SELECT key || '=' || value FROM settings ORDER BY key"),
+              (std::vector<std::string>{"backup=b1", "mixed=007", "record=r3"}));
+}
+
+// The failure comes at each place a batch can meet one: taking the write lock, or a key half-way.
+TEST_F(SettingsStoreTest, BatchThatCannotBeCommittedChangesNothing) {
+    struct Case {
+        const char* what;
+        const char* otherSql; // run on another connection before the batch
+        bool keepOtherOpen;   // its transaction holds the write lock through the batch
+    };
+    const Case cases[] = {
+        {"a key refused half-way",
+         "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'poison' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+         false},
+        {"the write lock held elsewhere", "BEGIN IMMEDIATE; INSERT INTO settings VALUES('other', 1);", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : listFolder(dir_)) fs::remove(path(name));
+        eng::SqliteSettingsStore store(50);
+        ASSERT_TRUE(store.open(dbPath()));
+        ASSERT_TRUE(store.setStrings({{"record", "old record"}, {"backup", "old backup"}}));
+
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, c.otherSql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        if (!c.keepOtherOpen) sqlite3_close(other);
+        {
+            eng::LogCapture capture;
+            EXPECT_FALSE(store.setStrings({{"backup", "new backup"}, {"record", "new record"}, {"poison", "x"}}));
+            EXPECT_EQ(capture.lines().size(), 1u);
+        }
+        if (c.keepOtherOpen) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        EXPECT_EQ(store.getStringForKey("record", ""), "old record");
+        EXPECT_EQ(store.getStringForKey("backup", ""), "old backup");
+        EXPECT_EQ(store.getStringForKey("poison", "none"), "none");
+
+        // Nothing may be left half-open: the next batch commits, and another process sees it.
+        ASSERT_TRUE(store.setStrings({{"backup", "next backup"}, {"record", "next record"}}));
+        EXPECT_EQ(queryColumn(dbPath(), "SELECT value FROM settings WHERE key IN ('backup', 'record') ORDER BY key"),
+                  (std::vector<std::string>{"next backup", "next record"}));
+    }
+
+    eng::LogCapture capture;
+    eng::SqliteSettingsStore closed;
+    EXPECT_FALSE(closed.setStrings({{"record", "r"}}));
+    EXPECT_EQ(capture.lines().size(), 1u);
+}
+
 TEST(MemorySettingsStoreTest, ConvertsBetweenTypes) {
     eng::MemorySettingsStore store;
     checkConversions(store);
@@ -426,6 +724,7 @@ TEST(MemorySettingsStoreTest, FailingWritesChangeNothing) {
     EXPECT_FALSE(store.setInt64ForKey("gold", 30));
     EXPECT_FALSE(store.setStringForKey("gold", "40"));
     EXPECT_FALSE(store.setIntegerForKey("new", 1));
+    EXPECT_FALSE(store.setStrings({{"gold", "60"}, {"new", "2"}}));
     EXPECT_EQ(store.getIntegerForKey("gold", 0), 10);
     EXPECT_EQ(store.getIntegerForKey("new", -1), -1);
     store.setFailWrites(false);
@@ -563,69 +862,329 @@ TEST_F(SettingsStoreTest, WriterKilledMidWriteLeavesACommittedState) {
     munmap(memory, sizeof(Shared));
 }
 
+// A real store of a few dozen pages, closed the way the game closes it.
+void fillStore(const std::string& p) {
+    eng::SqliteSettingsStore store;
+    ASSERT_TRUE(store.open(p));
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(store.setStringForKey("key" + std::to_string(i), std::string(300, 'v')));
+}
+
+// Damage is done with the store's page size, read before the damage while the file is still sound.
+void zeroMiddlePage(const std::string& p, int pageSize) {
+    const auto pages = static_cast<long>(fs::file_size(p) / static_cast<uintmax_t>(pageSize));
+    ASSERT_GT(pages, 4);
+    std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(pages / 2 * pageSize);
+    file << std::string(static_cast<size_t>(pageSize), '\0');
+    ASSERT_TRUE(file.good());
+}
+
+void truncateToHalf(const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }
+
+// As above, with the record and its backup written together in one batch: a reopen must find both
+// from the same save, however the writer was cut off, and every batch that returned must be there.
+TEST_F(SettingsStoreTest, BatchWriterKilledAtRandomLeavesTheOldOrTheNewPair) {
+    struct Shared {
+        std::atomic<int> inLoop;
+        std::atomic<int> batches;        // returned in this round
+        std::atomic<int64_t> committed;  // last i whose batch returned true
+    };
+    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    Shared* shared = new (memory) Shared{};
+    constexpr int64_t kNone = -2;
+
+    // A record big enough to span pages, and a backup that names the same save.
+    auto recordFor = [](int64_t i) { return "record-" + std::to_string(i) + "-" + std::string(3000, 'r'); };
+    auto backupFor = [](int64_t i) { return "backup-" + std::to_string(i * 7919 + 13); };
+    auto saveOf = [](const std::string& record) { return std::stoll(record.substr(std::string("record-").size())); };
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pauseMicros(0, 3000);
+    std::uniform_int_distribution<int> batchesFirst(0, 4);
+
+    int64_t lastSeen = -1;
+    int64_t lastCommitted = -1;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        shared->inLoop = 0;
+        shared->batches = 0;
+        shared->committed = kNone;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            eng::SqliteSettingsStore store;
+            if (!store.open(dbPath())) _exit(3);
+            const std::string record = store.getStringForKey("record", "");
+            for (int64_t i = record.empty() ? 0 : saveOf(record) + 1;; ++i) {
+                shared->inLoop = 1;
+                if (!store.setStrings({{"backup", backupFor(i)}, {"record", recordFor(i)}})) _exit(4);
+                shared->committed = i;
+                ++shared->batches;
+            }
+        }
+        // Counting batches first keeps the writer moving on a loaded machine, where a pause alone
+        // may end before its first commit in every round; the pause still cuts it anywhere.
+        const int wanted = batchesFirst(random);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((shared->inLoop == 0 || shared->batches < wanted) && std::chrono::steady_clock::now() < giveUp) usleep(20);
+        usleep(static_cast<useconds_t>(pauseMicros(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer stopped on its own, status " << status;
+        if (shared->committed != kNone) lastCommitted = shared->committed;
+
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(dbPath()));
+        const std::string record = store.getStringForKey("record", "");
+        const std::string backup = store.getStringForKey("backup", "");
+        if (record.empty()) {
+            EXPECT_EQ(backup, "") << "a backup without its record";
+            EXPECT_EQ(lastCommitted, -1) << "a batch that returned was lost";
+            continue;
+        }
+        const int64_t save = saveOf(record);
+        EXPECT_EQ(record, recordFor(save)) << "the record itself is torn";
+        EXPECT_EQ(backup, backupFor(save)) << "the record and the backup come from different saves";
+        // The writer goes on from what it found on disk, which may be a batch killed after its commit
+        // but before it returned: only the one in flight may be newer than anything known.
+        EXPECT_GE(save, lastCommitted) << "a batch that returned was lost";
+        EXPECT_GE(save, lastSeen) << "a save went backwards";
+        EXPECT_LE(save, std::max(lastSeen, lastCommitted) + 1) << "a batch that was never written appeared";
+        lastSeen = save;
+    }
+    EXPECT_GT(lastSeen, 0) << "the writers never got going, so nothing was tested";
+    munmap(memory, sizeof(Shared));
+}
+
 TEST_F(SettingsStoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
+    const std::string garbage = "this is not a database, it is a player's lost save\n" + std::string(4096, '\x7f');
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
-        bool bytesKnown;
-        std::string bytes;
     };
-    const std::string garbage = "this is not a database, it is a player's lost save\n" + std::string(4096, '\x7f');
     const Case cases[] = {
-        {"garbage bytes", [&garbage](const std::string& p) { writeFile(p, garbage); }, true, garbage},
+        {"garbage bytes", [&garbage](const std::string& p) { writeFile(p, garbage); }},
         {"a database with another layout",
          [](const std::string& p) {
              sqlite3* db = nullptr;
              ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
              ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings(name, data)", nullptr, nullptr, nullptr), SQLITE_OK);
              sqlite3_close(db);
-         },
-         false, ""},
+         }},
         // The header and schema are sound, so only the integrity check can tell.
         {"a database with a damaged page",
          [](const std::string& p) {
-             {
-                 eng::SqliteSettingsStore store;
-                 ASSERT_TRUE(store.open(p));
-                 for (int i = 0; i < 200; ++i) ASSERT_TRUE(store.setStringForKey("key" + std::to_string(i), std::string(100, 'v')));
-             }
+             fillStore(p);
              const int pageSize = std::stoi(queryColumn(p, "PRAGMA page_size").at(0));
              std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
              file.seekp(pageSize + 8);  // past page 2's header, into its cell pointers
              file << std::string(64, '\xa5');
              ASSERT_TRUE(file.good());
-         },
-         false, ""},
+         }},
+        {"a page of zeros in the middle",
+         [](const std::string& p) {
+             fillStore(p);
+             zeroMiddlePage(p, std::stoi(queryColumn(p, "PRAGMA page_size").at(0)));
+         }},
+        // SQLite itself reports this one as corruption, before any check of ours has a say.
+        {"a truncated store",
+         [](const std::string& p) {
+             fillStore(p);
+             truncateToHalf(p);
+         }},
         // A second bad file within the same second must not overwrite the first one set aside.
-        {"garbage again", [&garbage](const std::string& p) { writeFile(p, "second " + garbage); }, true, "second " + garbage},
+        {"garbage again", [&garbage](const std::string& p) { writeFile(p, "second " + garbage); }},
     };
     size_t setAside = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(dbPath());
         c.make(dbPath());
+        const std::string damaged = readFile(dbPath());
         eng::LogCapture capture;
         eng::SqliteSettingsStore store;
         ASSERT_TRUE(store.open(dbPath()));
         EXPECT_EQ(capture.lines().size(), 1u);
         EXPECT_TRUE(capture.contains(".bad-"));
 
-        std::vector<std::string> badFiles;
-        for (const std::string& name : listFolder(dir_)) {
-            if (name.rfind("settings.db.bad-", 0) == 0) badFiles.push_back(name);
-        }
+        const std::vector<std::string> badFiles = keptAside(dir_);
         ASSERT_EQ(badFiles.size(), ++setAside) << "every bad file is kept";
-        if (c.bytesKnown) {
-            bool found = false;
-            for (const std::string& name : badFiles) found = found || readFile(path(name)) == c.bytes;
-            EXPECT_TRUE(found) << "the bad file's bytes must be kept unchanged";
-        }
+        bool found = false;
+        for (const std::string& name : badFiles) found = found || readFile(path(name)) == damaged;
+        EXPECT_TRUE(found) << "the bad file's bytes must be kept unchanged";
+        EXPECT_EQ(store.getStringForKey("key1", "fresh"), "fresh");
 
         ASSERT_TRUE(store.setIntegerForKey("level", 1));
         store.close();
         EXPECT_EQ(queryColumn(dbPath(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
         ASSERT_TRUE(store.open(dbPath()));
         EXPECT_EQ(store.getIntegerForKey("level", 0), 1);
+    }
+}
+
+// A writer killed without closing leaves its latest commits only in the -wal log. If the main file
+// is damaged, the log must go aside with it, unchanged, and the fresh store must start empty.
+TEST_F(SettingsStoreTest, DamagedStoreTakesItsLogAlong) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&, int pageSize)> damage;
+    };
+    const Case cases[] = {
+        {"garbage over the main file", [](const std::string& p, int) { writeFile(p, std::string(8192, 'x')); }},
+        {"a page of zeros in the middle", [](const std::string& p, int pageSize) { zeroMiddlePage(p, pageSize); }},
+        {"a truncated main file", [](const std::string& p, int) { truncateToHalf(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : listFolder(dir_)) fs::remove(path(name));
+        fillStore(dbPath());
+        const int pageSize = std::stoi(queryColumn(dbPath(), "PRAGMA page_size").at(0));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            eng::SqliteSettingsStore store;
+            bool ok = store.open(dbPath());
+            for (int i = 0; i < 5; ++i) ok = ok && store.setStringForKey("late" + std::to_string(i), "in the log only");
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const std::string log = readFile(dbPath() + "-wal");
+        ASSERT_FALSE(log.empty()) << "the writer's commits should still be in its log";
+        ASSERT_TRUE(fs::exists(dbPath() + "-shm"));
+
+        c.damage(dbPath(), pageSize);
+        const std::string damaged = readFile(dbPath());
+        eng::LogCapture capture;
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(dbPath()));
+        EXPECT_TRUE(capture.contains(".bad-"));
+
+        const std::vector<std::string> aside = keptAside(dir_);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readFile(path(aside[0])), damaged) << "the damaged file changed on its way aside";
+        EXPECT_EQ(readFile(path(aside[0]) + "-wal"), log) << "the log must move with its store, unchanged";
+        EXPECT_TRUE(fs::exists(path(aside[0]) + "-shm"));
+
+        EXPECT_EQ(store.getStringForKey("key1", "fresh"), "fresh");
+        EXPECT_EQ(store.getStringForKey("late1", "fresh"), "fresh") << "the old log was replayed";
+        ASSERT_TRUE(store.setStringForKey("level", "1"));
+        store.close();
+        EXPECT_EQ(queryColumn(dbPath(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+        EXPECT_EQ(queryColumn(dbPath(), "SELECT key FROM settings"), std::vector<std::string>{"level"});
+    }
+}
+
+// Held by another connection: a second copy of the game, or a tool the player left open.
+TEST_F(SettingsStoreTest, LockedStoreOnlyFailsAndIsLeftAsItWas) {
+    struct Case {
+        const char* what;
+        const char* lockSql;
+    };
+    const Case cases[] = {
+        {"an exclusive transaction on a rollback-journal store",
+         "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE; INSERT INTO settings VALUES('other', 1);"},
+        {"exclusive locking mode on a WAL store",
+         "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; INSERT INTO settings VALUES('other', 1);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : listFolder(dir_)) fs::remove(path(name));
+        {
+            eng::SqliteSettingsStore store;
+            ASSERT_TRUE(store.open(dbPath()));
+            ASSERT_TRUE(store.setStringForKey("name", "Ada"));
+        }
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, c.lockSql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        const std::string bytes = readFile(dbPath());
+        const std::vector<std::string> names = listFolder(dir_);
+        {
+            eng::LogCapture capture;
+            eng::SqliteSettingsStore store(50);
+            EXPECT_FALSE(store.open(dbPath()));
+            EXPECT_FALSE(store.isOpen());
+            EXPECT_TRUE(capture.contains("locked")) << (capture.lines().empty() ? "" : capture.lines()[0]);
+        }
+        EXPECT_EQ(readFile(dbPath()), bytes);
+        EXPECT_EQ(listFolder(dir_), names);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(dbPath()));
+        EXPECT_EQ(store.getStringForKey("name", ""), "Ada");
+    }
+}
+
+// Permissions do not bind root, so the open runs in a child that gives up root first.
+TEST_F(SettingsStoreTest, StoreThatCannotBeWrittenOnlyFailsAndIsLeftAsItWas) {
+    struct Case {
+        const char* what;
+        mode_t folderMode, fileMode;
+    };
+    const Case cases[] = {
+        {"a read-only file", 0777, 0444},
+        {"a read-only folder", 0555, 0666},
+        {"an unreadable file", 0777, 0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : listFolder(dir_)) fs::remove(path(name));
+        {
+            eng::SqliteSettingsStore store;
+            ASSERT_TRUE(store.open(dbPath()));
+            ASSERT_TRUE(store.setStringForKey("name", "Ada"));
+        }
+        const std::string bytes = readFile(dbPath());
+        const std::vector<std::string> names = listFolder(dir_);
+        ASSERT_EQ(chmod(dbPath().c_str(), c.fileMode), 0);
+        ASSERT_EQ(chmod(dir_.c_str(), c.folderMode), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            constexpr uid_t kNobody = 65534;
+            if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(77);
+            eng::LogCapture capture;
+            eng::SqliteSettingsStore store;
+            if (store.open(dbPath())) _exit(1);
+            if (store.isOpen() || store.setStringForKey("name", "Bob")) _exit(2);
+            _exit(capture.contains(dbPath()) ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        chmod(dir_.c_str(), 0700);
+        chmod(dbPath().c_str(), 0644);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot give up root here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: writable after a failed open, 3: not logged";
+        EXPECT_EQ(readFile(dbPath()), bytes);
+        EXPECT_EQ(listFolder(dir_), names);
+
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(dbPath()));
+        EXPECT_EQ(store.getStringForKey("name", ""), "Ada");
+    }
+}
+
+TEST_F(SettingsStoreTest, OpenedStoreSyncsEveryCommitInFull) {
+    eng::SqliteSettingsStore store;
+    EXPECT_EQ(store.durability().synchronous, eng::SqliteSettingsStore::SyncLevel::Unknown);
+    EXPECT_EQ(store.durability().journalMode, "");
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open == 0 ? "a new store" : "an existing store");
+        ASSERT_TRUE(store.open(dbPath()));
+        const eng::SqliteSettingsStore::Durability durability = store.durability();
+        EXPECT_EQ(durability.journalMode, "wal");
+        EXPECT_EQ(durability.synchronous, eng::SqliteSettingsStore::SyncLevel::Full);
+        ASSERT_TRUE(store.setStringForKey("name", "Ada"));
     }
 }
 

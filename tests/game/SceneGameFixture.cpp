@@ -33,6 +33,11 @@ bool RecordingSettings::setStringForKey(const std::string& key, const std::strin
     return store_.setStringForKey(key, value);
 }
 
+bool RecordingSettings::setStrings(const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& value : values) record(value.first);
+    return store_.setStrings(values);
+}
+
 void RecordingSettings::record(const std::string& key) {
     writes.push_back({key, std::filesystem::exists(historyPath_)});
 }

@@ -44,6 +44,7 @@ public:
     bool setIntegerForKey(const std::string& key, int value) override;
     bool setInt64ForKey(const std::string& key, int64_t value) override;
     bool setStringForKey(const std::string& key, const std::string& value) override;
+    bool setStrings(const std::vector<std::pair<std::string, std::string>>& values) override;
 
     // While on, every write is refused, as by a full disk.
     void setFailWrites(bool fail) { store_.setFailWrites(fail); }

@@ -6,6 +6,8 @@
 
 namespace eng {
 
+class FileLayer;
+
 // A plain object owned by whoever needs it: tests make their own with their own folders.
 class FileUtils {
 public:
@@ -50,9 +52,19 @@ public:
     static std::string defaultDesktopWritablePath(const std::string& appFolder);
 
     // Replaces the file at path with exactly these bytes, or leaves the old file as it was: writes a
-    // temporary beside it, syncs it, renames it over the target and syncs the folder. False and one
-    // log line on failure. If only the final folder sync fails, the new content is already in place.
+    // temporary beside it (path.tmp.<pid>.<n>), syncs it, renames it over the target and syncs the
+    // folder. False and one log line on failure. If only opening or syncing the folder fails, the
+    // new content is already in place but may not survive a power cut. The first form makes its
+    // calls through the real system; the second through the given layer.
     static bool writeFileDurably(const std::string& path, const std::string& bytes);
+    static bool writeFileDurably(FileLayer& layer, const std::string& path, const std::string& bytes);
+
+    // Deletes the temporaries that durable writes of target left beside it when they were cut off
+    // (regular files named exactly target.tmp.<pid>.<n>), except those of another live process,
+    // which may be writing one right now. Ours go too, because a restarted game is often given its
+    // crashed predecessor's pid: call this before this process starts writing target. Returns how
+    // many were deleted.
+    static int removeStaleTemporaries(const std::string& target);
 
 private:
     bool readWholeFile(const std::string& name, std::string& out) const;

@@ -19,6 +19,15 @@ public:
 
     void scheduleUpdate(Node* target);
     void unscheduleUpdate(Node* target);
+    // A timer fires once per whole interval of frame time: the part of a frame left over after a
+    // firing counts towards the next one, so an interval that is not a whole number of frames, or
+    // is shorter than a frame, keeps its average rate (0.005 s fires 2000 times in 10 s of 1/60 s
+    // frames). A long frame fires a timer once for every interval it covered, up to this many
+    // times. Beyond the cap the missed firings are dropped, not owed to later frames: the timer
+    // goes on at its own rhythm from the next whole interval after the long frame, and a timer
+    // with a repeat count still makes all its calls, later. An interval of 0 fires once per frame.
+    static constexpr int kMaxCatchUpFirings = 64;
+
     // Replaces a live timer with the same key and target.
     void schedule(Node* target, const std::string& key, std::function<void(float)> fn,
                   float interval, unsigned repeat, float delay);

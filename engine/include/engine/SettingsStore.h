@@ -5,7 +5,9 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,6 +26,10 @@ public:
     virtual bool setIntegerForKey(const std::string& key, int value) = 0;
     virtual bool setInt64ForKey(const std::string& key, int64_t value) = 0;
     virtual bool setStringForKey(const std::string& key, const std::string& value) = 0;
+    // Stores every pair in one durable commit, so that a crash leaves either all of them or none:
+    // a record and its backup can never disagree. A key given twice keeps its last value. False
+    // when the commit could not be made, and then nothing has changed.
+    virtual bool setStrings(const std::vector<std::pair<std::string, std::string>>& values) = 0;
 };
 
 // For tests of game code: converts like the database store, and can be told to refuse writes.
@@ -38,6 +44,7 @@ public:
     bool setIntegerForKey(const std::string& key, int value) override;
     bool setInt64ForKey(const std::string& key, int64_t value) override;
     bool setStringForKey(const std::string& key, const std::string& value) override;
+    bool setStrings(const std::vector<std::pair<std::string, std::string>>& values) override;
 
 private:
     std::map<std::string, std::variant<int64_t, std::string>> values_;
@@ -48,17 +55,29 @@ private:
 // KEY, value) with integers as INTEGER and strings as TEXT. Safe to share between threads.
 class SqliteSettingsStore final : public SettingsStore {
 public:
-    SqliteSettingsStore();
+    // How the open store protects a commit against a crash or a power cut, as SQLite reports it
+    // for this store's own connection (the sync level is per connection, so no other can tell).
+    enum class SyncLevel { Unknown, Off, Normal, Full, Extra };
+    struct Durability {
+        std::string journalMode;  // "wal", or "delete" where the filesystem cannot share memory
+        SyncLevel synchronous = SyncLevel::Unknown;
+    };
+
+    // busyTimeoutMillis: how long an open or a write waits for another process holding the lock.
+    explicit SqliteSettingsStore(int busyTimeoutMillis = 5000);
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
     SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
 
     // path is the full path of settings.db. A file that is not a sound database is renamed to
-    // <path>.bad-<unix time> (kept, never deleted) and a fresh one is started. False, with sets
-    // failing, only when no usable database can be had; a busy or unreadable store is left as is.
+    // <path>.bad-<unix time> (kept, never deleted, its -wal and -shm moved with it unchanged) and
+    // a fresh one is started. False, with sets failing, only when no usable database can be had;
+    // a busy, locked, unreadable or read-only store is left as it is.
     bool open(const std::string& path);
     void close();
     bool isOpen() const;
+    // Empty mode and Unknown level when the store is not open.
+    Durability durability() const;
 
     int getIntegerForKey(const std::string& key, int def) override;
     int64_t getInt64ForKey(const std::string& key, int64_t def) override;
@@ -66,6 +85,7 @@ public:
     bool setIntegerForKey(const std::string& key, int value) override;
     bool setInt64ForKey(const std::string& key, int64_t value) override;
     bool setStringForKey(const std::string& key, const std::string& value) override;
+    bool setStrings(const std::vector<std::pair<std::string, std::string>>& values) override;
 
 private:
     enum class OpenResult { Ok, BadFile, Failed };
@@ -75,12 +95,15 @@ private:
     // True when the key exists with a non-null value; fills number and/or text as asked.
     bool lookup(const std::string& key, int64_t* number, std::string* text);
     bool store(const std::string& key, const int64_t* number, const std::string* text);
+    // The caller holds the lock and has an open store; returns SQLite's step result.
+    int upsertLocked(const std::string& key, const int64_t* number, const std::string* text);
 
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     std::string path_;
+    const int busyTimeoutMillis_;
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 // Finds read-only game files along search paths and writes player files so a crash never leaves half of one.
 #include "engine/FileUtils.h"
 
+#include "engine/FileLayer.h"
 #include "engine/Log.h"
 
 #include <algorithm>
@@ -8,9 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -52,10 +55,10 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAll(FileLayer& layer, int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = layer.write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -65,13 +68,15 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Opens a temporary that no other writer of the same target can be using. O_EXCL with our own names
-// (rather than mkstemp) keeps the usual 0666-minus-umask permissions of the file it will replace.
-int createTemporary(const std::string& target, std::string& tempPath) {
+std::string temporaryPrefix(const std::string& target) { return target + ".tmp."; }
+
+// Opens a temporary that no other writer of the same target can be using. The pid in the name is
+// what lets a later run tell a crashed writer's leftovers from a live writer's file.
+int createTemporary(FileLayer& layer, const std::string& target, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 16; ++attempt) {
-        tempPath = target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        tempPath = temporaryPrefix(target) + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        const int fd = layer.createExclusive(tempPath);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -91,6 +96,22 @@ std::string absolutePath(const std::string& path) {
 }
 
 std::string describeErrno(int error) { return error == ENOENT ? "it does not exist" : std::strerror(error); }
+
+// The pid of a name "<pid>.<n>" (both plain decimal), or 0 when the name is anything else.
+pid_t temporaryOwner(const std::string& rest) {
+    const size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos || dot + 1 == rest.size() || dot > 9) return 0;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (i != dot && (rest[i] < '0' || rest[i] > '9')) return 0;
+    }
+    return static_cast<pid_t>(std::stol(rest.substr(0, dot)));
+}
+
+// EPERM means the process exists but belongs to someone else: still alive.
+bool isOtherLiveProcess(pid_t pid) {
+    if (pid == ::getpid()) return false;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
 
 }  // namespace
 
@@ -227,26 +248,33 @@ std::string FileUtils::defaultDesktopWritablePath(const std::string& appFolder) 
 }
 
 bool FileUtils::writeFileDurably(const std::string& path, const std::string& bytes) {
+    PosixFileLayer posix;
+    return writeFileDurably(posix, path, bytes);
+}
+
+bool FileUtils::writeFileDurably(FileLayer& layer, const std::string& path, const std::string& bytes) {
     std::string tempPath;
-    const int fd = createTemporary(path, tempPath);
+    const int fd = createTemporary(layer, path, tempPath);
     if (fd < 0) {
         logLine("files: cannot create a temporary beside %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     const char* failedStep = nullptr;
-    if (!writeAll(fd, bytes)) failedStep = "write";
-    else if (::fsync(fd) != 0) failedStep = "sync";
+    // The sync before the rename is what makes the rename safe: without it a power cut can leave
+    // the new name pointing at a file whose bytes never reached the disk.
+    if (!writeAll(layer, fd, bytes)) failedStep = "write";
+    else if (layer.sync(fd) != 0) failedStep = "sync";
     int savedErrno = errno;
-    if (::close(fd) != 0 && failedStep == nullptr) {
+    if (layer.close(fd) != 0 && failedStep == nullptr) {
         failedStep = "close";
         savedErrno = errno;
     }
-    if (failedStep == nullptr && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+    if (failedStep == nullptr && layer.rename(tempPath, path) != 0) {
         failedStep = "rename";
         savedErrno = errno;
     }
     if (failedStep != nullptr) {
-        ::unlink(tempPath.c_str());
+        layer.unlink(tempPath);
         logLine("files: cannot save %s (%s failed: %s); the old file is unchanged", path.c_str(), failedStep,
                 std::strerror(savedErrno));
         return false;
@@ -254,14 +282,39 @@ bool FileUtils::writeFileDurably(const std::string& path, const std::string& byt
 
     // Without this the rename itself may be lost on power failure, bringing the old file back.
     const std::string folder = folderOf(path);
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0 || ::fsync(dirFd) != 0) {
+    const int dirFd = layer.openDirectory(folder);
+    if (dirFd < 0 || layer.sync(dirFd) != 0) {
         logLine("files: saved %s but cannot sync its folder: %s", path.c_str(), std::strerror(errno));
-        if (dirFd >= 0) ::close(dirFd);
+        if (dirFd >= 0) layer.close(dirFd);
         return false;
     }
-    ::close(dirFd);
+    layer.close(dirFd);
     return true;
+}
+
+int FileUtils::removeStaleTemporaries(const std::string& target) {
+    const std::string folder = folderOf(target);
+    const size_t slash = target.rfind('/');
+    const std::string prefix = temporaryPrefix(slash == std::string::npos ? target : target.substr(slash + 1));
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        if (errno != ENOENT) logLine("files: cannot list %s for leftover temporaries: %s", folder.c_str(), std::strerror(errno));
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const pid_t owner = temporaryOwner(name.substr(prefix.size()));
+        if (owner <= 0 || isOtherLiveProcess(owner)) continue;
+        const std::string path = joinPath(folder, name);
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+        else logLine("files: cannot remove leftover %s: %s", path.c_str(), std::strerror(errno));
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 }  // namespace eng

@@ -5,13 +5,9 @@
 #include "engine/Node.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
-
-namespace {
-// A long stall (a debugger pause, say) should not fire one timer thousands of times in one frame.
-constexpr int kMaxFiringsPerFrame = 64;
-}
 
 void Scheduler::scheduleUpdate(Node* target) {
     for (auto& u : updaters_)
@@ -88,7 +84,15 @@ void Scheduler::update(double dt, uint64_t frame) {
         if (t->removed || t->startFrame >= frame || !t->target->isTicking()) continue;
         t->elapsed += dt;
         int firings = 0;
-        while (!t->removed && t->elapsed + kTimeEpsilon >= t->nextFire && firings < kMaxFiringsPerFrame) {
+        while (!t->removed && t->elapsed + kTimeEpsilon >= t->nextFire) {
+            if (firings == kMaxCatchUpFirings) {
+                // A long stall (a debugger pause, a phone waking up) must not fire one timer
+                // thousands of times, in this frame or spread over the next ones: drop what is
+                // left and resume at the next whole interval, keeping the timer's own rhythm.
+                const double behind = t->elapsed + kTimeEpsilon - t->nextFire;
+                t->nextFire += (std::floor(behind / t->interval) + 1) * t->interval;
+                break;
+            }
             ++firings;
             const bool last = t->remaining == 0;
             if (!last && t->remaining != Node::kRepeatForever) --t->remaining;

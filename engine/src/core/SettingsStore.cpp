@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <vector>
 
 namespace eng {
 namespace {
@@ -32,24 +33,44 @@ bool pathExists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+constexpr const char* kCompanions[] = {"-wal", "-shm"};
+
 // Renames rather than deletes: whatever is in a file we cannot read may still be a player's progress.
 // The -wal and -shm companions move too, or SQLite would replay the old log into the fresh file.
+// They move first: cut off half-way, a store left without its log is only found bad again (the log
+// is kept aside), whereas a fresh store beside the old log would take the log for its own.
 bool moveAside(const std::string& path, std::string& aside, std::string& why) {
     const std::string base = path + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr)));
     aside = base;
-    for (int n = 1; pathExists(aside) || pathExists(aside + "-wal"); ++n) aside = base + "-" + std::to_string(n);
-    if (::rename(path.c_str(), aside.c_str()) != 0) {
-        why = "cannot rename it: " + std::string(std::strerror(errno));
-        return false;
-    }
-    for (const char* companion : {"-wal", "-shm"}) {
+    auto taken = [](const std::string& name) {
+        return pathExists(name) || pathExists(name + kCompanions[0]) || pathExists(name + kCompanions[1]);
+    };
+    for (int n = 1; taken(aside); ++n) aside = base + "-" + std::to_string(n);
+    std::vector<const char*> moved;
+    auto putBack = [&] {
+        for (const char* companion : moved) ::rename((aside + companion).c_str(), (path + companion).c_str());
+    };
+    for (const char* companion : kCompanions) {
         const std::string from = path + companion;
-        if (::rename(from.c_str(), (aside + companion).c_str()) != 0 && errno != ENOENT) {
+        if (::rename(from.c_str(), (aside + companion).c_str()) == 0) {
+            moved.push_back(companion);
+        } else if (errno != ENOENT) {
             why = "cannot rename " + from + ": " + std::strerror(errno);
+            putBack();
             return false;
         }
     }
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        why = "cannot rename it: " + std::string(std::strerror(errno));
+        putBack();
+        return false;
+    }
     return true;
+}
+
+std::string columnText(sqlite3_stmt* statement) {
+    const unsigned char* text = sqlite3_column_text(statement, 0);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
 
 // Frees a statement's bindings and resets it on every way out of a lookup or a store.
@@ -66,6 +87,14 @@ public:
 private:
     sqlite3_stmt* statement_;
 };
+
+// Closing the last connection to a store in WAL mode copies the log into the main file and deletes
+// the log. Into a damaged file, that would change what we are about to keep aside and lose the
+// log's own copy of the player's latest commits.
+void closeDamaged(sqlite3* db, bool damaged) {
+    if (damaged && db != nullptr) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(db);
+}
 
 }  // namespace
 
@@ -109,9 +138,15 @@ bool MemorySettingsStore::setStringForKey(const std::string& key, const std::str
     return true;
 }
 
+bool MemorySettingsStore::setStrings(const std::vector<std::pair<std::string, std::string>>& values) {
+    if (failWrites_) return false;
+    for (const auto& [key, value] : values) values_[key] = value;
+    return true;
+}
+
 // ---- SqliteSettingsStore ----
 
-SqliteSettingsStore::SqliteSettingsStore() = default;
+SqliteSettingsStore::SqliteSettingsStore(int busyTimeoutMillis) : busyTimeoutMillis_(busyTimeoutMillis) {}
 
 SqliteSettingsStore::~SqliteSettingsStore() { close(); }
 
@@ -149,22 +184,29 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     // Only evidence about the file's contents makes it "bad". Busy, out of memory, out of space or
     // an I/O error say nothing against the data, and moving a healthy store aside would look to the
     // player exactly like losing their progress.
+    // A file that cannot be opened at all (no permission, say) is no evidence either.
     auto fail = [&](const char* step, int code, bool badIfSchema) {
         const int primary = code & 0xff;
         why = std::string(step) + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+        const bool bad =
+            primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || (badIfSchema && primary == SQLITE_ERROR);
         sqlite3_finalize(select);
         sqlite3_finalize(upsert);
-        sqlite3_close_v2(db);
-        const bool bad = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ||
-                         (primary == SQLITE_CANTOPEN && pathExists(path)) ||
-                         (badIfSchema && primary == SQLITE_ERROR);
+        closeDamaged(db, bad);
         return bad ? OpenResult::BadFile : OpenResult::Failed;
     };
 
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail("open", rc, false);
+    // SQLite quietly falls back to reading a file it may not write. Every save would then fail, so
+    // say so now, while the game can still tell the player, and leave the file alone.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        why = "the file is read-only";
+        sqlite3_close_v2(db);
+        return OpenResult::Failed;
+    }
     // Another instance of the game (or a tool) may briefly hold the lock.
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, busyTimeoutMillis_);
 
     sqlite3_stmt* pragma = nullptr;
     rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &pragma, nullptr);
@@ -173,27 +215,13 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
         sqlite3_finalize(pragma);
         return fail("integrity check", rc, false);
     }
-    const unsigned char* verdict = sqlite3_column_text(pragma, 0);
-    const std::string integrity = verdict != nullptr ? reinterpret_cast<const char*>(verdict) : "";
+    const std::string integrity = columnText(pragma);
     sqlite3_finalize(pragma);
     if (integrity != "ok") {
         why = "integrity check: " + integrity;
-        sqlite3_close_v2(db);
+        closeDamaged(db, true);
         return OpenResult::BadFile;
     }
-
-    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &pragma, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(pragma);
-    if (rc != SQLITE_ROW) {
-        sqlite3_finalize(pragma);
-        return fail("journal mode", rc, false);
-    }
-    const unsigned char* mode = sqlite3_column_text(pragma, 0);
-    const std::string journalMode = mode != nullptr ? reinterpret_cast<const char*>(mode) : "";
-    sqlite3_finalize(pragma);
-    // Some filesystems cannot share memory for WAL. The rollback journal with FULL sync is still
-    // durable, only slower, so keep the player's game running.
-    if (journalMode != "wal") logLine("settings: %s stays in %s journal mode", path.c_str(), journalMode.c_str());
 
     rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail("synchronous", rc, false);
@@ -210,6 +238,20 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                             -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
     if (rc != SQLITE_OK) return fail("prepare write", rc, true);
+
+    // Only once the layout is known to be ours: switching the mode rewrites the file's header, and a
+    // file that turns out not to be ours must be kept aside exactly as it was found.
+    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &pragma, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(pragma);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(pragma);
+        return fail("journal mode", rc, false);
+    }
+    const std::string journalMode = columnText(pragma);
+    sqlite3_finalize(pragma);
+    // Some filesystems cannot share memory for WAL. The rollback journal with FULL sync is still
+    // durable, only slower, so keep the player's game running.
+    if (journalMode != "wal") logLine("settings: %s stays in %s journal mode", path.c_str(), journalMode.c_str());
 
     db_ = db;
     select_ = select;
@@ -236,6 +278,27 @@ void SqliteSettingsStore::closeLocked() {
 bool SqliteSettingsStore::isOpen() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return db_ != nullptr;
+}
+
+SqliteSettingsStore::Durability SqliteSettingsStore::durability() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Durability result;
+    if (db_ == nullptr) return result;
+    sqlite3_stmt* pragma = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &pragma, nullptr) == SQLITE_OK &&
+        sqlite3_step(pragma) == SQLITE_ROW) {
+        result.journalMode = columnText(pragma);
+    }
+    sqlite3_finalize(pragma);
+    pragma = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA synchronous", -1, &pragma, nullptr) == SQLITE_OK &&
+        sqlite3_step(pragma) == SQLITE_ROW) {
+        constexpr SyncLevel kLevels[] = {SyncLevel::Off, SyncLevel::Normal, SyncLevel::Full, SyncLevel::Extra};
+        const int level = sqlite3_column_int(pragma, 0);
+        if (level >= 0 && level < 4) result.synchronous = kLevels[level];
+    }
+    sqlite3_finalize(pragma);
+    return result;
 }
 
 bool SqliteSettingsStore::lookup(const std::string& key, int64_t* number, std::string* text) {
@@ -268,16 +331,49 @@ bool SqliteSettingsStore::store(const std::string& key, const int64_t* number, c
         logLine("settings: store not open; \"%s\" was not saved", key.c_str());
         return false;
     }
-    StatementUse use(upsert_);
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (number != nullptr) sqlite3_bind_int64(upsert_, 2, *number);
-    else sqlite3_bind_text(upsert_, 2, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(upsert_);
-    if (rc != SQLITE_DONE) {
+    if (upsertLocked(key, number, text) != SQLITE_DONE) {
         logLine("settings: cannot save \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
         return false;
     }
     return true;
+}
+
+int SqliteSettingsStore::upsertLocked(const std::string& key, const int64_t* number, const std::string* text) {
+    StatementUse use(upsert_);
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (number != nullptr) sqlite3_bind_int64(upsert_, 2, *number);
+    else sqlite3_bind_text(upsert_, 2, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+    return sqlite3_step(upsert_);
+}
+
+bool SqliteSettingsStore::setStrings(const std::vector<std::pair<std::string, std::string>>& values) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (db_ == nullptr) {
+        logLine("settings: store not open; %zu values were not saved", values.size());
+        return false;
+    }
+    if (values.empty()) return true;
+    // IMMEDIATE takes the write lock before anything is written, so a store held by another
+    // process fails here, after the busy wait, rather than half-way through.
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const char* failedKey = nullptr;
+    if (rc == SQLITE_OK) {
+        for (const auto& [key, value] : values) {
+            rc = upsertLocked(key, nullptr, &value);
+            if (rc != SQLITE_DONE) {
+                failedKey = key.c_str();
+                break;
+            }
+        }
+        if (failedKey == nullptr) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (failedKey == nullptr && rc == SQLITE_OK) return true;
+    const std::string message = sqlite3_errmsg(db_);  // before the rollback replaces it
+    if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    logLine("settings: cannot save %zu values to %s (at %s%s%s): %s; none of them was saved", values.size(),
+            path_.c_str(), failedKey != nullptr ? "\"" : "", failedKey != nullptr ? failedKey : "the commit",
+            failedKey != nullptr ? "\"" : "", message.c_str());
+    return false;
 }
 
 int SqliteSettingsStore::getIntegerForKey(const std::string& key, int def) {
