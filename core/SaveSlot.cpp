@@ -6,6 +6,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "engine/SlotFile.h"
 
 #include <utility>
 #include <vector>
@@ -14,21 +15,18 @@ namespace {
 
 eng::SettingsStore& store() { return eng::Director::get().getSettings(); }
 
-// The record and its backup go together or not at all: a save either lands whole, with the text it
-// replaced as the backup, or changes nothing.
-bool storeTogether(eng::SettingsStore& settings, const std::vector<std::pair<std::string, std::string>>& values) {
-    for (const auto& [key, value] : values) {
-        if (!settings.setStringForKey(key, value)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 SaveSlot::SaveSlot(SaveSlotSpec spec, Check check) : spec_(std::move(spec)), check_(std::move(check)) {}
 
-std::string SaveSlot::copyPath() const {
-    return eng::Director::get().getFileUtils().writableFile(spec_.copyFile);
+SaveSlot::~SaveSlot() = default;
+
+eng::SlotFile* SaveSlot::copy() {
+    // Where the writable folder is now: tests and tools may point the director at another.
+    const std::string path = eng::Director::get().getFileUtils().writableFile(spec_.copyFile);
+    if (path.empty()) return nullptr;
+    if (!copy_ || copy_->path() != path) copy_ = std::make_unique<eng::SlotFile>(path);
+    return copy_.get();
 }
 
 std::string SaveSlot::keepAside(const std::string& key, const std::string& text) const {
@@ -44,8 +42,8 @@ std::string SaveSlot::keepAside(const std::string& key, const std::string& text)
 
 void SaveSlot::refreshCopy(const std::string& text) {
     if (copyKnown_ && copyText_ == text) return;
-    const std::string path = copyPath();
-    if (!path.empty() && eng::FileUtils::writeFileDurably(path, text)) {
+    eng::SlotFile* file = copy();
+    if (file && file->write(text)) {
         copyText_ = text;
         copyKnown_ = true;
         copyFailureLogged_ = false;
@@ -90,12 +88,18 @@ bool SaveSlot::read(std::string& text, std::string* error) {
         }
     }
 
-    std::string copy;
-    const std::string copyFile = copyPath();
-    // A copy that is not there reads as empty: it is known to hold nothing.
-    copyKnown_ = !copyFile.empty() && (eng::FileUtils::readFile(copyFile, copy) || copy.empty());
-    copyText_ = copy;
-    if (!copy.empty() && !take(Source::Copy, copy) && from == Source::None) {
+    std::string copyText;
+    std::string copyWhy;
+    eng::SlotFile* copyFile = copy();
+    // What a rewrite cut short by a kill left beside the copy.
+    if (copyFile) eng::FileUtils::removeStaleTemporaries(copyFile->path());
+    const bool copyRead = copyFile && copyFile->read(copyText, &copyWhy);
+    // A copy that is not there is known to hold nothing.
+    copyKnown_ = copyRead || copyWhy == "it does not exist";
+    copyText_ = copyText;
+    if (copyFile && !copyRead && !copyKnown_ && from == Source::None) {
+        note("the copy " + spec_.copyFile + " is unusable (" + copyWhy + ")");
+    } else if (copyRead && !take(Source::Copy, copyText) && from == Source::None) {
         note("the copy " + spec_.copyFile + " is unusable (" + why + ")");
     }
 
@@ -178,7 +182,9 @@ bool SaveSlot::save(const std::string& text) {
     std::vector<std::pair<std::string, std::string>> values;
     if (!lastGood_.empty()) values.emplace_back(spec_.backupKey, lastGood_);
     values.emplace_back(spec_.key, text);
-    if (!storeTogether(settings, values)) {
+    // The record and its backup go together or not at all, in one durable commit: a save either
+    // lands whole, with the text it replaced as the backup, or changes nothing.
+    if (!settings.setStrings(values)) {
         eng::logLine("%s failed: the settings store did not keep %s; the game goes on from memory and the next save "
                      "tries again",
                      spec_.saveLog.c_str(), spec_.key.c_str());

@@ -2,7 +2,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace eng {
+class SlotFile;
+}
 
 // What tells one record's slot from another's. The player record and the owned-level save differ
 // only in these; the sequence they go through is SaveSlot's.
@@ -12,7 +17,7 @@ struct SaveSlotSpec {
     std::string flagKey;       // 1 once the slot has been started, e.g. "FIRST"
     int* flag = nullptr;       // the process-wide copy of that flag, loaded at launch
     std::string startingFile;  // a new player's text: the writable folder's copy first, then the shipped one
-    std::string copyFile;      // the outside copy in the writable folder, written whole or not at all
+    std::string copyFile;      // the outside copy in the writable folder, an eng::SlotFile
     std::string readLog;       // the line logged when a started slot is read, e.g. "READ MYINFO"
     std::string saveLog;       // the line logged by every save, e.g. "SAVE MYINFO"
 };
@@ -35,6 +40,7 @@ public:
     using Check = std::function<bool(const std::string& text, std::string& why)>;
 
     SaveSlot(SaveSlotSpec spec, Check check);
+    ~SaveSlot();
 
     // On true `text` is the winner, the caller applies it. False, with one log line and the reason
     // in `error`, only when no text anywhere passes the check; nothing is written then.
@@ -53,7 +59,8 @@ public:
 private:
     // Keeps a text that failed the check under a key of its own; the key, or "" if it was not kept.
     std::string keepAside(const std::string& key, const std::string& text) const;
-    std::string copyPath() const;
+    // The outside copy in the writable folder as it is now; null when none is set.
+    eng::SlotFile* copy();
     // Brings the outside copy up to `text` unless it is known to hold it already.
     void refreshCopy(const std::string& text);
 
@@ -62,6 +69,7 @@ private:
     bool read_ = false;
     Source source_ = Source::None;
     std::string lastGood_;
+    std::unique_ptr<eng::SlotFile> copy_;
     std::string copyText_;
     bool copyKnown_ = false;
     // The flag must only be stored once the text it vouches for is; a save retries it.

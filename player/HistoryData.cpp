@@ -68,6 +68,9 @@ void HistoryData::readData() {
     read_ = true;
     changed_ = false;
     eng::FileUtils& files = eng::Director::get().getFileUtils();
+    // What a save cut short by a kill left beside the file.
+    const std::string own = files.getWritablePath().empty() ? "" : files.writableFile(kFileName);
+    if (!own.empty()) eng::FileUtils::removeStaleTemporaries(own);
     const std::string path = files.fullPathPreferringWritable(kFileName);
     if (path.empty()) return;
 

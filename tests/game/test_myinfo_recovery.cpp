@@ -8,6 +8,7 @@
 
 #include "engine/Clock.h"
 #include "engine/SettingsStore.h"
+#include "engine/SlotFile.h"
 
 #include <gtest/gtest.h>
 
@@ -245,7 +246,9 @@ TEST_F(RecoveryTest, BackupFollowsTheSaves) {
     EXPECT_EQ(settings->getStringForKey("MYINFO_BAK", ""), first);
 
     // The newest save damaged: the copy beside the store holds it whole, so nothing is lost.
-    EXPECT_EQ(readFile(dir.file("writable/myinfo.copy")), settings->getStringForKey("MYINFO", ""));
+    std::string copied;
+    ASSERT_TRUE(eng::SlotFile(dir.file("writable/myinfo.copy")).read(copied));
+    EXPECT_EQ(copied, settings->getStringForKey("MYINFO", ""));
     settings->setStringForKey("MYINFO", "7;12");
     MyInfoData& again = fresh();
     ASSERT_TRUE(again.readMyInfo());
