@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,21 @@ TEST_F(HistoryEdgesTest, EverySaveOfTheRecordWritesTheHistoryToo) {
     ASSERT_TRUE(data.saveMyInfo());
     EXPECT_NE(readFile(historyFile()).find("a sale;"), std::string::npos) << "a kill now loses nothing the record counts";
     EXPECT_NE(readFile(historyFile()).find("kept;"), std::string::npos);
+}
+
+TEST_F(HistoryEdgesTest, LeftoversOfSavesCutShortAreRemovedAtLaunch) {
+    // As a kill in the middle of a save leaves them: this process's pid stands for a dead one's,
+    // since a restarted game may well be given it again.
+    std::filesystem::create_directories(dir.file("writable"));
+    const std::string pid = std::to_string(getpid());
+    for (const std::string& name : {"history.dat.tmp." + pid + ".0", "myinfo.copy.tmp." + pid + ".3"})
+        writeFile(dir.file("writable/" + name), "half a save");
+    writeFile(dir.file("writable/history.dat.keep"), "not a leftover");
+    Singleton<HistoryData>::instance()->readData();
+    ASSERT_TRUE(Singleton<MyInfoData>::instance()->readMyInfo());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("writable/history.dat.tmp." + pid + ".0")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("writable/myinfo.copy.tmp." + pid + ".3")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("writable/history.dat.keep")));
 }
 
 TEST_F(HistoryEdgesTest, AHugeFileIsReadNoFurtherThanItsFirstEntriesCanReach) {
