@@ -20,10 +20,14 @@ struct World {
     World() {
         eng::setLogSink([](const std::string&) {});
         files.setSearchPaths({BEDROCKLY_ASSETS_DIR});
-        char folder[] = "/tmp/fuzz-hold-XXXXXX";
-        if (!mkdtemp(folder)) std::abort();
-        files.setWritablePath(folder);
-        made = folder;
+        // Memory-backed where there is one: a read brings the outside copy up to date, durably.
+        char folder[] = "/dev/shm/fuzz-hold-XXXXXX";
+        char fallback[] = "/tmp/fuzz-hold-XXXXXX";
+        const char* where = mkdtemp(folder);
+        if (!where) where = mkdtemp(fallback);
+        if (!where) std::abort();
+        files.setWritablePath(where);
+        made = where;
         director.setFileUtils(&files);
         if (!levels.readLevelData()) std::abort();
     }

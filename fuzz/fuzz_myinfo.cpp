@@ -27,7 +27,13 @@ struct World {
     World() {
         eng::setLogSink([](const std::string&) {});
         files.setSearchPaths({BEDROCKLY_ASSETS_DIR});
-        files.setWritablePath("/tmp/bedrockly-fuzz-myinfo");
+        // Memory-backed where there is one: a read brings the outside copy up to date, durably.
+        char folder[] = "/dev/shm/fuzz-myinfo-XXXXXX";
+        char fallback[] = "/tmp/fuzz-myinfo-XXXXXX";
+        const char* made = mkdtemp(folder);
+        if (!made) made = mkdtemp(fallback);
+        if (!made) std::abort();
+        files.setWritablePath(made);
         director.setFileUtils(&files);
         if (!Singleton<QuestData>::instance()->readQuestData()) std::abort();
     }
