@@ -595,6 +595,29 @@ TEST_F(SettingsStoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
              ASSERT_TRUE(file.good());
          },
          false, ""},
+        // SQLite reports these two as plain errors, not as damage; left in place, either would keep
+        // the game from ever opening its store again.
+        {"a database of a schema format from the future",
+         [](const std::string& p) {
+             {
+                 eng::SqliteSettingsStore store;
+                 ASSERT_TRUE(store.open(p));
+                 ASSERT_TRUE(store.setIntegerForKey("level", 3));
+             }
+             std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(44);  // the schema format number, 1 to 4
+             file << std::string("\0\0\0\5", 4);
+             ASSERT_TRUE(file.good());
+         },
+         false, ""},
+        {"a database with an index named like the table",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(a); CREATE INDEX settings ON t(a)", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         },
+         false, ""},
         // A second bad file within the same second must not overwrite the first one set aside.
         {"garbage again", [&garbage](const std::string& p) { writeFile(p, "second " + garbage); }, true, "second " + garbage},
     };

@@ -171,7 +171,9 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     if (rc == SQLITE_OK) rc = sqlite3_step(pragma);
     if (rc != SQLITE_ROW) {
         sqlite3_finalize(pragma);
-        return fail("integrity check", rc, false);
+        // The pragma itself cannot be wrong, so a plain error comes from reading the file's schema
+        // ("unsupported file format", a collation nobody defines): that file will never open.
+        return fail("integrity check", rc, true);
     }
     const unsigned char* verdict = sqlite3_column_text(pragma, 0);
     const std::string integrity = verdict != nullptr ? reinterpret_cast<const char*>(verdict) : "";
@@ -200,7 +202,8 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     // No declared type on value: a declared one would give it affinity and turn "007" into 7.
     rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value)", nullptr, nullptr,
                       nullptr);
-    if (rc != SQLITE_OK) return fail("create table", rc, false);
+    // Fails with a plain error only when the file already has something else by that name.
+    if (rc != SQLITE_OK) return fail("create table", rc, true);
 
     rc = sqlite3_prepare_v3(db, "SELECT value FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                             &select, nullptr);
