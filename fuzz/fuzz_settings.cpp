@@ -44,7 +44,7 @@ struct World {
 };
 
 // Keys the game keeps, and values whose type and bytes must come back exactly.
-const char* const kKeys[] = {"MYINFO", "MYINFO_BAK", "MYHOLD", "MYHOLD_BAK", "HOLD", "SOUND", "EFFECT"};
+const char* const kKeys[] = {"MYINFO", "MYINFO_BAK", "MYHOLD", "MYHOLD_BAK", "HOLD", "SOUND", "EFFECT", "NAME"};
 const std::string kText = std::string("007 ") + '\0' + " after a zero byte, and \xED\x95\x9C";
 const int64_t kNumber = INT64_MIN;
 
@@ -58,7 +58,7 @@ void readEverything(eng::SqliteSettingsStore& store) {
 
 bool holdsWhatWasSaved(eng::SqliteSettingsStore& store) {
     return store.getStringForKey("MYINFO", "") == kText && store.getInt64ForKey("HOLD", 0) == kNumber &&
-           store.getIntegerForKey("HOLD", 0) == INT32_MIN && store.getStringForKey("SOUND", "") == "1";
+           store.getIntegerForKey("HOLD", 0) == INT32_MIN && store.getStringForKey("SOUND", "") == "1" && store.getStringForKey("NAME", "") == "007";
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!store.open(world.path)) std::abort();
         readEverything(store);
         if (!store.setStringForKey("MYINFO", kText) || !store.setInt64ForKey("HOLD", kNumber) ||
-            !store.setIntegerForKey("SOUND", 1))
+            !store.setIntegerForKey("SOUND", 1) || !store.setStringForKey("NAME", "007"))
             std::abort();
         if (!holdsWhatWasSaved(store)) std::abort();
     }

@@ -618,6 +618,49 @@ TEST_F(SettingsStoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
              sqlite3_close(db);
          },
          false, ""},
+        // A run of 0xFF bytes pushed into the schema text: SQLite says "out of memory" at every
+        // open of this one-page file.
+        {"a schema that reads as out of memory",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "PRAGMA page_size=512; CREATE TABLE settings(key TEXT PRIMARY KEY, value)",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+             std::string bytes = readFile(p);
+             const size_t at = bytes.find("CREATE TABLE settings");
+             ASSERT_NE(at, std::string::npos);
+             bytes.insert(at + 12, std::string(51, '\xff'));
+             writeFile(p, bytes);
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             const int rc = sqlite3_exec(db, "PRAGMA integrity_check", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             ASSERT_EQ(rc, SQLITE_NOMEM) << "this SQLite reads the damage differently; the case needs another file";
+         },
+         false, ""},
+        // Sound databases with a table by that name, but one that would turn "007" into 7 or refuse
+        // every save.
+        {"a settings table with a typed value",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         },
+         false, ""},
+        {"a settings table with a trigger",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db,
+                                    "CREATE TABLE settings(key TEXT PRIMARY KEY, value);"
+                                    "CREATE TRIGGER refuse BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'no'); END",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+         },
+         false, ""},
         // A second bad file within the same second must not overwrite the first one set aside.
         {"garbage again", [&garbage](const std::string& p) { writeFile(p, "second " + garbage); }, true, "second " + garbage},
     };

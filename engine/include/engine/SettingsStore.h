@@ -68,7 +68,8 @@ public:
     bool setStringForKey(const std::string& key, const std::string& value) override;
 
 private:
-    enum class OpenResult { Ok, BadFile, Failed };
+    // OutOfMemory: SQLite ran short, which a real shortage and a file declaring impossible sizes both cause.
+    enum class OpenResult { Ok, BadFile, Failed, OutOfMemory };
 
     OpenResult connect(const std::string& path, std::string& why);
     void closeLocked();

@@ -119,7 +119,12 @@ bool SqliteSettingsStore::open(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     closeLocked();
     std::string why;
-    const OpenResult first = connect(path, why);
+    OpenResult first = connect(path, why);
+    // Some damaged schemas make SQLite report running out of memory, on every try, for a file of a
+    // few pages; left in place the game could never open its store. A shortage that passes gets
+    // its second try; one that happens again with the same file is taken as the file's doing.
+    if (first == OpenResult::OutOfMemory) first = connect(path, why);
+    if (first == OpenResult::OutOfMemory) first = OpenResult::BadFile;
     if (first == OpenResult::Ok) return true;
     if (first == OpenResult::Failed) {
         logLine("settings: cannot open %s: %s", path.c_str(), why.c_str());
@@ -146,9 +151,9 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
-    // Only evidence about the file's contents makes it "bad". Busy, out of memory, out of space or
-    // an I/O error say nothing against the data, and moving a healthy store aside would look to the
-    // player exactly like losing their progress.
+    // Only evidence about the file's contents makes it "bad". Busy, out of space or an I/O error say
+    // nothing against the data, and moving a healthy store aside would look to the player exactly
+    // like losing their progress. Out of memory is left for open() to judge.
     auto fail = [&](const char* step, int code, bool badIfSchema) {
         const int primary = code & 0xff;
         why = std::string(step) + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
@@ -158,7 +163,8 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
         const bool bad = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ||
                          (primary == SQLITE_CANTOPEN && pathExists(path)) ||
                          (badIfSchema && primary == SQLITE_ERROR);
-        return bad ? OpenResult::BadFile : OpenResult::Failed;
+        if (bad) return OpenResult::BadFile;
+        return primary == SQLITE_NOMEM ? OpenResult::OutOfMemory : OpenResult::Failed;
     };
 
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -200,10 +206,34 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail("synchronous", rc, false);
     // No declared type on value: a declared one would give it affinity and turn "007" into 7.
-    rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value)", nullptr, nullptr,
-                      nullptr);
+    const std::string table = "settings(key TEXT PRIMARY KEY, value)";
+    rc = sqlite3_exec(db, ("CREATE TABLE IF NOT EXISTS " + table).c_str(), nullptr, nullptr, nullptr);
     // Fails with a plain error only when the file already has something else by that name.
     if (rc != SQLITE_OK) return fail("create table", rc, true);
+
+    // A table of that name laid out by anything else could convert values (a declared type), refuse
+    // writes (a trigger, a check, another unique index) or fold keys together (a collation); the
+    // game would then lose progress quietly, or never save again. Only the exact layout is the store.
+    sqlite3_stmt* schema = nullptr;
+    rc = sqlite3_prepare_v2(db,
+                            "SELECT (SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'settings' COLLATE NOCASE), "
+                            "(SELECT count(*) FROM sqlite_master WHERE tbl_name = 'settings' COLLATE NOCASE "
+                            "AND type <> 'table' AND name <> 'sqlite_autoindex_settings_1')",
+                            -1, &schema, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(schema);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(schema);
+        return fail("layout check", rc, true);
+    }
+    const unsigned char* sql = sqlite3_column_text(schema, 0);
+    const bool ours = sql != nullptr && reinterpret_cast<const char*>(sql) == "CREATE TABLE " + table &&
+                      sqlite3_column_int64(schema, 1) == 0;
+    sqlite3_finalize(schema);
+    if (!ours) {
+        why = "the settings table is not laid out as " + table + " alone";
+        sqlite3_close_v2(db);
+        return OpenResult::BadFile;
+    }
 
     rc = sqlite3_prepare_v3(db, "SELECT value FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                             &select, nullptr);
