@@ -53,7 +53,8 @@ public:
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
     SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
 
-    // path is the full path of settings.db. A file that is not a sound database is renamed to
+    // path is the full path of settings.db. A file that is not a sound database, or whose settings
+    // table is laid out otherwise (a declared type, a trigger, another index), is renamed to
     // <path>.bad-<unix time> (kept, never deleted) and a fresh one is started. False, with sets
     // failing, only when no usable database can be had; a busy or unreadable store is left as is.
     bool open(const std::string& path);
