@@ -66,17 +66,20 @@ void appendEscaped(std::string& out, std::string_view bytes) {
 std::string inputExcerpt(std::string_view text) {
     std::string out;
     size_t at = 0;
-    for (size_t chars = 0; at < text.size() && chars < kInputExcerptChars; ++chars) {
+    size_t width = 0;
+    while (at < text.size()) {
         uint32_t cp = 0;
-        const size_t length = sequenceAt(text, at, &cp);
-        if (length == 0) {
-            appendEscaped(out, text.substr(at, 1));
-            ++at;
-            continue;
-        }
+        size_t length = sequenceAt(text, at, &cp);
+        // A stray byte stands alone; an invisible character is spelled out byte by byte, which is
+        // why the budget counts what is written rather than what was read.
+        const bool escaped = length == 0 || !isPrintable(cp) || cp == '\\' || cp == '"';
+        if (length == 0) length = 1;
+        const size_t cost = escaped ? 4 * length : 1;
+        if (width + cost > kInputExcerptChars) break;
         const std::string_view sequence = text.substr(at, length);
-        if (isPrintable(cp) && cp != '\\' && cp != '"') out += sequence;
-        else appendEscaped(out, sequence);
+        if (escaped) appendEscaped(out, sequence);
+        else out += sequence;
+        width += cost;
         at += length;
     }
     if (at < text.size()) out += "...";

@@ -118,12 +118,19 @@ TEST_F(RunnerTest, ErrorLinesQuoteAShortEscapedExcerptOfTheInput) {
     for (int i = 0; i < 100; ++i) longKorean += "\xEC\xA0\x90"; // one Hangul syllable, three bytes
     std::string excerptOfKorean;
     for (int i = 0; i < 60; ++i) excerptOfKorean += "\xEC\xA0\x90";
+    // Invisible characters are spelled out, three escapes each: the excerpt is as wide as
+    // written, so after one letter only four of them fit.
+    std::string longInvisible;
+    for (int i = 0; i < 100; ++i) longInvisible += "\xE2\x81\xA2";
+    std::string excerptOfInvisible;
+    for (int i = 0; i < 4; ++i) excerptOfInvisible += "\\xE2\\x81\\xA2";
     const BadLine cases[] = {
         {"tap 9/" + longPath + "1\n", "script line 1: no visible node at tag path 9/" + longPath.substr(0, 58) + "..."},
         // Controls and stray bytes are spelled out; the quote and backslash too, so the quoting stays readable.
         {"j\x01\xFFu\"m\\p\n", "script line 1: unknown command \"j\\x01\\xFFu\\x22m\\x5Cp\""},
         // Printable UTF-8 stays as it is and is cut between characters, never inside one.
         {longKorean + "\n", "script line 1: unknown command \"" + excerptOfKorean + "...\""},
+        {"x" + longInvisible + "\n", "script line 1: unknown command \"x" + excerptOfInvisible + "...\""},
         // A right-to-left override would make the rest of the line read backwards.
         {"\xE2\x80\xAEpmuj\n", "script line 1: unknown command \"\\xE2\\x80\\xAEpmuj\""},
         // A cut sequence is a stray byte, not the start of a character.

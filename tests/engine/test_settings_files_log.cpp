@@ -639,6 +639,20 @@ TEST_F(SettingsStoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
              ASSERT_EQ(rc, SQLITE_NOMEM) << "this SQLite reads the damage differently; the case needs another file";
          },
          false, ""},
+        // Reads soundly, but its header asks for a newer SQLite to write it: every save would fail.
+        {"a database that only a newer SQLite may write",
+         [](const std::string& p) {
+             {
+                 eng::SqliteSettingsStore store;
+                 ASSERT_TRUE(store.open(p));
+                 ASSERT_TRUE(store.setIntegerForKey("level", 3));
+             }
+             std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(18);  // the file format write version, 1 or 2
+             file << '\x5b';
+             ASSERT_TRUE(file.good());
+         },
+         false, ""},
         // Sound databases with a table by that name, but one that would turn "007" into 7 or refuse
         // every save.
         {"a settings table with a typed value",

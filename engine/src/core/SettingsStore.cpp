@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace eng {
 namespace {
@@ -233,6 +234,23 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
         why = "the settings table is not laid out as " + table + " alone";
         sqlite3_close_v2(db);
         return OpenResult::BadFile;
+    }
+
+    // A file can read soundly and still refuse every write (its header asks for a newer SQLite to
+    // write it); the game would play on and never save. A write that is rolled back finds out now:
+    // taking the write lock alone does not, the refusal comes with the first changed page. A NULL
+    // key is never equal to another, so the row always goes in, whatever the table holds.
+    rc = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO settings(key, value) VALUES(NULL, NULL); ROLLBACK", nullptr,
+                      nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        // Not being allowed to write the file says nothing about what is in it; anything else
+        // that makes it read-only is the file's own doing. Closing rolls the probe back.
+        if ((rc & 0xff) == SQLITE_READONLY && ::access(path.c_str(), W_OK) == 0) {
+            why = std::string("write check: ") + sqlite3_errmsg(db);
+            sqlite3_close_v2(db);
+            return OpenResult::BadFile;
+        }
+        return fail("write check", rc, false);
     }
 
     rc = sqlite3_prepare_v3(db, "SELECT value FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
