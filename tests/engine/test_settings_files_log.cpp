@@ -708,6 +708,28 @@ TEST_F(SettingsStoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
     }
 }
 
+// The damaged and foreign files the fuzzer has turned up so far (and the sound ones it started
+// from): each one is used or set aside, and the store it leaves saves.
+TEST_F(SettingsStoreTest, EveryFileFoundByFuzzingOpensAndSaves) {
+    const fs::path corpus = fs::path(BEDROCKLY_TEST_DIR) / ".." / "fuzz" / "corpus" / "settings";
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        ++files;
+        for (const std::string& name : listFolder(dir_)) fs::remove(path(name));
+        fs::copy_file(entry.path(), dbPath());
+        eng::LogCapture capture;
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(dbPath()));
+        ASSERT_TRUE(store.setStringForKey("NAME", "007"));
+        EXPECT_EQ(store.getStringForKey("NAME", ""), "007");
+        store.close();
+        ASSERT_TRUE(store.open(dbPath()));
+        EXPECT_EQ(store.getStringForKey("NAME", ""), "007");
+    }
+    EXPECT_GT(files, 0u) << "no files in " << corpus;
+}
+
 TEST_F(SettingsStoreTest, OpenFailsWhenNoStoreCanBeMade) {
     eng::LogCapture capture;
     eng::SqliteSettingsStore store;

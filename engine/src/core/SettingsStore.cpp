@@ -68,6 +68,29 @@ private:
     sqlite3_stmt* statement_;
 };
 
+// Failures of the device, the permissions or another process: the file may be perfectly sound.
+bool saysNothingAboutTheFile(int primaryCode, const std::string& path) {
+    switch (primaryCode) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOLFS:
+    case SQLITE_INTERRUPT:
+        return true;
+    case SQLITE_CANTOPEN:
+        return !pathExists(path) || ::access(path.c_str(), R_OK) != 0;
+    // Read-only by the file's own header is the file's doing; by its permissions, not.
+    case SQLITE_READONLY:
+        return ::access(path.c_str(), W_OK) != 0;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 SettingsStore::~SettingsStore() = default;
@@ -152,24 +175,23 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
-    // Only evidence about the file's contents makes it "bad". Busy, out of space or an I/O error say
-    // nothing against the data, and moving a healthy store aside would look to the player exactly
-    // like losing their progress. Out of memory is left for open() to judge.
-    auto fail = [&](const char* step, int code, bool badIfSchema) {
+    // Busy, locked, out of space, an I/O error or no permission say nothing against the data, and
+    // moving a healthy store aside would look to the player exactly like losing their progress.
+    // Every other failure of these fixed steps comes from what the file holds (damage, a schema
+    // SQLite cannot read, sizes it cannot hold), and left in place would fail every launch the
+    // same way. Out of memory is left for open() to judge.
+    auto fail = [&](const char* step, int code) {
         const int primary = code & 0xff;
         why = std::string(step) + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
         sqlite3_finalize(select);
         sqlite3_finalize(upsert);
         sqlite3_close_v2(db);
-        const bool bad = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ||
-                         (primary == SQLITE_CANTOPEN && pathExists(path)) ||
-                         (badIfSchema && primary == SQLITE_ERROR);
-        if (bad) return OpenResult::BadFile;
-        return primary == SQLITE_NOMEM ? OpenResult::OutOfMemory : OpenResult::Failed;
+        if (primary == SQLITE_NOMEM) return OpenResult::OutOfMemory;
+        return saysNothingAboutTheFile(primary, path) ? OpenResult::Failed : OpenResult::BadFile;
     };
 
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) return fail("open", rc, false);
+    if (rc != SQLITE_OK) return fail("open", rc);
     // Another instance of the game (or a tool) may briefly hold the lock.
     sqlite3_busy_timeout(db, 5000);
 
@@ -180,7 +202,7 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
         sqlite3_finalize(pragma);
         // The pragma itself cannot be wrong, so a plain error comes from reading the file's schema
         // ("unsupported file format", a collation nobody defines): that file will never open.
-        return fail("integrity check", rc, true);
+        return fail("integrity check", rc);
     }
     const unsigned char* verdict = sqlite3_column_text(pragma, 0);
     const std::string integrity = verdict != nullptr ? reinterpret_cast<const char*>(verdict) : "";
@@ -195,7 +217,7 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     if (rc == SQLITE_OK) rc = sqlite3_step(pragma);
     if (rc != SQLITE_ROW) {
         sqlite3_finalize(pragma);
-        return fail("journal mode", rc, false);
+        return fail("journal mode", rc);
     }
     const unsigned char* mode = sqlite3_column_text(pragma, 0);
     const std::string journalMode = mode != nullptr ? reinterpret_cast<const char*>(mode) : "";
@@ -205,12 +227,12 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     if (journalMode != "wal") logLine("settings: %s stays in %s journal mode", path.c_str(), journalMode.c_str());
 
     rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail("synchronous", rc, false);
+    if (rc != SQLITE_OK) return fail("synchronous", rc);
     // No declared type on value: a declared one would give it affinity and turn "007" into 7.
     const std::string table = "settings(key TEXT PRIMARY KEY, value)";
     rc = sqlite3_exec(db, ("CREATE TABLE IF NOT EXISTS " + table).c_str(), nullptr, nullptr, nullptr);
     // Fails with a plain error only when the file already has something else by that name.
-    if (rc != SQLITE_OK) return fail("create table", rc, true);
+    if (rc != SQLITE_OK) return fail("create table", rc);
 
     // A table of that name laid out by anything else could convert values (a declared type), refuse
     // writes (a trigger, a check, another unique index) or fold keys together (a collation); the
@@ -224,7 +246,7 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     if (rc == SQLITE_OK) rc = sqlite3_step(schema);
     if (rc != SQLITE_ROW) {
         sqlite3_finalize(schema);
-        return fail("layout check", rc, true);
+        return fail("layout check", rc);
     }
     const unsigned char* sql = sqlite3_column_text(schema, 0);
     const bool ours = sql != nullptr && reinterpret_cast<const char*>(sql) == "CREATE TABLE " + table &&
@@ -240,27 +262,19 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     // write it); the game would play on and never save. A write that is rolled back finds out now:
     // taking the write lock alone does not, the refusal comes with the first changed page. A NULL
     // key is never equal to another, so the row always goes in, whatever the table holds.
+    // Closing on a failure rolls the probe back.
     rc = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO settings(key, value) VALUES(NULL, NULL); ROLLBACK", nullptr,
                       nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        // Not being allowed to write the file says nothing about what is in it; anything else
-        // that makes it read-only is the file's own doing. Closing rolls the probe back.
-        if ((rc & 0xff) == SQLITE_READONLY && ::access(path.c_str(), W_OK) == 0) {
-            why = std::string("write check: ") + sqlite3_errmsg(db);
-            sqlite3_close_v2(db);
-            return OpenResult::BadFile;
-        }
-        return fail("write check", rc, false);
-    }
+    if (rc != SQLITE_OK) return fail("write check", rc);
 
     rc = sqlite3_prepare_v3(db, "SELECT value FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                             &select, nullptr);
-    if (rc != SQLITE_OK) return fail("prepare read", rc, true);
+    if (rc != SQLITE_OK) return fail("prepare read", rc);
     rc = sqlite3_prepare_v3(db,
                             "INSERT INTO settings(key, value) VALUES(?1, ?2) "
                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                             -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
-    if (rc != SQLITE_OK) return fail("prepare write", rc, true);
+    if (rc != SQLITE_OK) return fail("prepare write", rc);
 
     db_ = db;
     select_ = select;
