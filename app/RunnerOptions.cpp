@@ -1,6 +1,8 @@
 // RunnerOptions: the desktop runner's command line.
 #include "RunnerOptions.h"
 
+#include "InputExcerpt.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +83,7 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
             if (!parseInteger(v, &n) || n < 0) { *error = "--frames takes a whole number of frames"; return false; }
             o->frames = n;
         } else {
-            *error = std::string("unknown option ") + a;
+            *error = "unknown option \"" + inputExcerpt(a) + "\"";
             return false;
         }
     }

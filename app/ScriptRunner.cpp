@@ -1,13 +1,18 @@
 // ScriptRunner: the runner's script language, one command a line, run between frames.
 #include "ScriptRunner.h"
 
+#include "InputExcerpt.h"
+
 #include "engine/SceneQuery.h"
 #include "engine/Scene.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -38,17 +43,38 @@ bool toCount(const std::string& s, int64_t* out) {
     return true;
 }
 
+// At 60 frames a second this is 6e18 frames, inside the signed 64-bit frame counter with room to
+// spare, and a round number to document; nobody waits 3 billion years on purpose.
+constexpr double kMaxWaitSeconds = 1e17;
+
 } // namespace
 
 bool ScriptRunner::loadFile(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        *error = "cannot read script " + path;
+    const std::string quoted = "\"" + inputExcerpt(path) + "\"";
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        *error = "cannot read script " + quoted + ": " + std::strerror(errno);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    loadText(ss.str());
+    // A folder opens like a file on Linux and reads as nothing, which would run an empty script.
+    struct stat st {};
+    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        *error = "script " + quoted + " is a folder, not a file";
+        return false;
+    }
+    std::string text;
+    char buffer[16384];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    const int readErrno = errno;
+    std::fclose(file);
+    if (failed) {
+        *error = "cannot read script " + quoted + ": " + std::strerror(readErrno);
+        return false;
+    }
+    loadText(text);
     return true;
 }
 
@@ -79,20 +105,24 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
 
         if (cmd == "wait") {
             double seconds = 0;
-            if (!argc(1) || !toDouble(w[1], &seconds) || seconds < 0) return fail(index, "wait takes a number of seconds");
+            if (!argc(1) || !toDouble(w[1], &seconds) || seconds < 0 || seconds > kMaxWaitSeconds)
+                return fail(index, "wait takes a number of seconds from 0 to 1e17");
             // Whole frames: a wait of S seconds covers the frames whose time falls within it.
-            *framesToRun = static_cast<int64_t>(std::llround(seconds / director.getAnimationInterval()));
+            const double frames = std::round(seconds / director.getAnimationInterval());
+            // Only a much shorter frame than 1/60 s could take the bound past the frame counter.
+            if (!(frames < 0x1p63)) return fail(index, "wait of " + inputExcerpt(w[1]) + " seconds is more frames than the counter holds");
+            *framesToRun = static_cast<int64_t>(frames);
             if (*framesToRun > 0) return Status::Advance;
         } else if (cmd == "frames") {
             int64_t n = 0;
-            if (!argc(1) || !toCount(w[1], &n)) return fail(index, "frames takes a whole number");
+            if (!argc(1) || !toCount(w[1], &n)) return fail(index, "frames takes a whole number from 0 to 9223372036854775807");
             *framesToRun = n;
             if (n > 0) return Status::Advance;
         } else if (cmd == "tap") {
             std::vector<int> tags;
             if (!argc(1) || !eng::parseTagPath(w[1], &tags)) return fail(index, "tap takes a tag path such as 12/3");
             eng::Node* n = eng::findByTagPath(director.getRunningScene(), tags);
-            if (!n) return fail(index, "no visible node at tag path " + w[1]);
+            if (!n) return fail(index, "no visible node at tag path " + inputExcerpt(w[1]));
             const eng::Vec2 p = eng::nodeCentreInWorld(n);
             const int id = touchId_++;
             director.touchBegan(id, p);
@@ -125,12 +155,12 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
             }
         } else if (cmd == "screenshot") {
             if (!argc(1)) return fail(index, "screenshot takes a file name");
-            if (!screenshot_ || !screenshot_(w[1])) return fail(index, "screenshot " + w[1] + " failed");
+            if (!screenshot_ || !screenshot_(w[1])) return fail(index, "screenshot " + inputExcerpt(w[1]) + " failed");
         } else if (cmd == "quit") {
             if (!argc(0)) return fail(index, "quit takes no argument");
             return Status::Quit;
         } else {
-            return fail(index, "unknown command \"" + cmd + "\"");
+            return fail(index, "unknown command \"" + inputExcerpt(cmd) + "\"");
         }
     }
     return Status::Finished;

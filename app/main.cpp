@@ -1,5 +1,6 @@
 // bedrockly: the desktop runner; plays in a window, or headless for scripts, tools and CI.
 #include "DemoScene.h"
+#include "InputExcerpt.h"
 #include "RunnerOptions.h"
 #include "ScriptRunner.h"
 
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
 
     eng::SqliteSettingsStore settings;
     if (!settings.open(files.getWritablePath() + "settings.db")) {
-        std::fprintf(stderr, "bedrockly: cannot open the settings store in %s\n", files.getWritablePath().c_str());
+        std::fprintf(stderr, "bedrockly: cannot open the settings store in %s\n", inputExcerpt(files.getWritablePath()).c_str());
         return 1;
     }
     director.setSettings(&settings);

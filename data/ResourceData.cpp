@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -87,7 +88,9 @@ bool ResourceData::readResourceInfoFile(const eng::FileUtils& files, const std::
             }
             UserData::split(file.line(at), ";", values);
             if (values.size() < static_cast<size_t>(perRow) + 1) {
-                ok = file.fail(at, "expected depth;p0;...;p" + std::to_string(perRow - 1) + " (" + std::to_string(perRow + 1) +
+                // perRow may be INT_MAX when no base table bounds it; the field count must not overflow.
+                ok = file.fail(at, "expected depth;p0;...;p" + std::to_string(perRow - 1) + " (" +
+                                       std::to_string(static_cast<int64_t>(perRow) + 1) +
                                        " fields), found " + std::to_string(values.size()));
                 break;
             }

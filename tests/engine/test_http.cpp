@@ -1,11 +1,14 @@
-// HttpClient against a throwaway loopback server: delivery thread, status handling, limits, teardown.
+// HttpClient against throwaway loopback servers: delivery thread, status handling, limits, redirects, teardown.
 #include "engine/HttpClient.h"
 
 #include <gtest/gtest.h>
 
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,23 +43,31 @@ bool pumpUntil(eng::HttpClient& client, const std::function<bool()>& condition) 
     });
 }
 
-// A one-request-per-connection HTTP/1.1 server on 127.0.0.1. Paths:
-//   /hello             200 with a small binary body
-//   /missing           404 with a short body
-//   /slow              200, but only once release() is called (or the client hangs up)
-//   /redirect          302 to /hello
-//   /redirect-file     302 to a file:// URL
-//   /redirect-loop     302 to itself
-//   /sized/N           200 with N bytes and a Content-Length
-//   /stream/N          200 with N bytes, no length, ended by closing the connection
+// The loopback HTTPS server's certificate, also the only one its clients trust.
+const std::string kTlsCert = std::string(BEDROCKLY_TEST_DIR) + "/engine/tls/loopback-cert.pem";
+const std::string kTlsKey = std::string(BEDROCKLY_TEST_DIR) + "/engine/tls/loopback-key.pem";
+
+// A one-request-per-connection HTTP/1.1 server on 127.0.0.1, over TLS when asked. Paths:
+//   /hello               200 with a small binary body
+//   /missing             404 with a short body
+//   /slow                200, but only once release() is called (or the client hangs up)
+//   /redirect            302 to /hello
+//   /redirect-file       302 to a file:// URL
+//   /redirect-loop       302 to itself
+//   /redirect-elsewhere  302 to the URL given to redirectElsewhereTo()
+//   /sized/N             200 with N bytes and a Content-Length
+//   /stream/N            200 with N bytes, no length, ended by closing the connection
 class TestServer {
 public:
+    enum class Transport { Plain, Tls };
+
     static const std::string& helloBody() {
         static const std::string body("hi\0there\xff", 9);
         return body;
     }
 
-    TestServer() {
+    explicit TestServer(Transport transport = Transport::Plain) {
+        if (transport == Transport::Tls && !startTls()) return;
         listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -83,11 +94,15 @@ public:
         }
         for (std::thread& t : handlers) t.join();
         if (listenFd_ >= 0) close(listenFd_);
+        if (tls_) SSL_CTX_free(tls_);
     }
 
     std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
+        return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
     }
+
+    // Set before the request that follows the redirect is issued.
+    void redirectElsewhereTo(const std::string& target) { elsewhere_ = target; }
 
     void releaseSlow() { released_ = true; }
     int responsesSent() const { return responsesSent_; }
@@ -95,6 +110,55 @@ public:
     int slowAbandonedByClient() const { return slowAbandoned_; }
 
 private:
+    bool startTls() {
+        // A client hanging up mid-write must not kill the test run; TLS writes cannot pass MSG_NOSIGNAL.
+        signal(SIGPIPE, SIG_IGN);
+        tls_ = SSL_CTX_new(TLS_server_method());
+        if (!tls_ || SSL_CTX_use_certificate_file(tls_, kTlsCert.c_str(), SSL_FILETYPE_PEM) != 1
+            || SSL_CTX_use_PrivateKey_file(tls_, kTlsKey.c_str(), SSL_FILETYPE_PEM) != 1) {
+            ADD_FAILURE() << "test server could not load its certificate " << kTlsCert;
+            return false;
+        }
+        return true;
+    }
+
+    // One connection's byte stream, in the clear or through its TLS session.
+    struct Stream {
+        int fd;
+        SSL* ssl;
+        ssize_t read(char* buffer, size_t size) {
+            return ssl ? SSL_read(ssl, buffer, static_cast<int>(size)) : recv(fd, buffer, size, 0);
+        }
+        bool sendAll(const std::string& bytes) {
+            size_t sent = 0;
+            while (sent < bytes.size()) {
+                const ssize_t n = ssl ? SSL_write(ssl, bytes.data() + sent, static_cast<int>(bytes.size() - sent))
+                                      : send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) return false;
+                sent += static_cast<size_t>(n);
+            }
+            return true;
+        }
+    };
+
+    void handle(int fd) {
+        SSL* ssl = nullptr;
+        if (tls_) {
+            ssl = SSL_new(tls_);
+            SSL_set_fd(ssl, fd);
+            if (SSL_accept(ssl) != 1) {
+                SSL_free(ssl);
+                return;
+            }
+        }
+        Stream stream{fd, ssl};
+        serve(stream);
+        if (ssl) {
+            SSL_shutdown(ssl);
+            SSL_free(ssl);
+        }
+    }
+
     void acceptLoop() {
         while (!stop_) {
             pollfd p{listenFd_, POLLIN, 0};
@@ -103,20 +167,10 @@ private:
             if (fd < 0) continue;
             std::lock_guard<std::mutex> lock(mutex_);
             handlers_.emplace_back([this, fd] {
-                serve(fd);
+                handle(fd);
                 close(fd);
             });
         }
-    }
-
-    static bool sendAll(int fd, const std::string& bytes) {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            sent += static_cast<size_t>(n);
-        }
-        return true;
     }
 
     static std::string response(const std::string& status, const std::string& extraHeaders,
@@ -134,11 +188,12 @@ private:
         return recv(fd, &c, 1, MSG_PEEK) <= 0;
     }
 
-    void serve(int fd) {
+    void serve(Stream& stream) {
+        const int fd = stream.fd;
         std::string request;
         char buffer[1024];
         while (request.find("\r\n\r\n") == std::string::npos) {
-            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            ssize_t n = stream.read(buffer, sizeof buffer);
             if (n <= 0) return;
             request.append(buffer, static_cast<size_t>(n));
         }
@@ -163,6 +218,8 @@ private:
             reply = response("302 Found", "Location: file:///etc/hostname\r\n", "");
         } else if (path == "/redirect-loop") {
             reply = response("302 Found", "Location: /redirect-loop\r\n", "");
+        } else if (path == "/redirect-elsewhere") {
+            reply = response("302 Found", "Location: " + elsewhere_ + "\r\n", "");
         } else if (path.rfind("/sized/", 0) == 0) {
             reply = response("200 OK", "", std::string(std::stoul(path.substr(7)), 'x'));
         } else if (path.rfind("/stream/", 0) == 0) {
@@ -170,9 +227,11 @@ private:
         } else {
             reply = response("404 Not Found", "", "no such thing");
         }
-        if (sendAll(fd, reply)) ++responsesSent_;
+        if (stream.sendAll(reply)) ++responsesSent_;
     }
 
+    SSL_CTX* tls_ = nullptr;
+    std::string elsewhere_;
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
@@ -201,6 +260,7 @@ int refusedPort() {
 // Issues one GET and pumps until its completion has run.
 std::optional<eng::HttpResponse> fetch(const std::string& url, long totalTimeoutSeconds = 30) {
     eng::HttpClient client;
+    client.setCaBundle(kTlsCert);
     std::optional<eng::HttpResponse> result;
     client.get(url, "one", [&](const eng::HttpResponse& r) { result = r; }, 10, totalTimeoutSeconds);
     pumpUntil(client, [&] { return result.has_value(); });
@@ -278,6 +338,54 @@ TEST(HttpClient, FailuresAreDeliveredWithTheirCode) {
         EXPECT_EQ(bodyOf(*result), c.expectedBody);
         EXPECT_NE(result->error, "");
         EXPECT_NE(result->error.find(c.errorMentions), std::string::npos) << result->error;
+    }
+}
+
+TEST(HttpClient, AnHttpsRequestStaysOnHttpsThroughRedirects) {
+    TestServer plain;
+    TestServer secure(TestServer::Transport::Tls);
+    plain.redirectElsewhereTo(secure.url("/hello"));
+    secure.redirectElsewhereTo(plain.url("/hello"));
+    std::string upperCase = secure.url("/redirect-elsewhere");
+    upperCase.replace(0, 5, "HTTPS");
+    struct Case {
+        const char* name;
+        std::string url;
+        bool succeed;
+        long expectedCode;
+        int plainResponses;  // what the clear-text server answers on the way
+    };
+    const Case cases[] = {
+        {"https", secure.url("/hello"), true, 200, 0},
+        {"https to https", secure.url("/redirect"), true, 200, 0},
+        {"http to https", plain.url("/redirect-elsewhere"), true, 200, 1},
+        {"https to http", secure.url("/redirect-elsewhere"), false, 302, 0},
+        {"HTTPS to http", upperCase, false, 302, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int plainBefore = plain.responsesSent();
+        auto result = fetch(c.url);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->succeed, c.succeed) << result->error;
+        EXPECT_EQ(result->responseCode, c.expectedCode);
+        EXPECT_EQ(bodyOf(*result), c.succeed ? TestServer::helloBody() : "");
+        EXPECT_EQ(plain.responsesSent() - plainBefore, c.plainResponses);
+    }
+}
+
+TEST(HttpClient, ATimeoutOfZeroOrLessIsTheDefaultNotForever) {
+    TestServer server;
+    for (const long timeout : {0L, -1L}) {
+        SCOPED_TRACE(timeout);
+        eng::HttpClient client;
+        client.setDefaultTimeouts(0, 1); // 0 keeps the built-in connect timeout
+        std::optional<eng::HttpResponse> result;
+        client.get(server.url("/slow"), "slow", [&](const eng::HttpResponse& r) { result = r; }, timeout, timeout);
+        ASSERT_TRUE(pumpUntil(client, [&] { return result.has_value(); })) << "still waiting on a stalled server";
+        EXPECT_FALSE(result->succeed);
+        EXPECT_EQ(result->responseCode, 0);
+        EXPECT_NE(result->error.find("timed out"), std::string::npos) << result->error;
     }
 }
 

@@ -36,7 +36,11 @@ protected:
 
     RunResult run(const std::string& script, const std::string& extra = "") {
         const std::string scriptPath = dir + "/script.txt";
-        std::ofstream(scriptPath) << script;
+        std::ofstream(scriptPath, std::ios::binary) << script;
+        return runScriptAt(scriptPath, extra);
+    }
+
+    RunResult runScriptAt(const std::string& scriptPath, const std::string& extra = "") {
         const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + BEDROCKLY_RUNNER +
                                 " --headless --data " + dir + "/data --seed 7 --script " + scriptPath + " " + extra +
                                 " >" + dir + "/out.txt 2>" + dir + "/err.txt";
@@ -78,8 +82,8 @@ TEST_F(RunnerTest, WaitAdvancesGameTime) {
 }
 
 struct BadLine {
-    const char* script;
-    const char* expected;
+    std::string script;
+    std::string expected;
 };
 
 TEST_F(RunnerTest, ABadLineStopsWithOneErrorNamingIt) {
@@ -88,18 +92,84 @@ TEST_F(RunnerTest, ABadLineStopsWithOneErrorNamingIt) {
         {"tap 1/999\ndump tree\n", "script line 1: no visible node at tag path 1/999"},
         {"\n# comment\nwait soon\n", "script line 3: wait takes a number of seconds"},
         {"tap one\n", "script line 1: tap takes a tag path"},
+        // A tag beyond int must not wrap around to some other node's tag.
+        {"tap 1/9999999999\n", "script line 1: tap takes a tag path"},
+        // Waits and frame counts must fit the 64-bit frame counter, or the run would silently skip them.
+        {"wait 1e300\ndump tree\n", "script line 1: wait takes a number of seconds from 0 to 1e17"},
+        {"frames 1\nwait 1.0000001e17\n", "script line 2: wait takes a number of seconds from 0 to 1e17"},
+        {"wait -0.5\n", "script line 1: wait takes a number of seconds"},
+        {"wait inf\n", "script line 1: wait takes a number of seconds"},
+        {"frames -1\n", "script line 1: frames takes a whole number from 0 to 9223372036854775807"},
+        {"frames 9223372036854775808\n", "script line 1: frames takes a whole number from 0 to"},
     };
     for (const BadLine& c : cases) {
-        const RunResult r = run(c.script);
+        // A line the runner wrongly accepts then ends the run at the frame limit instead of hanging it.
+        const RunResult r = run(c.script, "--frames 100");
         EXPECT_EQ(r.status, 1) << c.script;
         EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "") << "nothing else runs after the bad line";
     }
 }
 
+TEST_F(RunnerTest, ErrorLinesQuoteAShortEscapedExcerptOfTheInput) {
+    std::string longPath;
+    for (int i = 0; i < 500000; ++i) longPath += "1/";
+    std::string longKorean;
+    for (int i = 0; i < 100; ++i) longKorean += "\xEC\xA0\x90"; // one Hangul syllable, three bytes
+    std::string excerptOfKorean;
+    for (int i = 0; i < 60; ++i) excerptOfKorean += "\xEC\xA0\x90";
+    // Invisible characters are spelled out, three escapes each: the excerpt is as wide as
+    // written, so after one letter only four of them fit.
+    std::string longInvisible;
+    for (int i = 0; i < 100; ++i) longInvisible += "\xE2\x81\xA2";
+    std::string excerptOfInvisible;
+    for (int i = 0; i < 4; ++i) excerptOfInvisible += "\\xE2\\x81\\xA2";
+    const BadLine cases[] = {
+        {"tap 9/" + longPath + "1\n", "script line 1: no visible node at tag path 9/" + longPath.substr(0, 58) + "..."},
+        // Controls and stray bytes are spelled out; the quote and backslash too, so the quoting stays readable.
+        {"j\x01\xFFu\"m\\p\n", "script line 1: unknown command \"j\\x01\\xFFu\\x22m\\x5Cp\""},
+        // Printable UTF-8 stays as it is and is cut between characters, never inside one.
+        {longKorean + "\n", "script line 1: unknown command \"" + excerptOfKorean + "...\""},
+        {"x" + longInvisible + "\n", "script line 1: unknown command \"x" + excerptOfInvisible + "...\""},
+        // A right-to-left override would make the rest of the line read backwards.
+        {"\xE2\x80\xAEpmuj\n", "script line 1: unknown command \"\\xE2\\x80\\xAEpmuj\""},
+        // A cut sequence is a stray byte, not the start of a character.
+        {"jump\xEC\xA0\n", "script line 1: unknown command \"jump\\xEC\\xA0\""},
+    };
+    for (const BadLine& c : cases) {
+        const RunResult r = run(c.script);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(lineWith(r.err, "bedrockly: script line"), "bedrockly: " + c.expected);
+    }
+}
+
+TEST_F(RunnerTest, AScriptThatIsNoReadableFileIsRefusedBeforeAnythingRuns) {
+    struct Case {
+        std::string path;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {dir, "is a folder, not a file"},
+        {dir + "/no-such-script.txt", "cannot read script \"" + dir + "/no-such-script.txt\": No such file or directory"},
+        // Opens, then fails to read (even for root): the failure must not pass for an empty script.
+        {"/proc/self/mem", "cannot read script \"/proc/self/mem\": Input/output error"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = runScriptAt(c.path);
+        EXPECT_EQ(r.status, 2) << c.path;
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST_F(RunnerTest, BadOptionsAreRefusedWithUsage) {
     const int raw = std::system((std::string(BEDROCKLY_RUNNER) + " --frames many >/dev/null 2>&1").c_str());
     EXPECT_EQ(WEXITSTATUS(raw), 2);
+    const std::string longOption = "--" + std::string(200, 'x');
+    const int longRaw = std::system((std::string(BEDROCKLY_RUNNER) + " " + longOption + " >/dev/null 2>" + dir + "/err.txt").c_str());
+    EXPECT_EQ(WEXITSTATUS(longRaw), 2);
+    EXPECT_EQ(lineWith(readAll(dir + "/err.txt"), "unknown option"),
+              "bedrockly: unknown option \"" + longOption.substr(0, 60) + "...\"");
 }
 
 TEST_F(RunnerTest, HeadlessScreenshotShowsTheDemoSprites) {

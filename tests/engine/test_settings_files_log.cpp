@@ -997,6 +997,80 @@ TEST_F(SettingsStoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
              fillStore(p);
              truncateToHalf(p);
          }},
+        // SQLite reports these two as plain errors, not as damage; left in place, either would keep
+        // the game from ever opening its store again.
+        {"a database of a schema format from the future",
+         [](const std::string& p) {
+             {
+                 eng::SqliteSettingsStore store;
+                 ASSERT_TRUE(store.open(p));
+                 ASSERT_TRUE(store.setIntegerForKey("level", 3));
+             }
+             std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(44);  // the schema format number, 1 to 4
+             file << std::string("\0\0\0\5", 4);
+             ASSERT_TRUE(file.good());
+         }},
+        {"a database with an index named like the table",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(a); CREATE INDEX settings ON t(a)", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         }},
+        // A run of 0xFF bytes pushed into the schema text: SQLite says "out of memory" at every
+        // open of this one-page file.
+        {"a schema that reads as out of memory",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "PRAGMA page_size=512; CREATE TABLE settings(key TEXT PRIMARY KEY, value)",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+             std::string bytes = readFile(p);
+             const size_t at = bytes.find("CREATE TABLE settings");
+             ASSERT_NE(at, std::string::npos);
+             bytes.insert(at + 12, std::string(51, '\xff'));
+             writeFile(p, bytes);
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             const int rc = sqlite3_exec(db, "PRAGMA integrity_check", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             ASSERT_EQ(rc, SQLITE_NOMEM) << "this SQLite reads the damage differently; the case needs another file";
+         }},
+        // Reads soundly, but its header asks for a newer SQLite to write it: every save would fail.
+        {"a database that only a newer SQLite may write",
+         [](const std::string& p) {
+             {
+                 eng::SqliteSettingsStore store;
+                 ASSERT_TRUE(store.open(p));
+                 ASSERT_TRUE(store.setIntegerForKey("level", 3));
+             }
+             std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(18);  // the file format write version, 1 or 2
+             file << '\x5b';
+             ASSERT_TRUE(file.good());
+         }},
+        // Sound databases with a table by that name, but one that would turn "007" into 7 or refuse
+        // every save.
+        {"a settings table with a typed value",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         }},
+        {"a settings table with a trigger",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db,
+                                    "CREATE TABLE settings(key TEXT PRIMARY KEY, value);"
+                                    "CREATE TRIGGER refuse BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'no'); END",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+         }},
         // A second bad file within the same second must not overwrite the first one set aside.
         {"garbage again", [&garbage](const std::string& p) { writeFile(p, "second " + garbage); }},
     };
@@ -1186,6 +1260,28 @@ TEST_F(SettingsStoreTest, OpenedStoreSyncsEveryCommitInFull) {
         EXPECT_EQ(durability.synchronous, eng::SqliteSettingsStore::SyncLevel::Full);
         ASSERT_TRUE(store.setStringForKey("name", "Ada"));
     }
+}
+
+// The damaged and foreign files the fuzzer has turned up so far (and the sound ones it started
+// from): each one is used or set aside, and the store it leaves saves.
+TEST_F(SettingsStoreTest, EveryFileFoundByFuzzingOpensAndSaves) {
+    const fs::path corpus = fs::path(BEDROCKLY_TEST_DIR) / ".." / "fuzz" / "corpus" / "settings";
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        ++files;
+        for (const std::string& name : listFolder(dir_)) fs::remove(path(name));
+        fs::copy_file(entry.path(), dbPath());
+        eng::LogCapture capture;
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(dbPath()));
+        ASSERT_TRUE(store.setStringForKey("NAME", "007"));
+        EXPECT_EQ(store.getStringForKey("NAME", ""), "007");
+        store.close();
+        ASSERT_TRUE(store.open(dbPath()));
+        EXPECT_EQ(store.getStringForKey("NAME", ""), "007");
+    }
+    EXPECT_GT(files, 0u) << "no files in " << corpus;
 }
 
 TEST_F(SettingsStoreTest, OpenFailsWhenNoStoreCanBeMade) {

@@ -89,6 +89,8 @@ TEST_F(TableFailureTest, EachReaderStopsAndLogsOneLineNamingTheFile) {
         {"count that is no number", resourceBase(), std::string("many\nA;1;1;1\n"), 1, "number of resources"},
         {"resource fields missing", resourceBase(), std::string("1\nA;1\n"), 2, "name;salePrice"},
         {"depth row short of values", resourceInfo(), std::string("1\n3\n0\n1\n100;50;50\n"), 5, "p2"},
+        {"the largest count per row", resourceInfo(), std::string("1\n2147483647\n0\n1\n100;50\n"), 5,
+         "p2147483646 (2147483648 fields)"},
         {"planet block missing", resourceInfo(), std::string("2\n1\n0\n1\n100;100\n"), 6, "planet block 1"},
         {"no rows counted", resourceInfo(), std::string("1\n1\n0\n0\n"), 4, "depth rows"},
         {"power list missing", drill(), std::string("1;2\n1\n1.5\n1\n2\n"), 6, "power levels"},

@@ -21,6 +21,9 @@ class HttpClient {
 public:
     // Largest body accepted; anything bigger fails rather than eating the phone's memory.
     static constexpr std::size_t kMaxBodyBytes = 4u * 1024u * 1024u;
+    // What a timeout of 0 (or less) stands for: a request must always give up some time.
+    static constexpr long kDefaultConnectTimeoutSeconds = 10;
+    static constexpr long kDefaultTotalTimeoutSeconds = 30;
 
     HttpClient();
     // Joins the worker. Requests still pending are cancelled and their completions never run.
@@ -30,9 +33,17 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Queues a GET. `done` runs later, from dispatchCompleted(), never from inside get().
+    // A timeout of 0 or less is this client's default for it, never "wait forever". Redirects
+    // are followed within http and https, except that an https request stays on https.
     void get(const std::string& url, const std::string& tag,
              std::function<void(const HttpResponse&)> done,
-             long connectTimeoutSeconds = 10, long totalTimeoutSeconds = 30);
+             long connectTimeoutSeconds = 0, long totalTimeoutSeconds = 0);
+
+    // The timeouts that 0 stands for in later get() calls; 0 or less keeps the built-in one.
+    void setDefaultTimeouts(long connectSeconds, long totalSeconds);
+    // A PEM file of the certificates to trust instead of the system's: a phone has no system
+    // bundle where libcurl looks. Empty goes back to the system's. Applies to later get() calls.
+    void setCaBundle(const std::string& pemPath);
 
     // Call from the frame loop: runs the completions of finished requests in the order they
     // finished and returns how many ran. A completion may call get() again.

@@ -69,7 +69,8 @@ public:
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
     SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
 
-    // path is the full path of settings.db. A file that is not a sound database is renamed to
+    // path is the full path of settings.db. A file that is not a sound database, or whose settings
+    // table is laid out otherwise (a declared type, a trigger, another index), is renamed to
     // <path>.bad-<unix time> (kept, never deleted, its -wal and -shm moved with it unchanged) and
     // a fresh one is started. False, with sets failing, only when no usable database can be had;
     // a busy, locked, unreadable or read-only store is left as it is.
@@ -88,7 +89,8 @@ public:
     bool setStrings(const std::vector<std::pair<std::string, std::string>>& values) override;
 
 private:
-    enum class OpenResult { Ok, BadFile, Failed };
+    // OutOfMemory: SQLite ran short, which a real shortage and a file declaring impossible sizes both cause.
+    enum class OpenResult { Ok, BadFile, Failed, OutOfMemory };
 
     OpenResult connect(const std::string& path, std::string& why);
     void closeLocked();

@@ -186,6 +186,13 @@ std::string withoutSpaces(std::string s) {
     return s;
 }
 
+// Whole loops of length d (above 0) behind time t. A loop far shorter than a frame can count
+// more of them than 64 bits hold; past 2^63 the count only has to stay a count.
+uint64_t loopsBehind(double t, double d) {
+    const double loops = std::floor((t + kTimeEpsilon) / d);
+    return loops < 0x1p63 ? static_cast<uint64_t>(loops) : uint64_t{1} << 63;
+}
+
 uint64_t frameNow() {
     Director* d = Director::current();
     return d ? d->getFrameIndex() : 0;
@@ -319,7 +326,7 @@ void ArmatureAnimation::gotoAndPause(int frame) {
     if (!loop_) t = std::min(t, d);
     elapsed_ = t;
     // The loops already behind the pose are not reported again on resume.
-    loopsDone_ = loop_ && d > 0 ? static_cast<uint64_t>(std::floor((t + kTimeEpsilon) / d)) : 0;
+    loopsDone_ = loop_ && d > 0 ? loopsBehind(t, d) : 0;
     blendTime_ = 0;
     playing_ = false;
     paused_ = true;
@@ -397,7 +404,7 @@ void ArmatureAnimation::advance(double dt) {
     }
     for (int fired = 0; elapsed_ + kTimeEpsilon >= static_cast<double>(loopsDone_ + 1) * d; ++fired) {
         if (fired == kMaxLoopEventsPerFrame) {
-            loopsDone_ = static_cast<uint64_t>(std::floor((elapsed_ + kTimeEpsilon) / d));
+            loopsDone_ = loopsBehind(elapsed_, d);
             return;
         }
         ++loopsDone_;

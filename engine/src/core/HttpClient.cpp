@@ -3,6 +3,8 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
 #include <deque>
 #include <map>
 #include <memory>
@@ -28,8 +30,9 @@ struct Request {
     std::string url;
     std::string tag;
     std::function<void(const HttpResponse&)> done;
-    long connectTimeoutSeconds = 0;
+    long connectTimeoutSeconds = 0;  // already resolved: never 0
     long totalTimeoutSeconds = 0;
+    std::string caBundle;            // empty: the system's
 };
 
 struct Finished {
@@ -63,6 +66,22 @@ size_t writeBody(char* ptr, size_t size, size_t nmemb, void* userdata) {
     return bytes;
 }
 
+// Read the way curl reads the URL it is given, so the two cannot disagree about the scheme. A URL
+// curl could not parse fails anyway; it gets the strictest choice all the same.
+bool isHttps(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) return true;
+    bool https = true;
+    char* scheme = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK
+        && curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+        https = strcasecmp(scheme, "https") == 0;
+    }
+    curl_free(scheme);
+    curl_url_cleanup(parsed);
+    return https;
+}
+
 // Security options are checked: if one cannot be set the request must fail, not run unprotected.
 bool configure(CURL* easy, const Request& request, Transfer* transfer) {
     bool ok = true;
@@ -77,13 +96,17 @@ bool configure(CURL* easy, const Request& request, Transfer* transfer) {
     set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
     set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
     set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L));
+    // What was asked for over TLS must not be answered in the clear by way of a redirect.
+    const bool httpsOnly = isHttps(request.url);
 #if LIBCURL_VERSION_NUM >= 0x075500
     set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
-    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, httpsOnly ? "https" : "http,https"));
 #else
     set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)));
-    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)));
+    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS,
+                         httpsOnly ? static_cast<long>(CURLPROTO_HTTPS) : static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)));
 #endif
+    if (!request.caBundle.empty()) set(curl_easy_setopt(easy, CURLOPT_CAINFO, request.caBundle.c_str()));
     // Rejects a declared oversized body before any of it is downloaded; writeBody catches the rest.
     set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::kMaxBodyBytes)));
     set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds));
@@ -106,6 +129,11 @@ struct HttpClient::Impl {
     std::deque<Finished> completed;  // guarded by mutex
     std::size_t outstanding = 0;     // guarded by mutex
     bool stopping = false;           // guarded by mutex
+
+    // Copied into each request as it is made; guarded by mutex.
+    long defaultConnectTimeoutSeconds = HttpClient::kDefaultConnectTimeoutSeconds;
+    long defaultTotalTimeoutSeconds = HttpClient::kDefaultTotalTimeoutSeconds;
+    std::string caBundle;
 
     CURLM* multi = nullptr;
     std::thread worker;
@@ -218,16 +246,31 @@ void HttpClient::get(const std::string& url, const std::string& tag,
     std::string setupError;
     {
         std::lock_guard<std::mutex> lock(impl.mutex);
+        // curl reads 0 as "no limit" (or its own 300 s for connecting): a stalled server would keep
+        // the request, and whatever waits on it, forever.
+        const long connect = connectTimeoutSeconds > 0 ? connectTimeoutSeconds : impl.defaultConnectTimeoutSeconds;
+        const long total = totalTimeoutSeconds > 0 ? totalTimeoutSeconds : impl.defaultTotalTimeoutSeconds;
         ++impl.outstanding;
         if (!impl.worker.joinable()) setupError = impl.startWorkerLocked();
         if (setupError.empty()) {
-            impl.pending.push_back({url, tag, std::move(done), connectTimeoutSeconds, totalTimeoutSeconds});
+            impl.pending.push_back({url, tag, std::move(done), connect, total, impl.caBundle});
         } else {
             // Still delivered through dispatchCompleted() so callers have one code path.
             impl.completed.push_back({failure(tag, setupError), std::move(done)});
         }
     }
     if (setupError.empty()) curl_multi_wakeup(impl.multi);
+}
+
+void HttpClient::setDefaultTimeouts(long connectSeconds, long totalSeconds) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->defaultConnectTimeoutSeconds = connectSeconds > 0 ? connectSeconds : kDefaultConnectTimeoutSeconds;
+    impl_->defaultTotalTimeoutSeconds = totalSeconds > 0 ? totalSeconds : kDefaultTotalTimeoutSeconds;
+}
+
+void HttpClient::setCaBundle(const std::string& pemPath) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->caBundle = pemPath;
 }
 
 int HttpClient::dispatchCompleted() {

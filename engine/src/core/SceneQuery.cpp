@@ -7,6 +7,7 @@
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/Widget.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,7 +24,10 @@ bool parseTagPath(const std::string& text, std::vector<int>* tags) {
         if (k == part.size()) return false;
         for (; k < part.size(); ++k)
             if (part[k] < '0' || part[k] > '9') return false;
-        tags->push_back(std::atoi(part.c_str()));
+        // Ten digits can exceed int, and atoi would hand back whatever it wrapped to.
+        const long long tag = std::strtoll(part.c_str(), nullptr, 10);
+        if (tag < INT_MIN || tag > INT_MAX) return false;
+        tags->push_back(static_cast<int>(tag));
         if (slash == std::string::npos) break;
         i = slash + 1;
     }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace eng {
@@ -96,6 +97,29 @@ void closeDamaged(sqlite3* db, bool damaged) {
     sqlite3_close_v2(db);
 }
 
+// Failures of the device, the permissions or another process: the file may be perfectly sound.
+bool saysNothingAboutTheFile(int primaryCode, const std::string& path) {
+    switch (primaryCode) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOLFS:
+    case SQLITE_INTERRUPT:
+        return true;
+    case SQLITE_CANTOPEN:
+        return !pathExists(path) || ::access(path.c_str(), R_OK) != 0;
+    // Read-only by the file's own header is the file's doing; by its permissions, not.
+    case SQLITE_READONLY:
+        return ::access(path.c_str(), W_OK) != 0;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 SettingsStore::~SettingsStore() = default;
@@ -154,7 +178,12 @@ bool SqliteSettingsStore::open(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     closeLocked();
     std::string why;
-    const OpenResult first = connect(path, why);
+    OpenResult first = connect(path, why);
+    // Some damaged schemas make SQLite report running out of memory, on every try, for a file of a
+    // few pages; left in place the game could never open its store. A shortage that passes gets
+    // its second try; one that happens again with the same file is taken as the file's doing.
+    if (first == OpenResult::OutOfMemory) first = connect(path, why);
+    if (first == OpenResult::OutOfMemory) first = OpenResult::BadFile;
     if (first == OpenResult::Ok) return true;
     if (first == OpenResult::Failed) {
         logLine("settings: cannot open %s: %s", path.c_str(), why.c_str());
@@ -181,29 +210,34 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
-    // Only evidence about the file's contents makes it "bad". Busy, out of memory, out of space or
-    // an I/O error say nothing against the data, and moving a healthy store aside would look to the
-    // player exactly like losing their progress.
-    // A file that cannot be opened at all (no permission, say) is no evidence either.
-    auto fail = [&](const char* step, int code, bool badIfSchema) {
+    // Busy, locked, out of space, an I/O error or no permission say nothing against the data, and
+    // moving a healthy store aside would look to the player exactly like losing their progress.
+    // Every other failure of these fixed steps comes from what the file holds (damage, a schema
+    // SQLite cannot read, sizes it cannot hold), and left in place would fail every launch the
+    // same way. Out of memory is left for open() to judge.
+    auto fail = [&](const char* step, int code) {
         const int primary = code & 0xff;
         why = std::string(step) + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-        const bool bad =
-            primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || (badIfSchema && primary == SQLITE_ERROR);
         sqlite3_finalize(select);
         sqlite3_finalize(upsert);
-        closeDamaged(db, bad);
-        return bad ? OpenResult::BadFile : OpenResult::Failed;
+        const OpenResult result = primary == SQLITE_NOMEM                     ? OpenResult::OutOfMemory
+                                  : saysNothingAboutTheFile(primary, path) ? OpenResult::Failed
+                                                                            : OpenResult::BadFile;
+        closeDamaged(db, result == OpenResult::BadFile);
+        return result;
     };
 
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) return fail("open", rc, false);
+    if (rc != SQLITE_OK) return fail("open", rc);
     // SQLite quietly falls back to reading a file it may not write. Every save would then fail, so
-    // say so now, while the game can still tell the player, and leave the file alone.
+    // say so now, while the game can still tell the player. By its permissions the file is sound
+    // and stays where it is; by its own header (it asks for a newer SQLite) it never opens for
+    // writing anywhere, and is set aside.
     if (sqlite3_db_readonly(db, "main") == 1) {
-        why = "the file is read-only";
-        sqlite3_close_v2(db);
-        return OpenResult::Failed;
+        const bool permissions = ::access(path.c_str(), W_OK) != 0;
+        why = permissions ? "the file is read-only" : "the file's header refuses writes";
+        closeDamaged(db, !permissions);
+        return permissions ? OpenResult::Failed : OpenResult::BadFile;
     }
     // Another instance of the game (or a tool) may briefly hold the lock.
     sqlite3_busy_timeout(db, busyTimeoutMillis_);
@@ -213,7 +247,9 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     if (rc == SQLITE_OK) rc = sqlite3_step(pragma);
     if (rc != SQLITE_ROW) {
         sqlite3_finalize(pragma);
-        return fail("integrity check", rc, false);
+        // The pragma itself cannot be wrong, so a plain error comes from reading the file's schema
+        // ("unsupported file format", a collation nobody defines): that file will never open.
+        return fail("integrity check", rc);
     }
     const std::string integrity = columnText(pragma);
     sqlite3_finalize(pragma);
@@ -224,20 +260,53 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     }
 
     rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail("synchronous", rc, false);
+    if (rc != SQLITE_OK) return fail("synchronous", rc);
     // No declared type on value: a declared one would give it affinity and turn "007" into 7.
-    rc = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value)", nullptr, nullptr,
-                      nullptr);
-    if (rc != SQLITE_OK) return fail("create table", rc, false);
+    const std::string table = "settings(key TEXT PRIMARY KEY, value)";
+    rc = sqlite3_exec(db, ("CREATE TABLE IF NOT EXISTS " + table).c_str(), nullptr, nullptr, nullptr);
+    // Fails with a plain error only when the file already has something else by that name.
+    if (rc != SQLITE_OK) return fail("create table", rc);
+
+    // A table of that name laid out by anything else could convert values (a declared type), refuse
+    // writes (a trigger, a check, another unique index) or fold keys together (a collation); the
+    // game would then lose progress quietly, or never save again. Only the exact layout is the store.
+    sqlite3_stmt* schema = nullptr;
+    rc = sqlite3_prepare_v2(db,
+                            "SELECT (SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'settings' COLLATE NOCASE), "
+                            "(SELECT count(*) FROM sqlite_master WHERE tbl_name = 'settings' COLLATE NOCASE "
+                            "AND type <> 'table' AND name <> 'sqlite_autoindex_settings_1')",
+                            -1, &schema, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(schema);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(schema);
+        return fail("layout check", rc);
+    }
+    const unsigned char* sql = sqlite3_column_text(schema, 0);
+    const bool ours = sql != nullptr && reinterpret_cast<const char*>(sql) == "CREATE TABLE " + table &&
+                      sqlite3_column_int64(schema, 1) == 0;
+    sqlite3_finalize(schema);
+    if (!ours) {
+        why = "the settings table is not laid out as " + table + " alone";
+        closeDamaged(db, true);
+        return OpenResult::BadFile;
+    }
+
+    // A file can read soundly and still refuse every write; the game would play on and never save.
+    // A write that is rolled back finds out now: taking the write lock alone does not, the refusal
+    // comes with the first changed page. A NULL key is never equal to another, so the row always
+    // goes in, whatever the table holds. Closing on a failure rolls the probe back.
+    rc = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO settings(key, value) VALUES(NULL, NULL); ROLLBACK", nullptr,
+                      nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail("write check", rc);
 
     rc = sqlite3_prepare_v3(db, "SELECT value FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                             &select, nullptr);
-    if (rc != SQLITE_OK) return fail("prepare read", rc, true);
+    if (rc != SQLITE_OK) return fail("prepare read", rc);
     rc = sqlite3_prepare_v3(db,
                             "INSERT INTO settings(key, value) VALUES(?1, ?2) "
                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                             -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
-    if (rc != SQLITE_OK) return fail("prepare write", rc, true);
+    if (rc != SQLITE_OK) return fail("prepare write", rc);
 
     // Only once the layout is known to be ours: switching the mode rewrites the file's header, and a
     // file that turns out not to be ours must be kept aside exactly as it was found.
@@ -245,7 +314,7 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     if (rc == SQLITE_OK) rc = sqlite3_step(pragma);
     if (rc != SQLITE_ROW) {
         sqlite3_finalize(pragma);
-        return fail("journal mode", rc, false);
+        return fail("journal mode", rc);
     }
     const std::string journalMode = columnText(pragma);
     sqlite3_finalize(pragma);

@@ -7,7 +7,27 @@
 
 #include <rapidjson/document.h>
 
+#include <cmath>
+
 namespace eng {
+
+namespace {
+
+// [x, y, w, h] of numbers 0 or more that stay finite as floats: anything else names no part of a
+// picture, and would reach the renderer's pixel arithmetic as a negative size or an infinity.
+bool readRect(const rapidjson::Value& v, Rect* out) {
+    if (!v.IsArray() || v.Size() != 4) return false;
+    float n[4];
+    for (rapidjson::SizeType i = 0; i < 4; ++i) {
+        if (!v[i].IsNumber()) return false;
+        n[i] = static_cast<float>(v[i].GetDouble());
+        if (!std::isfinite(n[i]) || n[i] < 0) return false;
+    }
+    *out = Rect(n[0], n[1], n[2], n[3]);
+    return true;
+}
+
+} // namespace
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetFile) {
     if (sheets_.count(sheetFile)) return sheets_[sheetFile];
@@ -25,19 +45,24 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetFile) {
         sheets_[sheetFile] = false;
         return false;
     }
-    const std::string texture = doc["texture"].GetString();
+    const std::string texture(doc["texture"].GetString(), doc["texture"].GetStringLength());
+    int skipped = 0;
+    std::string firstSkipped;
     for (auto it = doc["frames"].MemberBegin(); it != doc["frames"].MemberEnd(); ++it) {
-        const auto& v = it->value;
-        if (!v.IsArray() || v.Size() != 4) continue;
-        bool numeric = true;
-        for (auto& n : v.GetArray()) numeric = numeric && n.IsNumber();
-        if (!numeric) continue;
+        const std::string name(it->name.GetString(), it->name.GetStringLength());
         SpriteFrame f;
+        if (!readRect(it->value, &f.rect)) {
+            if (skipped++ == 0) firstSkipped = name;
+            continue;
+        }
         f.texture = texture;
-        f.rect = Rect(v[0].GetFloat(), v[1].GetFloat(), v[2].GetFloat(), v[3].GetFloat());
         f.exists = true;
-        frames_[it->name.GetString()] = f;
+        frames_[name] = f;
     }
+    // The rest of the sheet is still good; the skipped frames draw as placeholders.
+    if (skipped > 0)
+        logLine("sprite sheet \"%s\": %d frame(s) skipped, the first \"%s\" (expected [x, y, w, h] of numbers 0 or more)",
+                sheetFile.c_str(), skipped, firstSkipped.c_str());
     sheets_[sheetFile] = true;
     return true;
 }
