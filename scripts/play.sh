@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and starts the game in a window.
+# Builds everything and starts the game in a window. Options go to the game, and relative folders
+# in them (--data, --assets, --script) mean what they mean where you stand, not in the project.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/build.sh
-exec build/bedrockly "$@"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+(cd "$root" && scripts/build.sh)
+exec "$root/build/bedrockly" "$@"
