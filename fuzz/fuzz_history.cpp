@@ -1,4 +1,5 @@
 // Any history file: the reader never crashes, and what it reads saves and reads back the same.
+#include "ScratchFolder.h"
 #include "player/HistoryData.h"
 
 #include "engine/Director.h"
@@ -16,25 +17,16 @@ namespace {
 struct World {
     World() {
         eng::setLogSink([](const std::string&) {});
-        // Memory-backed where there is one: every save syncs, which a disk makes slow.
-        char folder[] = "/dev/shm/fuzz-history-XXXXXX";
-        char fallback[] = "/tmp/fuzz-history-XXXXXX";
-        const char* made = mkdtemp(folder);
-        if (!made) made = mkdtemp(fallback);
-        if (!made) std::abort();
-        folder_ = made;
-        files.setSearchPaths({made});
-        files.setWritablePath(made);
+        files.setSearchPaths({folder.path()});
+        files.setWritablePath(folder.path());
         path = files.getWritablePath() + "history.dat";
         director.setFileUtils(&files);
     }
 
-    ~World() { std::filesystem::remove_all(folder_); }
-
+    ScratchFolder folder{"history"};
     eng::Director director;
     eng::FileUtils files;
     std::string path;
-    std::string folder_;
 };
 
 bool sameEntries(const HistoryData& a, const HistoryData& b) {

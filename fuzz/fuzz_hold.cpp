@@ -1,4 +1,5 @@
 // Any stored owned-level text and backup: the reader never crashes and only ever applies a whole save.
+#include "ScratchFolder.h"
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/LevelData.h"
@@ -20,24 +21,16 @@ struct World {
     World() {
         eng::setLogSink([](const std::string&) {});
         files.setSearchPaths({BEDROCKLY_ASSETS_DIR});
-        // Memory-backed where there is one: a read brings the outside copy up to date, durably.
-        char folder[] = "/dev/shm/fuzz-hold-XXXXXX";
-        char fallback[] = "/tmp/fuzz-hold-XXXXXX";
-        const char* where = mkdtemp(folder);
-        if (!where) where = mkdtemp(fallback);
-        if (!where) std::abort();
-        files.setWritablePath(where);
-        made = where;
+        // A read brings the outside copy up to date.
+        files.setWritablePath(folder.path());
         director.setFileUtils(&files);
         if (!levels.readLevelData()) std::abort();
     }
 
-    ~World() { std::filesystem::remove_all(made); }
-
+    ScratchFolder folder{"hold"};
     eng::Director director;
     eng::FileUtils files;
     LevelData levels;
-    std::string made;
 };
 
 std::string holdsOf(LevelData& levels) {

@@ -1,4 +1,5 @@
 // Any text stored as the player save is read without a crash, and what is accepted saves whole again.
+#include "ScratchFolder.h"
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/QuestData.h"
@@ -27,16 +28,12 @@ struct World {
     World() {
         eng::setLogSink([](const std::string&) {});
         files.setSearchPaths({BEDROCKLY_ASSETS_DIR});
-        // Memory-backed where there is one: a read brings the outside copy up to date, durably.
-        char folder[] = "/dev/shm/fuzz-myinfo-XXXXXX";
-        char fallback[] = "/tmp/fuzz-myinfo-XXXXXX";
-        const char* made = mkdtemp(folder);
-        if (!made) made = mkdtemp(fallback);
-        if (!made) std::abort();
-        files.setWritablePath(made);
+        // A read brings the outside copy up to date.
+        files.setWritablePath(folder.path());
         director.setFileUtils(&files);
         if (!Singleton<QuestData>::instance()->readQuestData()) std::abort();
     }
+    ScratchFolder folder{"myinfo"};
     eng::Director director;
     eng::FileUtils files;
 };

@@ -1,4 +1,5 @@
 // Any bytes as settings.db: the store always opens, and what it then saves reads back the same, also after a reopen.
+#include "ScratchFolder.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
 
@@ -14,32 +15,23 @@ namespace {
 struct World {
     World() {
         eng::setLogSink([](const std::string&) {});
-        // Memory-backed where there is one: every write syncs, which a disk makes slow.
-        char folder[] = "/dev/shm/fuzz-settings-XXXXXX";
-        char fallback[] = "/tmp/fuzz-settings-XXXXXX";
-        const char* made = mkdtemp(folder);
-        if (!made) made = mkdtemp(fallback);
-        if (!made) std::abort();
-        folder_ = made;
-        path = folder_ + "/settings.db";
+        path = folder.file("settings.db");
     }
-
-    ~World() { std::filesystem::remove_all(folder_); }
 
     // The store's companions and whatever it moved aside from the previous input.
     void clear() const {
-        for (const auto& entry : std::filesystem::directory_iterator(folder_)) std::filesystem::remove_all(entry.path());
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) std::filesystem::remove_all(entry.path());
     }
 
     // Files the store set aside as unusable (settings.db.bad-TIME, with their companions).
     size_t setAside() const {
         size_t n = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
             n += entry.path().filename().string().find(".bad-") != std::string::npos;
         return n;
     }
 
-    std::string folder_;
+    ScratchFolder folder{"settings"};
     std::string path;
 };
 

@@ -1,4 +1,5 @@
 // Any bytes where a two-slot copy should be: the reader never crashes, and a write after it always reads back.
+#include "ScratchFolder.h"
 #include "engine/Log.h"
 #include "engine/SlotFile.h"
 
@@ -12,20 +13,9 @@
 namespace {
 
 struct Folder {
-    Folder() {
-        eng::setLogSink([](const std::string&) {});
-        // Memory-backed where there is one: every write syncs, which a disk makes slow.
-        char folder[] = "/dev/shm/fuzz-slots-XXXXXX";
-        char fallback[] = "/tmp/fuzz-slots-XXXXXX";
-        const char* made = mkdtemp(folder);
-        if (!made) made = mkdtemp(fallback);
-        if (!made) std::abort();
-        path = std::string(made) + "/record.copy";
-        root = made;
-    }
-    ~Folder() { std::filesystem::remove_all(root); }
-    std::string root;
-    std::string path;
+    Folder() { eng::setLogSink([](const std::string&) {}); }
+    ScratchFolder scratch{"slots"};
+    std::string path = scratch.file("record.copy");
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Any sprite-sheet description: the reader never crashes, and every frame it keeps is a usable rectangle.
+#include "ScratchFolder.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -21,23 +22,15 @@ const char* const kSheet = "sheet.plist";
 struct World {
     World() {
         eng::setLogSink([](const std::string&) {});
-        char folder[] = "/dev/shm/fuzz-sheet-XXXXXX";
-        char fallback[] = "/tmp/fuzz-sheet-XXXXXX";
-        const char* made = mkdtemp(folder);
-        if (!made) made = mkdtemp(fallback);
-        if (!made) std::abort();
-        folder_ = made;
-        files.setSearchPaths({made});
-        path = std::string(made) + "/" + kSheet;
+        files.setSearchPaths({folder.path()});
+        path = folder.file(kSheet);
         director.setFileUtils(&files);
     }
 
-    ~World() { std::filesystem::remove_all(folder_); }
-
+    ScratchFolder folder{"sheet"};
     eng::Director director;
     eng::FileUtils files;
     std::string path;
-    std::string folder_;
 };
 
 // Whatever the renderer is handed must be a rectangle it can turn into pixels.

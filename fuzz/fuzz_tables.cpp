@@ -1,4 +1,5 @@
 // Any content table: the first byte picks the reader, the rest is the file; no reader may crash on it.
+#include "ScratchFolder.h"
 #include "core/Singleton.h"
 #include "data/CubeData.h"
 #include "data/DrillData.h"
@@ -27,23 +28,15 @@ const char* const kName = "table.dat";
 struct World {
     World() {
         eng::setLogSink([](const std::string&) {});
-        char folder[] = "/dev/shm/fuzz-tables-XXXXXX";
-        char fallback[] = "/tmp/fuzz-tables-XXXXXX";
-        const char* made = mkdtemp(folder);
-        if (!made) made = mkdtemp(fallback);
-        if (!made) std::abort();
-        folder_ = made;
-        files.setSearchPaths({made});
-        path = std::string(made) + "/" + kName;
+        files.setSearchPaths({folder.path()});
+        path = folder.file(kName);
         director.setFileUtils(&files);
     }
 
-    ~World() { std::filesystem::remove_all(folder_); }
-
+    ScratchFolder folder{"tables"};
     eng::Director director;
     eng::FileUtils files;
     std::string path;
-    std::string folder_;
 };
 
 // In the order of the seed files' first bytes (fuzz/corpus/tables).
