@@ -1,4 +1,6 @@
 // Armature movements (event timing, call-backs that change or remove what plays, poses, file
+#include "FolderTest.h"
+
 // loading) and frame-by-frame sprite animations.
 #include "engine/Animation.h"
 #include "engine/Armature.h"
@@ -396,25 +398,7 @@ TEST_F(ArmatureTest, ArmatureKeepsItsDataWhenTheManagerDropsIt) {
     EXPECT_EQ(Armature::create("hero")->getContentSize(), Size(1, 1));
 }
 
-class ArmatureFiles : public ::testing::Test {
-protected:
-    Director director;
-    std::string dir;
-
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "armature_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        director.getFileUtils().setSearchPaths({dir});
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(fs::path(dir) / name, std::ios::binary) << text;
-    }
-};
+class ArmatureFiles : public FolderTest {};
 
 TEST_F(ArmatureFiles, LoadsThroughTheSearchPathsWithDefaults) {
     write("crate.ExportJson", "\xEF\xBB\xBF" R"({"name": "crate", "parts": [{"picture": "crate.png"}],

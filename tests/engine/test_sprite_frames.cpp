@@ -1,4 +1,6 @@
 // Sprite sheets read from their description files: which frames are kept, and what is said about the rest.
+#include "FolderTest.h"
+
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -16,25 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SpriteSheetTest : public ::testing::Test {
-protected:
-    eng::Director director;
-    std::string dir;
-
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "sprite_sheet_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        director.getFileUtils().setSearchPaths({dir});
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(fs::path(dir) / name, std::ios::binary) << text;
-    }
-};
+class SpriteSheetTest : public FolderTest {};
 
 TEST_F(SpriteSheetTest, KeepsWellFormedFramesAndNamesTheFirstOneSkipped) {
     // Each frame is [x, y, w, h] in the picture's pixels; the bad ones stand for what a broken
