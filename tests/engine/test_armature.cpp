@@ -1,7 +1,7 @@
 // Armature movements (event timing, call-backs that change or remove what plays, poses, file
+// loading) and frame-by-frame sprite animations.
 #include "FolderTest.h"
 
-// loading) and frame-by-frame sprite animations.
 #include "engine/Animation.h"
 #include "engine/Armature.h"
 #include "engine/Director.h"
