@@ -104,19 +104,7 @@ bool UtilImage::saveConf() {
 
 void UtilImage::loadFirst() { isFirst = store().getIntegerForKey("FIRST", 0); }
 
-bool UtilImage::saveFirst() { return store().setIntegerForKey("FIRST", isFirst); }
-
 void UtilImage::loadFirstHold() { isFirstHold = store().getIntegerForKey("HOLD", 0); }
-
-bool UtilImage::saveFirstHold() { return store().setIntegerForKey("HOLD", isFirstHold); }
-
-bool UtilImage::saveMyInfoBackup(const std::string& text) { return store().setStringForKey("MYINFO", text); }
-
-std::string UtilImage::loadMyInfoBackup() { return store().getStringForKey("MYINFO", ""); }
-
-bool UtilImage::saveMyHoldBackup(const std::string& text) { return store().setStringForKey("MYHOLD", text); }
-
-std::string UtilImage::loadMyHoldBackup() { return store().getStringForKey("MYHOLD", ""); }
 
 void UtilImage::loadCTIME() {
     CTIME = store().getIntegerForKey("CTIME", 0);

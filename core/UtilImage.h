@@ -57,18 +57,9 @@ public:
     // Back to the state before launch: every switch 1, none read (tests and tools).
     static void resetConf();
 
+    // The first-run flags; the save slots of the two records store them (core/SaveSlot.h).
     static void loadFirst();
-    // False when the settings store could not keep the value.
-    static bool saveFirst();
     static void loadFirstHold();
-    static bool saveFirstHold();
-
-    // The save texts as stored, "" when there is none. The savers return false when the store
-    // did not keep the text.
-    static bool saveMyInfoBackup(const std::string& text);
-    static std::string loadMyInfoBackup();
-    static bool saveMyHoldBackup(const std::string& text);
-    static std::string loadMyHoldBackup();
 
     // A clock that was never set becomes "one wait ago", so the first reward is offered at once.
     static void loadCTIME();

@@ -247,7 +247,4 @@ TEST_F(LaunchTest, FirstRunFlagsDefaultToZero) {
     ASSERT_TRUE(app.launch());
     EXPECT_EQ(isFirst, 0);
     EXPECT_EQ(isFirstHold, 0);
-    isFirst = 1;
-    EXPECT_TRUE(UtilImage::saveFirst());
-    EXPECT_EQ(fresh.getIntegerForKey("FIRST", 0), 1);
 }
