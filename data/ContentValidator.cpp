@@ -1,6 +1,7 @@
 // Checks the shipped content tables for everything the game's readers and screens take on trust.
 #include "data/ContentValidator.h"
 
+#include "core/GameIds.h"
 #include "core/Util.h"
 #include "data/CubeData.h"
 #include "data/DrillData.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kPlanets = 5;
 constexpr int kResources = 18;  // ids 0-11 minerals, 12-17 rare finds
-constexpr int kResearches = 20;
 
 // ---------------------------------------------------------------------------------------------
 // Collecting problems
@@ -720,7 +720,7 @@ void checkLab(Checker& c, const eng::FileUtils& files, Language& lang) {
                                "); only this one is kept");
         }
         lang.labLine[id] = at;
-        if (id < 0 || id >= kResearches) c.at(file, at, which + " does not exist in the game (researches are 0 to 19)");
+        if (id < 0 || id >= Research::Count) c.at(file, at, which + " does not exist in the game (researches are 0 to 19)");
         intColumn(c, file, at + 1, f.line(at + 1), "the type of " + which);
         const int type = UserData::toInt(f.line(at + 1));
         if (f.line(at + 2).empty()) c.at(file, at + 2, which + " has no name");
@@ -753,7 +753,7 @@ void checkLab(Checker& c, const eng::FileUtils& files, Language& lang) {
     }
     unreadLines(c, f, at, "the last research block");
 
-    for (int id = 0; id < kResearches; ++id) {
+    for (int id = 0; id < Research::Count; ++id) {
         const LabBase* lab = lang.lab.labs().get(id);
         if (!lab) {
             c.whole(file, "research " + Util::itos(id) + " is missing; the lab shows all twenty");
