@@ -77,10 +77,6 @@ std::string withoutPrefix(const std::string& line, const std::string& prefix) {
     return line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : line;
 }
 
-bool isDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool endsWith(const std::string& name, const std::string& suffix) {
     return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -222,34 +218,7 @@ bool checkHistory(Report& r, const eng::FileUtils& files) {
         return true;
     }
     if (cut) r.add(file, 0, "is larger than the " + std::to_string(HistoryData::kReadLimit) + " bytes the game reads of it");
-    const size_t zero = text.find('\0');
-    if (zero != std::string::npos) {
-        r.add(file, lineAtOffset(text, zero), "holds a zero byte: the game ignores everything from it on");
-        text.resize(zero);
-    }
-    std::vector<std::string> lines, fields;
-    UserData::split(text, "\n", lines);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const int line = static_cast<int>(i) + 1;
-        if (i >= static_cast<size_t>(HistoryData::kSavedEntries)) {
-            r.add(file, line, "the game reads only the first " + std::to_string(HistoryData::kSavedEntries) + " entries");
-            break;
-        }
-        UserData::split(lines[i], ";", fields);
-        if (fields.size() != 4) {
-            r.add(file, line,
-                  "an entry is text;time;kind;value, this line has " + std::to_string(fields.size()) + " field" +
-                      (fields.size() == 1 ? "" : "s") + (fields.size() < 4 ? ": the game leaves it out" : ": a ';' in the text shifts the rest"));
-            continue;
-        }
-        const std::string& kind = fields[2];
-        const std::string& value = fields[3];
-        if (!isDigits(!kind.empty() && kind[0] == '-' ? kind.substr(1) : kind)) {
-            r.add(file, line, "the kind \"" + kind + "\" is not a whole number");
-        }
-        // Read digit by digit, so a sign or anything else turns into a different number.
-        if (!isDigits(value)) r.add(file, line, "the value \"" + value + "\" must be digits only");
-    }
+    for (const HistoryData::LineProblem& p : HistoryData::checkText(text)) r.add(file, p.line, p.what);
     return true;
 }
 

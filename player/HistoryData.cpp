@@ -8,6 +8,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -42,9 +43,7 @@ bool HistoryData::saveIfChanged() {
     return !changed_ || saveData();
 }
 
-bool HistoryData::saveData() {
-    const std::string path = eng::Director::get().getFileUtils().writableFile(kFileName);
-    if (path.empty()) return false;
+std::string HistoryData::fileText() const {
     const int first = size() > kSavedEntries ? size() - kSavedEntries : 0;
     std::string text;
     char numbers[48];
@@ -53,8 +52,14 @@ bool HistoryData::saveData() {
         std::snprintf(numbers, sizeof numbers, ";%d;%lld\n", entry->kind, static_cast<long long>(entry->value));
         text += entry->text + ";" + entry->dateTime + numbers;
     }
+    return text;
+}
+
+bool HistoryData::saveData() {
+    const std::string path = eng::Director::get().getFileUtils().writableFile(kFileName);
+    if (path.empty()) return false;
     // A crash in the middle leaves the previous file whole: the log is written aside and renamed.
-    if (eng::FileUtils::writeFileDurably(path, text)) {
+    if (eng::FileUtils::writeFileDurably(path, fileText())) {
         changed_ = false;
         return true;
     }
@@ -81,12 +86,15 @@ void HistoryData::readData() {
         eng::logLine("history: cannot read %s (%s); the log starts empty", path.c_str(), why.c_str());
         return;
     }
-    // Like every table: the text ends at its first zero byte.
-    const size_t zero = text.find('\0');
-    if (zero != std::string::npos) text.resize(zero);
     // A line the limit cut in two is not an entry.
     if (cut) text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    readText(text, path);
+}
 
+void HistoryData::readText(const std::string& source, const std::string& where) {
+    entries_.clear();
+    // Like every table: the text ends at its first zero byte.
+    std::string text = source.substr(0, source.find('\0'));
     std::vector<std::string> lines;
     std::vector<std::string> fields;
     UserData::split(text, "\n", lines);
@@ -107,6 +115,42 @@ void HistoryData::readData() {
     }
     if (skipped > 0) {
         eng::logLine("history: %s has %d line(s) without text;time;kind;value (first: line %d); they are left out",
-                     path.c_str(), skipped, firstSkipped);
+                     where.c_str(), skipped, firstSkipped);
     }
+}
+
+std::vector<HistoryData::LineProblem> HistoryData::checkText(const std::string& source) {
+    std::vector<LineProblem> problems;
+    auto digits = [](const std::string& s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    std::string text = source;
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos) {
+        const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(zero), '\n'));
+        problems.push_back({line, "holds a zero byte: the game ignores everything from it on"});
+        text.resize(zero);
+    }
+    std::vector<std::string> lines, fields;
+    UserData::split(text, "\n", lines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int line = static_cast<int>(i) + 1;
+        if (i >= static_cast<size_t>(kSavedEntries)) {
+            problems.push_back({line, "the game reads only the first " + std::to_string(kSavedEntries) + " entries"});
+            break;
+        }
+        UserData::split(lines[i], ";", fields);
+        if (fields.size() != 4) {
+            problems.push_back({line, "an entry is text;time;kind;value, this line has " + std::to_string(fields.size()) +
+                                          " field" + (fields.size() == 1 ? "" : "s") +
+                                          (fields.size() < 4 ? ": the game leaves it out" : ": a ';' in the text shifts the rest")});
+            continue;
+        }
+        const std::string& kind = fields[2];
+        if (!digits(!kind.empty() && kind[0] == '-' ? kind.substr(1) : kind))
+            problems.push_back({line, "the kind \"" + kind + "\" is not a whole number"});
+        // Read digit by digit, so a sign or anything else turns into a different number.
+        if (!digits(fields[3])) problems.push_back({line, "the value \"" + fields[3] + "\" must be digits only"});
+    }
+    return problems;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class HistoryData {
 public:
@@ -36,6 +37,20 @@ public:
 
     // A sound file of 50 entries is a few kilobytes; this leaves room for very long texts.
     static constexpr size_t kReadLimit = 256 * 1024;
+
+    // The file's text for the log as it stands: the newest 50 entries, oldest first.
+    std::string fileText() const;
+    // Replaces the log with the entries of a file's text, as readData takes them.
+    void readText(const std::string& text, const std::string& where);
+
+    struct LineProblem {
+        int line;  // counted from 1; 0 for the text as a whole
+        std::string what;
+    };
+    // Everything in a history text that the reader would leave out or take otherwise than written:
+    // lines that are not text;time;kind;value, a kind that is no whole number, a value that is not
+    // digits, a zero byte, more entries than are read. Empty for a sound text (an empty one too).
+    static std::vector<LineProblem> checkText(const std::string& text);
 
     // Keys 0..n-1 in the order added.
     const IntMap<History>& entries() const { return entries_; }
