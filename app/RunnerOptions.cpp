@@ -32,6 +32,8 @@ const char* runnerUsage() {
            "  --script FILE     run the commands of FILE between frames (see README)\n"
            "  --signed-in 0|1   whether the desktop games service reports the player signed in (default 0)\n"
            "  --start game      open the mining scene directly (with --planet N, 0-4, that planet)\n"
+           "  --export FILE     write the whole save (record, owned levels, settings, history) to FILE\n"
+           "  --import FILE     check FILE, keep the current save beside it, and take FILE's save\n"
            "  --help            show this text\n";
 }
 
@@ -51,6 +53,8 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         else if (!std::strcmp(a, "--assets")) { const char* v = value(a); if (!v) return false; o->assetsDir = v; }
         else if (!std::strcmp(a, "--data")) { const char* v = value(a); if (!v) return false; o->dataDir = v; }
         else if (!std::strcmp(a, "--script")) { const char* v = value(a); if (!v) return false; o->scriptFile = v; }
+        else if (!std::strcmp(a, "--export")) { const char* v = value(a); if (!v) return false; o->exportFile = v; }
+        else if (!std::strcmp(a, "--import")) { const char* v = value(a); if (!v) return false; o->importFile = v; }
         else if (!std::strcmp(a, "--lang")) {
             const char* v = value(a);
             if (!v) return false;
@@ -86,6 +90,11 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
             *error = "unknown option \"" + inputExcerpt(a) + "\"";
             return false;
         }
+    }
+    if (!o->exportFile.empty() + !o->importFile.empty() + !o->scriptFile.empty() + !o->start.empty() > 1 &&
+        (!o->exportFile.empty() || !o->importFile.empty())) {
+        *error = "--export and --import go alone (with --data, --assets, --lang)";
+        return false;
     }
     if (o->planet >= 0 && o->start.empty()) {
         *error = "--planet goes with --start game";

@@ -16,6 +16,8 @@ struct RunnerOptions {
     bool signedIn = false;   // what the desktop games-service host answers
     std::string start;       // "game": open the mining scene directly (development and tools)
     int planet = -1;         // with --start game: the planet to open; -1 keeps the saved one
+    std::string exportFile;  // write the whole save to this file and end
+    std::string importFile;  // check this file, keep the current save aside, put the file's in place and end
     bool help = false;
 };
 

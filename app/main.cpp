@@ -8,6 +8,7 @@
 
 #include "bridge/JniHelpers.h"
 #include "app/AppDelegate.h"
+#include "app/SaveTransfer.h"
 #include "core/Singleton.h"
 #include "data/LevelData.h"
 #include "player/HistoryData.h"
@@ -17,6 +18,7 @@
 #include "game/SceneGame.h"
 
 #include "engine/Armature.h"
+#include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -58,6 +60,33 @@ void registerAnimationFiles(const std::string& folder) {
     closedir(dir);
 }
 
+// --export and --import: the launch has read every record with the game's own readers; the file is
+// written, or checked whole and taken, and the run ends.
+int transferSave(const RunnerOptions& opt, const eng::FileUtils& files, AppDelegate& appDelegate) {
+    std::string why;
+    if (!opt.exportFile.empty()) {
+        if (!eng::FileUtils::writeFileDurably(opt.exportFile, SaveTransfer::exportText())) {
+            std::fprintf(stderr, "bedrockly: cannot write %s\n", opt.exportFile.c_str());
+            return 1;
+        }
+        std::printf("bedrockly: the save of %s is in %s\n", files.getWritablePath().c_str(), opt.exportFile.c_str());
+        return appDelegate.exit() ? 0 : 1;
+    }
+    std::string text;
+    if (!eng::FileUtils::readFile(opt.importFile, text, &why)) {
+        std::fprintf(stderr, "bedrockly: cannot import %s: %s; nothing was changed\n", opt.importFile.c_str(), why.c_str());
+        return 1;
+    }
+    const std::string backup = files.writableFile(
+        "before-import-" + std::to_string(static_cast<long long>(eng::Director::get().getClock().wallSeconds())) + ".save");
+    if (!SaveTransfer::import(text, backup, &why)) {
+        std::fprintf(stderr, "bedrockly: cannot import %s: %s\n", opt.importFile.c_str(), why.c_str());
+        return 1;
+    }
+    std::printf("bedrockly: imported %s; the save before it is kept in %s\n", opt.importFile.c_str(), backup.c_str());
+    return appDelegate.exit() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +100,8 @@ int main(int argc, char** argv) {
         std::fputs(runnerUsage(), stdout);
         return 0;
     }
+    // Carrying a save between machines needs no window.
+    if (!opt.exportFile.empty() || !opt.importFile.empty()) opt.headless = true;
     // Every random outcome of the game goes through lrand48, so one seed replays a session.
     srand48(opt.hasSeed ? opt.seed : static_cast<long>(time(nullptr)));
 
@@ -123,7 +154,9 @@ int main(int argc, char** argv) {
     AppHooks hooks;
     // Until the title scene exists the engine demo stands in as the first scene; --start game
     // opens the mining scene on the record as read at launch.
-    hooks.runFirstScene = [&director, &opt, &assets] {
+    const bool transfer = !opt.exportFile.empty() || !opt.importFile.empty();
+    hooks.runFirstScene = [&director, &opt, &assets, transfer] {
+        if (transfer) return;
         if (opt.start == "game") {
             registerAnimationFiles(assets + "/anim");
             if (opt.planet >= 0) Singleton<MyInfoData>::instance()->info.planet = opt.planet;
@@ -143,6 +176,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
         return 1;
     }
+    if (transfer) return transferSave(opt, files, appDelegate);
 
     const double interval = director.getAnimationInterval();
     int64_t framesLeftInStep = 0;

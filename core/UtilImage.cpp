@@ -50,17 +50,12 @@ int TIME_24 = 3600;
 
 namespace {
 
-struct ConfEntry {
-    int* value;
-    const char* key;
-};
-
 // One list for both directions, so a switch can never be loaded and forgotten by the save.
-const ConfEntry kConf[] = {
-    {&gSound, "SOUND"},      {&gBGM, "BGM"},           {&gVib, "VIB"},           {&gPROG, "PROG"},
-    {&gINI, "INI"},          {&gSAKQUB, "SKQUB"},      {&gSAKCOIN, "SKCOIN"},    {&gSAKPOP, "SKPOP"},
-    {&gTutoMap, "T_MAP"},    {&gTutoPalnet, "T_PLANET"}, {&gTutoDrill, "T_DRILL"}, {&gTutoRes, "T_RES"},
-    {&gTutoShake, "T_SHAKE"}, {&gTutoHelp, "T_HELP"},  {&gTutoEnd, "T_END"},
+const UtilImage::Switch kConf[] = {
+    {"SOUND", &gSound},      {"BGM", &gBGM},           {"VIB", &gVib},           {"PROG", &gPROG},
+    {"INI", &gINI},          {"SKQUB", &gSAKQUB},      {"SKCOIN", &gSAKCOIN},    {"SKPOP", &gSAKPOP},
+    {"T_MAP", &gTutoMap},    {"T_PLANET", &gTutoPalnet}, {"T_DRILL", &gTutoDrill}, {"T_RES", &gTutoRes},
+    {"T_SHAKE", &gTutoShake}, {"T_HELP", &gTutoHelp},  {"T_END", &gTutoEnd},
 };
 
 eng::SettingsStore& store() { return eng::Director::get().getSettings(); }
@@ -71,14 +66,16 @@ bool confLoaded = false;
 }  // namespace
 
 void UtilImage::loadConf() {
-    for (const ConfEntry& entry : kConf) *entry.value = store().getIntegerForKey(entry.key, 1);
+    for (const Switch& entry : kConf) *entry.value = store().getIntegerForKey(entry.key, 1);
     confLoaded = true;
 }
 
 bool UtilImage::isConfLoaded() { return confLoaded; }
 
+std::span<const UtilImage::Switch> UtilImage::switches() { return kConf; }
+
 void UtilImage::resetConf() {
-    for (const ConfEntry& entry : kConf) *entry.value = 1;
+    for (const Switch& entry : kConf) *entry.value = 1;
     confLoaded = false;
 }
 
@@ -90,7 +87,7 @@ bool UtilImage::saveConf() {
     }
     int failed = 0;
     const char* first = nullptr;
-    for (const ConfEntry& entry : kConf) {
+    for (const Switch& entry : kConf) {
         if (store().setIntegerForKey(entry.key, *entry.value)) continue;
         if (!first) first = entry.key;
         ++failed;

@@ -4,6 +4,7 @@
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
 
+#include <span>
 #include <string>
 
 // 1 once the player save has been created from its starting file.
@@ -56,6 +57,12 @@ public:
     static bool saveConf();
     // Back to the state before launch: every switch 1, none read (tests and tools).
     static void resetConf();
+    // The 15 switches with their keys, in the order they are saved.
+    struct Switch {
+        const char* key;
+        int* value;
+    };
+    static std::span<const Switch> switches();
 
     // The first-run flags; the save slots of the two records store them (core/SaveSlot.h).
     static void loadFirst();

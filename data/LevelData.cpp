@@ -271,3 +271,15 @@ bool LevelData::readHoldData(std::string* error) {
 }
 
 bool LevelData::saveHoldData() { return holdSlot().save(holdText()); }
+
+bool LevelData::replaceHold(const std::string& text, std::string* why) {
+    std::string reason;
+    if (!holdSlot().isRead()) reason = "the owned levels were never read";
+    else if (checkHoldText(text, reason)) {
+        applyHoldText(text);
+        if (saveHoldData()) return true;
+        reason = "the settings store did not keep it";
+    }
+    if (why) *why = reason;
+    return false;
+}

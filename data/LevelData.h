@@ -78,6 +78,12 @@ public:
     // False, with one log line, when the store did not keep the save (the next save tries again
     // with what is in memory), when the save was never read, or when the text would not read back.
     bool saveHoldData();
+    // The owned-level save text as the levels stand.
+    std::string holdText() const;
+    // Takes a whole owned-level text and saves it (the one it replaces becomes the backup). False,
+    // with the reason, and nothing changed when the text is not whole or the save was never read;
+    // false with the levels replaced in memory when only the save failed.
+    bool replaceHold(const std::string& text, std::string* why = nullptr);
     // Whether a text is an owned-level save that readHoldData would take against the tables read
     // now, and if not the first thing wrong; the content checker holds the shipped file to it.
     bool checkHoldText(const std::string& text, std::string& why) const;
@@ -88,7 +94,6 @@ private:
     // The table of line 0..12 of the save.
     const LevelTable& holdTable(int line) const;
     LevelTable& holdTable(int line);
-    std::string holdText() const;
     void applyHoldText(const std::string& text);
     SaveSlot& holdSlot();
 

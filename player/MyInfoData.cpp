@@ -703,6 +703,19 @@ bool MyInfoData::readMyInfo(std::string* error) {
     return true;
 }
 
+bool MyInfoData::replaceWith(const std::string& text, std::string* why) {
+    std::string reason;
+    Image image;
+    if (!slot().isRead()) reason = "the player record was never read";
+    else if (image.parse(text, reason) && image.fitsLevelTables(reason)) {
+        apply(image);
+        if (saveMyInfo()) return true;
+        reason = "the settings store did not keep it";
+    }
+    if (why) *why = reason;
+    return false;
+}
+
 bool MyInfoData::recheckLevels(std::string* error) {
     std::string why;
     if (!slot().isRead() || checkSaveText(slot().lastGoodText(), &why)) return true;

@@ -84,6 +84,10 @@ public:
 
     // The save text of the record as it stands.
     std::string saveText() const;
+    // Takes a whole save text as the record and saves it (the record it replaces becomes the
+    // backup). False, with the reason, and nothing changed, when the text is not a whole save or the
+    // record was never read; false with the record replaced in memory when only the save failed.
+    bool replaceWith(const std::string& text, std::string* why = nullptr);
     // Whether a text is a whole save that readMyInfo would take, and if not the first thing wrong:
     // every line and count, amounts no larger than Amount::kMax, levels that their tables have
     // (once the tables are read).

@@ -28,7 +28,8 @@ std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 class RunnerSavesTest : public ::testing::Test {
 protected:
-    // Runs the game headless from `cwd` with these arguments and script; `env` goes in front.
+    // Runs the game headless from `cwd` with these arguments and script (none when empty); `env`
+    // goes in front.
     GameRun run(const std::string& cwd, const std::string& args, const std::string& script, const std::string& env = "") {
         const std::string scriptPath = tmp.file("script-" + std::to_string(runs) + ".txt");
         const std::string outPath = tmp.file("out-" + std::to_string(runs) + ".txt");
@@ -36,9 +37,11 @@ protected:
         ++runs;
         writeFile(scriptPath, script);
         fs::create_directories(cwd);
+        // No script: the options alone say what the run does (an export, an import).
+        const std::string scriptOption = script.empty() ? "" : " --script " + quoted(scriptPath);
         const std::string command = "cd " + quoted(cwd) + " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env +
-                                    " " + BEDROCKLY_RUNNER + " --headless --seed 5 --lang en " + args + " --script " +
-                                    quoted(scriptPath) + " >" + quoted(outPath) + " 2>" + quoted(errPath);
+                                    " " + BEDROCKLY_RUNNER + " --headless --seed 5 --lang en " + args + scriptOption +
+                                    " >" + quoted(outPath) + " 2>" + quoted(errPath);
         const int raw = std::system(command.c_str());
         GameRun r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -235,6 +238,87 @@ TEST_F(RunnerSavesTest, AFailedLastSaveIsSaidAndEndsTheRunWithAFailureStatus) {
     GameRun fine = run(tmp.path(), "--data " + data + " --start game", "wait 2\nquit\n", env);
     EXPECT_EQ(fine.status, 0) << fine.err;
     EXPECT_EQ(fine.err.find("the last save failed"), std::string::npos) << fine.err;
+}
+
+TEST_F(RunnerSavesTest, ASaveExportedAndImportedCarriesAPlayedGameToAnotherFolder) {
+    const std::string played = tmp.file("played");
+    ASSERT_EQ(run(tmp.path(), "--data " + played + " --start game", kDumpAndQuit).status, 0);
+    setStoredCoins(played, 777);
+    writeFile(played + "/history.dat", "a moment of my own;01/02 03:04;0;7\n");
+    {
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(played + "/settings.db"));
+        store.setIntegerForKey("SOUND", 0);
+    }
+    // The file is named as the player types it, relative to where they stand.
+    GameRun out = run(tmp.path(), "--data " + played + " --export carried.save", "");
+    ASSERT_EQ(out.status, 0) << out.err;
+    ASSERT_TRUE(fs::exists(tmp.file("carried.save")));
+
+    const std::string other = tmp.file("other");
+    ASSERT_EQ(run(tmp.path(), "--data " + other + " --start game", kDumpAndQuit).status, 0);
+    GameRun in = run(tmp.path(), "--data " + other + " --import carried.save", "");
+    ASSERT_EQ(in.status, 0) << in.err;
+    EXPECT_NE(in.out.find("the save before it is kept in"), std::string::npos) << in.out;
+    GameRun after = run(tmp.path(), "--data " + other + " --start game", kDumpAndQuit);
+    EXPECT_EQ(coinsIn(after), 777);
+    EXPECT_EQ(storedInt(other, "SOUND"), 0);
+    EXPECT_NE(readFile(other + "/history.dat").find("a moment of my own"), std::string::npos);
+
+    // The save it replaced was kept in the same format: importing it goes back.
+    std::string before;
+    for (const auto& entry : fs::directory_iterator(other))
+        if (entry.path().filename().string().rfind("before-import-", 0) == 0) before = entry.path().string();
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(run(tmp.path(), "--data " + other + " --import " + before, "").status, 0);
+    EXPECT_EQ(coinsIn(run(tmp.path(), "--data " + other + " --start game", kDumpAndQuit)), 50);
+}
+
+TEST_F(RunnerSavesTest, AFileThatIsNotAWholeSaveIsRefusedAndNothingChanges) {
+    const std::string data = tmp.file("data");
+    ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+    setStoredCoins(data, 777);
+    ASSERT_EQ(run(tmp.path(), "--data " + data + " --export good.save", "").status, 0);
+    const std::string good = readFile(tmp.file("good.save"));
+    auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"another file", "30;777\n", "not a save file of this game"},
+        {"a letter in the coins", replaced(";777\n", ";7x7\n"), "the player record"},
+        {"a level no table has", replaced("\n0;0;0\n0\n", "\n0;999;0\n0\n"), "the engine level 999"},
+        {"owned levels a line short", replaced("owned-levels 13\n", "owned-levels 12\n"), ""},
+        {"a setting it does not know", replaced("SOUND=", "LOUDNESS="), "not a setting of this game"},
+        {"a switch that is not 0 or 1", replaced("VIB=1", "VIB=7"), "VIB must be 0 or 1"},
+        {"a history line of three fields", replaced("history 1\n", "history 2\na;b;1\n"), "text;time;kind;value"},
+        {"cut short", good.substr(0, good.size() / 2), ""},
+        {"something after the end", good + "more\n", "\"end\" and nothing after it"},
+    };
+    const std::string record = storedString(data, "MYINFO");
+    const std::string levels = storedString(data, "MYHOLD");
+    const std::string history = readFile(data + "/history.dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(tmp.file("bad.save"), c.text);
+        GameRun r = run(tmp.path(), "--data " + data + " --import bad.save", "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("cannot import bad.save"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+        EXPECT_EQ(storedString(data, "MYINFO"), record);
+        EXPECT_EQ(storedString(data, "MYHOLD"), levels);
+        EXPECT_EQ(readFile(data + "/history.dat"), history);
+        for (const auto& entry : fs::directory_iterator(data))
+            EXPECT_NE(entry.path().filename().string().rfind("before-import-", 0), 0u) << "a refused file keeps nothing aside";
+    }
+    EXPECT_EQ(coinsIn(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit)), 777);
 }
 
 }  // namespace
