@@ -85,6 +85,9 @@ struct GoldenCase {
     std::vector<std::string> pictures;
 };
 
+// What gtest shows of a case in its messages.
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<GoldenCase> cases() {
     std::vector<GoldenCase> all;
     for (const auto& entry : fs::directory_iterator(kScripts)) {
