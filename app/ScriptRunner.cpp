@@ -127,6 +127,17 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
             const int id = touchId_++;
             director.touchBegan(id, p);
             director.touchEnded(id, p);
+        } else if (cmd == "where") {
+            // Where a tap of that path would touch, for tools that touch the screen some other way.
+            std::vector<int> tags;
+            if (!argc(1) || !eng::parseTagPath(w[1], &tags)) return fail(index, "where takes a tag path such as 12/3");
+            eng::Node* n = eng::findByTagPath(director.getRunningScene(), tags);
+            if (!n) return fail(index, "no visible node at tag path " + inputExcerpt(w[1]));
+            const eng::Vec2 p = eng::nodeCentreInWorld(n);
+            char line[96];
+            std::snprintf(line, sizeof line, "where %s %.2f %.2f\n", w[1].c_str(), static_cast<double>(p.x),
+                          static_cast<double>(p.y));
+            if (output_) output_(line);
         } else if (cmd == "touch") {
             double x = 0, y = 0;
             if (!argc(2) || !toDouble(w[1], &x) || !toDouble(w[2], &y)) return fail(index, "touch takes X Y in design units");
