@@ -2,6 +2,7 @@
 #include "ArtPainter.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -276,7 +277,8 @@ float valueNoise(float x, float y, uint32_t seed) {
 
 class Step {
 public:
-    Step(const Op& op, Canvas& canvas, const std::string& fontDir) : op_(op), c_(canvas), fontDir_(fontDir) {}
+    Step(const Op& op, Canvas& canvas, const std::string& fontDir, const std::string& pictureDir)
+        : op_(op), c_(canvas), fontDir_(fontDir), pictureDir_(pictureDir) {}
 
     // Empty when drawn; otherwise what is wrong with the step.
     std::string run() {
@@ -287,13 +289,15 @@ public:
         if (v == "stars") return starsStep();
         if (v == "craters") return cratersStep();
         if (v == "grain") return grainStep();
-        return "unknown step \"" + v + "\" (rect, ellipse, poly, line, arc, star, gear, text, stars, craters, grain)";
+        if (v == "image") return imageStep();
+        return "unknown step \"" + v + "\" (rect, ellipse, poly, line, arc, star, gear, text, stars, craters, grain, image)";
     }
 
 private:
     const Op& op_;
     Canvas& c_;
     const std::string& fontDir_;
+    const std::string& pictureDir_;
 
     std::string keysAllowed(std::initializer_list<const char*> allowed) const {
         const std::set<std::string> ok(allowed.begin(), allowed.end());
@@ -800,16 +804,44 @@ private:
             }
         return {};
     }
+
+    std::string imageStep() {
+        if (std::string why = keysAllowed({}); !why.empty()) return why;
+        float x = 0, y = 0;
+        if (op_.args.size() != 3 || !number(op_.args[1], x) || !number(op_.args[2], y) || x != std::floor(x) ||
+            y != std::floor(y))
+            return "image wants FILE X Y (whole pixels)";
+        const std::string& file = op_.args[0];
+        if (file.find("..") != std::string::npos || file.empty() || file[0] == '/')
+            return "image wants a file inside the pictures folder, not \"" + file + "\"";
+        const std::string path = pictureDir_ + "/" + file;
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        if (!loaded) return "cannot read the picture " + path + " (" + IMG_GetError() + ")";
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (!rgba) return "cannot read the picture " + path;
+        const int ox = static_cast<int>(x), oy = static_cast<int>(y);
+        for (int py = 0; py < rgba->h; ++py) {
+            const auto* row = static_cast<const Uint8*>(rgba->pixels) + py * rgba->pitch;
+            for (int px = 0; px < rgba->w; ++px) {
+                const int cx = ox + px, cy = oy + py;
+                if (cx < 0 || cy < 0 || cx >= c_.w || cy >= c_.h) continue;
+                put(c_.at(cx, cy), premultiply({row[4 * px], row[4 * px + 1], row[4 * px + 2], row[4 * px + 3]}), Mode::Over);
+            }
+        }
+        SDL_FreeSurface(rgba);
+        return {};
+    }
 };
 
-uint8_t byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t byteOf(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 } // namespace
 
 bool ArtPainter::paint(const PictureSpec& spec, Image& out, std::string& error) const {
     Canvas canvas(spec.width, spec.height);
     for (const Op& op : spec.ops) {
-        if (std::string why = Step(op, canvas, fontDir_).run(); !why.empty()) {
+        if (std::string why = Step(op, canvas, fontDir_, pictureDir_).run(); !why.empty()) {
             error = spec.file + ":" + std::to_string(op.line) + ": " + spec.name + ": " + why;
             return false;
         }
@@ -818,10 +850,10 @@ bool ArtPainter::paint(const PictureSpec& spec, Image& out, std::string& error) 
     for (int y = 0; y < spec.height; ++y)
         for (int x = 0; x < spec.width; ++x) {
             const Col& c = canvas.at(x, y);
-            const uint8_t a = byte(c.a);
+            const uint8_t a = byteOf(c.a);
             // Nothing is kept under full transparency: it would only cost bytes in the file.
             if (a == 0) continue;
-            out.ref(x, y) = {byte(c.r / c.a), byte(c.g / c.a), byte(c.b / c.a), a};
+            out.ref(x, y) = {byteOf(c.r / c.a), byteOf(c.g / c.a), byteOf(c.b / c.a), a};
         }
     return true;
 }

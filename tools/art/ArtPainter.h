@@ -21,19 +21,23 @@ namespace art {
 //   text "WORDS" CX CY size=PX [font=FILE] fill= outline= shadow=   (outline around the letters)
 //   stars X Y W H n=N seed=S [fill=COLOUR] [sparkle=K]
 //   craters X Y W H n=N size=MIN,MAX seed=S [squash=F] [shade=COLOUR] [light=COLOUR]
-//   grain X Y W H amount=A scale=PX seed=S                          (over what is already there)
+//   grain X Y W H amount=A scale=PX seed=S [wrap=y]                 (over what is already there)
+//   image FILE X Y        a finished picture (a PNG in the pictures folder) with its top left at X Y
 // PAINT is a colour #rrggbb[aa], or a gradient over the shape's box (or box=): v(...) top to
 // bottom, h(...) left to right, d(...) top-left to bottom-right, r([FX,FY,]...) outwards from a
 // point given as fractions of the box (default the middle).
 class ArtPainter {
 public:
-    explicit ArtPainter(std::string fontDir) : fontDir_(std::move(fontDir)) {}
+    // `pictureDir` holds the finished pictures that image steps take (drawn art, say).
+    explicit ArtPainter(std::string fontDir, std::string pictureDir = ".")
+        : fontDir_(std::move(fontDir)), pictureDir_(std::move(pictureDir)) {}
 
     // False with `error` as "FILE:LINE: what" for a step it cannot draw. Texts need TTF_Init.
     bool paint(const PictureSpec& spec, Image& out, std::string& error) const;
 
 private:
     std::string fontDir_;
+    std::string pictureDir_;
 };
 
 } // namespace art

@@ -126,10 +126,7 @@ void Palette::reduce(Image& image, int target) {
         }
         nearest[{c.c[0], c.c[1], c.c[2], c.c[3]}] = best;
     }
-    for (Rgba& p : image.pixels) {
-        if (p.a == 0) continue;
-        p = nearest.at({p.r, p.g, p.b, p.a});
-    }
+    for (Rgba& p : image.pixels) p = p.a == 0 ? Rgba{} : nearest.at({p.r, p.g, p.b, p.a});
 }
 
 } // namespace art

@@ -19,7 +19,8 @@ namespace {
 const char* const kUsage =
     "usage: art_pictures [--manifests DIR] [--fonts DIR] [--out DIR] [--check]\n"
     "  Draws every picture the manifests (DIR/*.txt, one a screen) list and writes the loose ones as\n"
-    "  OUT/NAME.png and each sheet as OUT/SHEET.png with OUT/SHEET.plist.\n"
+    "  OUT/NAME.png and each sheet as OUT/SHEET.png with OUT/SHEET.plist. Image steps take their\n"
+    "  files from DIR/../drawn/.\n"
     "  --check  draws them in memory and exits 1 when a file is missing or differs\n"
     "  defaults: --manifests " ART_MANIFESTS " --fonts " ART_FONTS " --out " ART_OUT "\n";
 
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "art_pictures: cannot start the font library: %s\n", TTF_GetError());
         return 1;
     }
-    art::ArtPainter painter(fonts);
+    // Finished art that an entry takes whole sits beside the manifests' folder.
+    art::ArtPainter painter(fonts, (std::filesystem::path(manifests) / ".." / "drawn").lexically_normal().string());
     std::vector<art::Output> outputs;
     if (!art::ArtBuild(painter).build(manifest, outputs, error)) {
         std::fprintf(stderr, "art_pictures: %s\n", error.c_str());
