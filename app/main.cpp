@@ -9,6 +9,7 @@
 #include "bridge/JniHelpers.h"
 #include "app/AppDelegate.h"
 #include "app/SaveTransfer.h"
+#include "core/ArtSheets.h"
 #include "core/Singleton.h"
 #include "data/LevelData.h"
 #include "player/HistoryData.h"
@@ -159,6 +160,8 @@ int main(int argc, char** argv) {
         if (transfer) return;
         if (opt.start == "game") {
             registerAnimationFiles(assets + "/anim");
+            // The title's load list loads these sheets too; the screen's pictures are their frames.
+            ArtSheets::loadAll();
             if (opt.planet >= 0) Singleton<MyInfoData>::instance()->info.planet = opt.planet;
             director.runWithScene(SceneGame::scene());
         } else {

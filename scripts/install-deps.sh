@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev zlib1g-dev
   fonts-nanum fonts-nanum-extra
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev rapidjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -2,6 +2,7 @@
 #include "SceneGameFixture.h"
 
 #include "app/AppDelegate.h"
+#include "core/ArtSheets.h"
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/LevelData.h"
@@ -65,6 +66,8 @@ SceneGameTest::SceneGameTest() : savedLeaveToMap_(SceneGame::leaveToMap) {
     for (const char* file : {"cargo2", "factory2", "drill_build2", "worker2", "coin", "drill_drill2", "drill_engine",
                              "drill_power", "cannon", "cube", "hero", "box_ani"})
         EXPECT_TRUE(director.getArmatureDataManager().addArmatureFileInfo(std::string(file) + ".ExportJson")) << file;
+    // And its sprite sheets: the screen is laid out with the pictures' real sizes.
+    EXPECT_TRUE(ArtSheets::loadAll());
 
     gSound = 1;
     gBGM = 1;

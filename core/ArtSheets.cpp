@@ -1,0 +1,17 @@
+// The sprite sheets the game's pictures come in, loaded together before any screen that shows them.
+#include "core/ArtSheets.h"
+
+#include "core/UtilImage.h"
+
+const std::vector<std::string>& ArtSheets::names() {
+    // The bar and common buttons, the mining screen's panels, the lab's pictures. Frame names are
+    // the same in every sheet's namespace, so which sheet holds a picture only groups them.
+    static const std::vector<std::string> sheets{"game_ui", "layer0", "lab"};
+    return sheets;
+}
+
+bool ArtSheets::loadAll() {
+    bool all = true;
+    for (const std::string& sheet : names()) all = UtilImage::loadImageByPlist(sheet) && all;
+    return all;
+}
