@@ -387,4 +387,17 @@ TEST(SdlAudio, WithoutTheMixerLibraryTheGamePlaysOnSilent) {
     EXPECT_EQ(linesMentioning(log, "no sound device"), 0);
 }
 
+TEST(SdlAudio, PlaysShippedMp3sThroughTheMixerItLoadsItself) {
+    AudioDriverChoice driver("dummy");
+    eng::LogCapture log;
+    eng::SdlAudio audio([](const std::string& name) { return std::string(BEDROCKLY_ASSETS_DIR) + "/" + name; });
+    EXPECT_NE(audio.playEffect("fx/fx_touch.mp3"), 0u);
+    ASSERT_TRUE(audio.deviceOpen()) << "the dummy driver always opens";
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    audio.playBackgroundMusic("bgm/bgm_stage0.mp3", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(linesMentioning(log, "audio:"), 0) << log.lines().front();
+}
+
 } // namespace
