@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Launch time of the desktop runner: process start to the first frame, and the whole process.
 
-    python3 bench/launch_time.py [--runs N] [--window] RUNNER [RUNNER...]
+    python3 bench/launch_time.py [--runs N] [--window] [--args "OPTIONS"] RUNNER [RUNNER...]
 
 Each run starts RUNNER with a script that advances one frame and then prints; the time from
 starting the process to reading that first line is "first frame", the time to its exit "whole"
@@ -18,8 +18,8 @@ import tempfile
 import time
 
 
-def one_run(runner, script, data_dir, window):
-    args = [runner, "--script", script, "--data", data_dir]
+def one_run(runner, script, data_dir, window, extra):
+    args = [runner, "--script", script, "--data", data_dir] + extra
     if not window:
         args.insert(1, "--headless")
     start = time.perf_counter()
@@ -48,22 +48,25 @@ def main():
     parser.add_argument("runners", nargs="+")
     parser.add_argument("--runs", type=int, default=100)
     parser.add_argument("--window", action="store_true", help="open the window (set SDL_VIDEODRIVER)")
+    parser.add_argument("--args", default="", help="more runner options, e.g. \"--start game\"")
     opts = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as tmp:
         script = os.path.join(tmp, "first-frame.txt")
         with open(script, "w") as f:
-            f.write("frames 1\ndump state\n")
+            # quit: in a window the player would otherwise take over when the script ends.
+            f.write("frames 1\ndump state\nquit\n")
         data_dir = os.path.join(tmp, "data")
         os.mkdir(data_dir)
         # The first run creates the save files; every measured run then starts from the same state.
+        extra = opts.args.split()
         for runner in opts.runners:
-            one_run(runner, script, data_dir, opts.window)
+            one_run(runner, script, data_dir, opts.window, extra)
 
         times = {runner: [] for runner in opts.runners}
         for _ in range(opts.runs):
             for runner in opts.runners:
-                times[runner].append(one_run(runner, script, data_dir, opts.window))
+                times[runner].append(one_run(runner, script, data_dir, opts.window, extra))
 
         for runner in opts.runners:
             first = [t[0] * 1000 for t in times[runner]]

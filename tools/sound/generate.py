@@ -14,7 +14,9 @@ MP3 encoders are not promised to give the same bytes on another machine or relea
 does not re-encode. It checks what can be relied on:
   - every sound name the game's code uses ("fx/..." and "bgm/..." in its sources; %d stands for
     0, 1, 2... with no gaps) has a manifest line, and every manifest line is used;
-  - the lock has one entry per manifest line, made from that line and this synthesizer;
+  - the lock has one entry per manifest line, made from that line and this synthesizer (any edit
+    to synth.py, a comment too, calls for a rerun; on the same machine the MP3s then come out
+    byte for byte the same and only the lock changes);
   - every file exists, is the one the lock names, and nothing else lies in fx/ and bgm/;
   - each file decodes (lame --decode) to mono at its rate, exactly as many samples long as
     rendered, loud enough but not clipped, and within the length bounds of an effect or a track;

@@ -23,7 +23,8 @@ trem=RATE:DEPTH, lp=HZ or A>B (a 12 dB/octave low-pass, optionally sweeping), hp
 (a second voice, for width), drive=K (soft saturation), rep=N every=SECONDS (the layer N times).
 
 Everything is computed with Python's own floats and its seeded Mersenne Twister, so the same line
-gives the same samples on any machine.
+gives the same samples from run to run (machines with another maths library may differ in the
+last bit of a sample, which is why the check never re-renders).
 """
 
 import math
