@@ -1,6 +1,8 @@
 // Checks every file of a content folder that the game reads, each with the reader the game uses on it.
 #include "app/ShippedFiles.h"
 
+#include "app/ShippedSounds.h"
+
 #include "core/Singleton.h"
 #include "data/LevelData.h"
 #include "data/QuestData.h"
@@ -408,5 +410,6 @@ bool validateShippedFiles(const std::string& dir, std::vector<Problem>* problems
         if (checked) checked->push_back(name);
         checkArmature(r, files, director.getArmatureDataManager(), name, frames);
     }
-    return tablesClean && r.clean();
+    const bool soundsClean = checkShippedSounds(root, all, problems, checked);
+    return tablesClean && r.clean() && soundsClean;
 }

@@ -11,6 +11,7 @@ PACKAGES=(
   clang libclang-rt-dev
   python3
   xvfb xdotool x11-apps
+  lame
 )
 
 missing=()

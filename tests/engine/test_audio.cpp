@@ -1,4 +1,4 @@
-// The headless player's state and call log, and the SDL player on machines with or without sound.
+// The headless player's state and call log, and the SDL player with or without a device or its library.
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/SdlAudio.h"
@@ -354,6 +354,50 @@ TEST(SdlAudio, PlaysOrDegradesToBookkeeping) {
         }
         std::printf("[   INFO   ] driver %s: %s\n", c.driver, realDevice ? "device opened" : "bookkeeping only");
     }
+}
+
+TEST(SdlAudio, WithoutTheMixerLibraryTheGamePlaysOnSilent) {
+    AudioDriverChoice driver("dummy");
+    SoundFolder folder;
+    folder.addTone("fx/tone.wav");
+    folder.addTone("bgm/tone.wav");
+    eng::LogCapture log;
+    eng::SdlAudio audio(folder.resolver(), "libSDL2_mixer-no-such.so.0");
+
+    const unsigned first = audio.playEffect("fx/tone.wav");
+    EXPECT_NE(first, 0u);
+    EXPECT_FALSE(audio.deviceOpen());
+    EXPECT_NE(audio.playEffect("fx/tone.wav", true), first);
+    audio.stopEffect(first);
+    audio.stopAllEffects();
+    audio.preloadEffect("fx/tone.wav");
+    audio.playBackgroundMusic("bgm/tone.wav", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.pauseBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.resumeBackgroundMusic();
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    expectVolumesClamped(audio);
+    audio.stopBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+
+    // One line, naming the library, however many calls followed; not mistaken for a device problem.
+    EXPECT_EQ(linesMentioning(log, "no sound library"), 1);
+    EXPECT_EQ(linesMentioning(log, "libSDL2_mixer-no-such.so.0"), 1);
+    EXPECT_EQ(linesMentioning(log, "no sound device"), 0);
+}
+
+TEST(SdlAudio, PlaysShippedMp3sThroughTheMixerItLoadsItself) {
+    AudioDriverChoice driver("dummy");
+    eng::LogCapture log;
+    eng::SdlAudio audio([](const std::string& name) { return std::string(BEDROCKLY_ASSETS_DIR) + "/" + name; });
+    EXPECT_NE(audio.playEffect("fx/fx_touch.mp3"), 0u);
+    ASSERT_TRUE(audio.deviceOpen()) << "the dummy driver always opens";
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    audio.playBackgroundMusic("bgm/bgm_stage0.mp3", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(linesMentioning(log, "audio:"), 0) << log.lines().front();
 }
 
 } // namespace

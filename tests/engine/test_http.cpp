@@ -1,5 +1,6 @@
-// HttpClient against throwaway loopback servers: delivery thread, status handling, limits, redirects, teardown.
+// HttpClient against throwaway loopback servers: delivery thread, status handling, limits, redirects, teardown, no libcurl.
 #include "engine/HttpClient.h"
+#include "engine/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -473,6 +474,32 @@ TEST(HttpClient, DestroyingTheClientCancelsWithoutRunningCompletions) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(waitFor([&] { return server.slowAbandonedByClient() == 1; }));
+}
+
+TEST(HttpClient, WithoutLibcurlEveryRequestFailsWithTheReason) {
+    TestServer server;
+    eng::LogCapture log;
+    eng::HttpClient client("libcurl-no-such.so.4");
+    std::vector<eng::HttpResponse> delivered;
+    for (const char* tag : {"first", "second"})
+        client.get(server.url("/hello"), tag, [&](const eng::HttpResponse& r) { delivered.push_back(r); });
+    EXPECT_TRUE(delivered.empty()); // never from inside get(), even when it fails at once
+    EXPECT_EQ(client.dispatchCompleted(), 2);
+    ASSERT_EQ(delivered.size(), 2u);
+    for (const eng::HttpResponse& r : delivered) {
+        SCOPED_TRACE(r.tag);
+        EXPECT_FALSE(r.succeed);
+        EXPECT_EQ(r.responseCode, 0);
+        EXPECT_NE(r.error.find("libcurl-no-such.so.4"), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(delivered[0].tag, "first");
+    EXPECT_EQ(delivered[1].tag, "second");
+    EXPECT_EQ(client.inFlight(), 0u);
+    EXPECT_EQ(server.responsesSent(), 0);
+    // Said once, not once a request.
+    int lines = 0;
+    for (const std::string& line : log.lines()) lines += line.find("libcurl-no-such.so.4") != std::string::npos;
+    EXPECT_EQ(lines, 1);
 }
 
 } // namespace

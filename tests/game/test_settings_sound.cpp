@@ -1,15 +1,20 @@
-// The 15 persisted switches with their defaults, and how they gate music, effects and vibration.
+// The 15 persisted switches with their defaults, and how they gate music, effects and vibration, down to the mixer.
 #include "GameTestSupport.h"
 
 #include "core/Sound.h"
 #include "core/UtilImage.h"
 
 #include "engine/Audio.h"
+#include "engine/SdlAudio.h"
 #include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +153,73 @@ TEST_F(SettingsTest, MusicStateReadsFromTheEngine) {
     EXPECT_TRUE(Sound::isPlayBGM());
     Sound::pauseBGM();
     EXPECT_FALSE(Sound::isPlayBGM());
+}
+
+// Picks SDL's dummy sound driver for one test, so a real mixer runs on any machine.
+class DummyAudioDriver {
+public:
+    DummyAudioDriver() {
+        if (const char* old = std::getenv("SDL_AUDIODRIVER")) previous_ = old;
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    ~DummyAudioDriver() {
+        if (previous_) setenv("SDL_AUDIODRIVER", previous_->c_str(), 1);
+        else unsetenv("SDL_AUDIODRIVER");
+    }
+    DummyAudioDriver(const DummyAudioDriver&) = delete;
+    DummyAudioDriver& operator=(const DummyAudioDriver&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+// The desktop player with the shipped sounds: what the switches hold back never reaches the mixer
+// (not even to load it), and the volumes given reach it whether set before or after it opens.
+TEST_F(SettingsTest, SwitchesAndVolumesReachTheDesktopMixerAsSet) {
+    DummyAudioDriver driver;
+    const std::string assets = BEDROCKLY_ASSETS_DIR;
+    eng::SdlAudio mixer([&assets](const std::string& name) { return assets + "/" + name; });
+    director.setAudio(&mixer);
+
+    gSound = 0;
+    gBGM = 0;
+    Sound::setBGMVolume(0.25f);
+    EXPECT_EQ(Sound::playEffect("fx/fx_touch.mp3"), -1);
+    EXPECT_EQ(Sound::playEffect("fx/fx_ufo1.mp3", true), -1);
+    Sound::playBGM("bgm/bgm_stage0.mp3", true);
+    EXPECT_FALSE(mixer.deviceOpen());
+
+    gSound = 1;
+    const int touch = Sound::playEffect("fx/fx_touch.mp3");
+    EXPECT_GT(touch, 0);
+    ASSERT_TRUE(mixer.deviceOpen());
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 32);  // set while nothing was open
+    Sound::stopEffect(touch);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+
+    // Muted again with the mixer open: still nothing reaches it.
+    gSound = 0;
+    EXPECT_EQ(Sound::playEffect("fx/fx_coin.mp3"), -1);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    Sound::playBGM("bgm/bgm_stage0.mp3", true);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+
+    gBGM = 1;
+    Sound::playBGM("bgm/bgm_stage0.mp3", true);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    Sound::setBGMVolume(0.5f);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+    Sound::setEffectVolume(0.75f);
+    EXPECT_EQ(Mix_Volume(0, -1), 96);
+    Sound::pauseBGM();
+    gBGM = 0;
+    Sound::resumeBGM();
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    Sound::stopBGM();
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+
+    director.setAudio(&audio);
 }
 
 }  // namespace

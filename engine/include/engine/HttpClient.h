@@ -24,8 +24,13 @@ public:
     // What a timeout of 0 (or less) stands for: a request must always give up some time.
     static constexpr long kDefaultConnectTimeoutSeconds = 10;
     static constexpr long kDefaultTotalTimeoutSeconds = 30;
+    // Debian's soname of libcurl (the OpenSSL build the client is written against).
+    static constexpr const char* kDefaultCurlLibrary = "libcurl.so.4";
 
+    // libcurl is opened by the first get(), not at launch. When it cannot be (not installed, or
+    // `curlLibrary` names no library) one line is logged and every request fails with that reason.
     HttpClient();
+    explicit HttpClient(std::string curlLibrary);
     // Joins the worker. Requests still pending are cancelled and their completions never run.
     ~HttpClient();
 

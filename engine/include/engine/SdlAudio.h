@@ -9,15 +9,21 @@
 
 namespace eng {
 
-// The device is opened on the first call that needs to make a sound. If that fails (a CI machine,
-// a server with no sound card) one line is logged and from then on calls only keep the state a
-// player would have: music counts as playing until stopped and effects get ids. A file that cannot
-// be found or decoded is logged once per name and never stops the game. One per process: the
-// mixer behind it is global.
+// SDL_mixer is loaded and the device opened on the first call that needs to make a sound, so the
+// launch does not wait for the mixer's codec libraries. If either fails (SDL_mixer not installed,
+// a CI machine, a server with no sound card) one line is logged and from then on calls only keep the
+// state a player would have: music counts as playing until stopped and effects get ids. A file that
+// cannot be found or decoded is logged once per name and never stops the game. One per process:
+// the mixer behind it is global.
 class SdlAudio final : public Audio {
 public:
+    // Debian's soname of SDL2_mixer.
+    static constexpr const char* kDefaultMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
     // resolvePath maps a game file name to a full path, or "" when there is no such file.
-    explicit SdlAudio(std::function<std::string(const std::string&)> resolvePath);
+    // mixerLibrary is the soname to load SDL_mixer from; only tests name another.
+    explicit SdlAudio(std::function<std::string(const std::string&)> resolvePath,
+                      std::string mixerLibrary = kDefaultMixerLibrary);
     ~SdlAudio() override;
 
     SdlAudio(const SdlAudio&) = delete;

@@ -1,7 +1,9 @@
 // HttpClient: one libcurl multi handle driven by a private worker thread, results queued for the frame loop.
 #include "engine/HttpClient.h"
 
-#include <curl/curl.h>
+#include "CurlLibrary.h"
+
+#include "engine/Log.h"
 
 #include <strings.h>
 
@@ -17,14 +19,6 @@
 namespace eng {
 
 namespace {
-
-// curl_global_init is not thread-safe on older libcurl, and several clients may start at once.
-CURLcode globalInitOnce() {
-    static std::once_flag once;
-    static CURLcode result = CURLE_OK;
-    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    return result;
-}
 
 struct Request {
     std::string url;
@@ -68,49 +62,49 @@ size_t writeBody(char* ptr, size_t size, size_t nmemb, void* userdata) {
 
 // Read the way curl reads the URL it is given, so the two cannot disagree about the scheme. A URL
 // curl could not parse fails anyway; it gets the strictest choice all the same.
-bool isHttps(const std::string& url) {
-    CURLU* parsed = curl_url();
+bool isHttps(const CurlLibrary& curl, const std::string& url) {
+    CURLU* parsed = curl.url();
     if (parsed == nullptr) return true;
     bool https = true;
     char* scheme = nullptr;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK
-        && curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+    if (curl.urlSet(parsed, CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK
+        && curl.urlGet(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
         https = strcasecmp(scheme, "https") == 0;
     }
-    curl_free(scheme);
-    curl_url_cleanup(parsed);
+    curl.free(scheme);
+    curl.urlCleanup(parsed);
     return https;
 }
 
 // Security options are checked: if one cannot be set the request must fail, not run unprotected.
-bool configure(CURL* easy, const Request& request, Transfer* transfer) {
+bool configure(const CurlLibrary& curl, CURL* easy, const Request& request, Transfer* transfer) {
     bool ok = true;
     auto set = [&](CURLcode code) { ok = ok && code == CURLE_OK; };
-    set(curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()));
-    set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody));
-    set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer));
-    set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer));
+    set(curl.easySetopt(easy, CURLOPT_URL, request.url.c_str()));
+    set(curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, &writeBody));
+    set(curl.easySetopt(easy, CURLOPT_WRITEDATA, transfer));
+    set(curl.easySetopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer));
     // Signals would hit whichever thread the game happens to be running.
-    set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
-    set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
-    set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
-    set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
-    set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L));
+    set(curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L));
+    set(curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
+    set(curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+    set(curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
+    set(curl.easySetopt(easy, CURLOPT_MAXREDIRS, 5L));
     // What was asked for over TLS must not be answered in the clear by way of a redirect.
-    const bool httpsOnly = isHttps(request.url);
+    const bool httpsOnly = isHttps(curl, request.url);
 #if LIBCURL_VERSION_NUM >= 0x075500
-    set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
-    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, httpsOnly ? "https" : "http,https"));
+    set(curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
+    set(curl.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, httpsOnly ? "https" : "http,https"));
 #else
-    set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)));
-    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS,
+    set(curl.easySetopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)));
+    set(curl.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS,
                          httpsOnly ? static_cast<long>(CURLPROTO_HTTPS) : static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS)));
 #endif
-    if (!request.caBundle.empty()) set(curl_easy_setopt(easy, CURLOPT_CAINFO, request.caBundle.c_str()));
+    if (!request.caBundle.empty()) set(curl.easySetopt(easy, CURLOPT_CAINFO, request.caBundle.c_str()));
     // Rejects a declared oversized body before any of it is downloaded; writeBody catches the rest.
-    set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::kMaxBodyBytes)));
-    set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds));
-    set(curl_easy_setopt(easy, CURLOPT_TIMEOUT, request.totalTimeoutSeconds));
+    set(curl.easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::kMaxBodyBytes)));
+    set(curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds));
+    set(curl.easySetopt(easy, CURLOPT_TIMEOUT, request.totalTimeoutSeconds));
     return ok;
 }
 
@@ -124,17 +118,22 @@ HttpResponse failure(const std::string& tag, const std::string& error) {
 } // namespace
 
 struct HttpClient::Impl {
+    explicit Impl(std::string curlLibrary) : curl(std::move(curlLibrary)) {}
+
     mutable std::mutex mutex;
     std::deque<Request> pending;     // guarded by mutex
     std::deque<Finished> completed;  // guarded by mutex
     std::size_t outstanding = 0;     // guarded by mutex
     bool stopping = false;           // guarded by mutex
+    bool curlUnavailable = false;    // guarded by mutex
 
     // Copied into each request as it is made; guarded by mutex.
     long defaultConnectTimeoutSeconds = HttpClient::kDefaultConnectTimeoutSeconds;
     long defaultTotalTimeoutSeconds = HttpClient::kDefaultTotalTimeoutSeconds;
     std::string caBundle;
 
+    // Loaded by the first get(), before the worker exists; read-only from then on.
+    CurlLibrary curl;
     CURLM* multi = nullptr;
     std::thread worker;
     // Touched by the worker only while it runs; the destructor cleans up after the join so that
@@ -148,8 +147,13 @@ struct HttpClient::Impl {
 
     // Called with mutex held. Returns an error message, empty on success.
     std::string startWorkerLocked() {
-        if (globalInitOnce() != CURLE_OK) return "libcurl could not be initialised";
-        if (multi == nullptr && (multi = curl_multi_init()) == nullptr)
+        if (!curl.load()) {
+            // Once per client: the library is not retried, so later requests fail the same way quietly.
+            if (!curlUnavailable) logLine("http: %s, requests fail", curl.error().c_str());
+            curlUnavailable = true;
+            return "HTTP is unavailable: " + curl.error();
+        }
+        if (multi == nullptr && (multi = curl.multiInit()) == nullptr)
             return "libcurl multi handle could not be created";
         try {
             worker = std::thread([this] { run(); });
@@ -163,10 +167,10 @@ struct HttpClient::Impl {
         auto transfer = std::make_unique<Transfer>();
         transfer->tag = std::move(request.tag);
         transfer->done = std::move(request.done);
-        CURL* easy = curl_easy_init();
-        if (easy == nullptr || !configure(easy, request, transfer.get())
-            || curl_multi_add_handle(multi, easy) != CURLM_OK) {
-            if (easy != nullptr) curl_easy_cleanup(easy);
+        CURL* easy = curl.easyInit();
+        if (easy == nullptr || !configure(curl, easy, request, transfer.get())
+            || curl.multiAddHandle(multi, easy) != CURLM_OK) {
+            if (easy != nullptr) curl.easyCleanup(easy);
             deliver({failure(transfer->tag, "could not set up the request"), std::move(transfer->done)});
             return;
         }
@@ -178,15 +182,15 @@ struct HttpClient::Impl {
         if (found == active.end()) return;
         std::unique_ptr<Transfer> transfer = std::move(found->second);
         active.erase(found);
-        curl_multi_remove_handle(multi, easy);
+        curl.multiRemoveHandle(multi, easy);
 
         HttpResponse response;
         response.tag = transfer->tag;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.responseCode);
+        curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &response.responseCode);
         if (transfer->bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             response.error = tooLargeMessage();
         } else if (result != CURLE_OK) {
-            response.error = transfer->errorBuffer[0] != '\0' ? transfer->errorBuffer : curl_easy_strerror(result);
+            response.error = transfer->errorBuffer[0] != '\0' ? transfer->errorBuffer : curl.easyStrerror(result);
         } else if (response.responseCode < 200 || response.responseCode > 299) {
             response.error = "HTTP status " + std::to_string(response.responseCode);
         } else {
@@ -194,7 +198,7 @@ struct HttpClient::Impl {
         }
         if (!transfer->bodyTooLarge) response.data = std::move(transfer->body);
 
-        curl_easy_cleanup(easy);
+        curl.easyCleanup(easy);
         deliver({std::move(response), std::move(transfer->done)});
     }
 
@@ -209,18 +213,20 @@ struct HttpClient::Impl {
             for (Request& request : incoming) start(std::move(request));
 
             int running = 0;
-            curl_multi_perform(multi, &running);
+            curl.multiPerform(multi, &running);
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* message = curl.multiInfoRead(multi, &left)) {
                 if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
             }
             // get() and the destructor interrupt this wait with curl_multi_wakeup.
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl.multiPoll(multi, nullptr, 0, 1000, nullptr);
         }
     }
 };
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+HttpClient::HttpClient() : HttpClient(kDefaultCurlLibrary) {}
+
+HttpClient::HttpClient(std::string curlLibrary) : impl_(std::make_unique<Impl>(std::move(curlLibrary))) {}
 
 HttpClient::~HttpClient() {
     {
@@ -228,15 +234,15 @@ HttpClient::~HttpClient() {
         impl_->stopping = true;
     }
     if (impl_->worker.joinable()) {
-        curl_multi_wakeup(impl_->multi);
+        impl_->curl.multiWakeup(impl_->multi);
         impl_->worker.join();
     }
     for (auto& entry : impl_->active) {
-        curl_multi_remove_handle(impl_->multi, entry.first);
-        curl_easy_cleanup(entry.first);
+        impl_->curl.multiRemoveHandle(impl_->multi, entry.first);
+        impl_->curl.easyCleanup(entry.first);
     }
     impl_->active.clear();
-    if (impl_->multi != nullptr) curl_multi_cleanup(impl_->multi);
+    if (impl_->multi != nullptr) impl_->curl.multiCleanup(impl_->multi);
 }
 
 void HttpClient::get(const std::string& url, const std::string& tag,
@@ -259,7 +265,7 @@ void HttpClient::get(const std::string& url, const std::string& tag,
             impl.completed.push_back({failure(tag, setupError), std::move(done)});
         }
     }
-    if (setupError.empty()) curl_multi_wakeup(impl.multi);
+    if (setupError.empty()) impl.curl.multiWakeup(impl.multi);
 }
 
 void HttpClient::setDefaultTimeouts(long connectSeconds, long totalSeconds) {

@@ -1,10 +1,11 @@
-// SdlAudio: SDL_mixer playback with lazily opened device, cached effect chunks and once-per-name warnings.
+// SdlAudio: SDL_mixer playback with lazily loaded mixer and device, cached effect chunks and once-per-name warnings.
 #include "engine/SdlAudio.h"
+
+#include "MixerLibrary.h"
 
 #include "engine/Log.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <cmath>
 #include <map>
@@ -26,7 +27,11 @@ int toMixerVolume(float volume) { return static_cast<int>(std::lround(volume * M
 struct SdlAudio::Impl {
     enum class Device { NotTried, Open, Unavailable };
 
+    explicit Impl(std::string mixerLibrary) : mix(std::move(mixerLibrary)) {}
+
     std::function<std::string(const std::string&)> resolvePath;
+    // Loaded together with the device, by the first call that needs to make a sound.
+    MixerLibrary mix;
     Device device = Device::NotTried;
 
     Mix_Music* music = nullptr;
@@ -65,37 +70,42 @@ struct SdlAudio::Impl {
     bool ensureDevice() {
         if (device != Device::NotTried) return device == Device::Open;
         device = Device::Unavailable;
+        if (!mix.load()) {
+            logLine("audio: no sound library (%s), the game plays on silent and sound calls are only tracked",
+                    mix.error().c_str());
+            return false;
+        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             logLine("audio: no sound device (%s), sound calls are only tracked", SDL_GetError());
             return false;
         }
         // Codecs missing here show up later as a per-file load error, which names the file.
-        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-        if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        mix.init(MIX_INIT_MP3 | MIX_INIT_OGG);
+        if (mix.openAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             logLine("audio: no sound device (%s), sound calls are only tracked", Mix_GetError());
-            Mix_Quit();
+            mix.quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
-        Mix_AllocateChannels(kEffectChannels);
+        mix.allocateChannels(kEffectChannels);
         channelOwner.assign(kEffectChannels, 0);
-        Mix_VolumeMusic(toMixerVolume(musicVolume));
-        Mix_Volume(-1, toMixerVolume(effectsVolume));
+        mix.volumeMusic(toMixerVolume(musicVolume));
+        mix.volume(-1, toMixerVolume(effectsVolume));
         device = Device::Open;
         return true;
     }
 
     void releaseMusic() {
         if (music == nullptr) return;
-        Mix_HaltMusic();
-        Mix_FreeMusic(music);
+        mix.haltMusic();
+        mix.freeMusic(music);
         music = nullptr;
     }
 
     Mix_Chunk* chunkFor(const std::string& name, const std::string& path) {
         auto found = chunks.find(name);
         if (found != chunks.end()) return found->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        Mix_Chunk* chunk = mix.loadWavRw(SDL_RWFromFile(path.c_str(), "rb"), 1);
         if (chunk == nullptr) reportOnce(name, std::string("cannot load (") + Mix_GetError() + ")");
         chunks.emplace(name, chunk);
         return chunk;
@@ -103,20 +113,21 @@ struct SdlAudio::Impl {
 
     void shutDown() {
         if (device != Device::Open) return;
-        Mix_HaltChannel(-1);
+        mix.haltChannel(-1);
         releaseMusic();
         for (auto& entry : chunks) {
-            if (entry.second != nullptr) Mix_FreeChunk(entry.second);
+            if (entry.second != nullptr) mix.freeChunk(entry.second);
         }
         chunks.clear();
-        Mix_CloseAudio();
-        Mix_Quit();
+        mix.closeAudio();
+        mix.quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device = Device::NotTried;
     }
 };
 
-SdlAudio::SdlAudio(std::function<std::string(const std::string&)> resolvePath) : impl_(std::make_unique<Impl>()) {
+SdlAudio::SdlAudio(std::function<std::string(const std::string&)> resolvePath, std::string mixerLibrary)
+    : impl_(std::make_unique<Impl>(std::move(mixerLibrary))) {
     impl_->resolvePath = std::move(resolvePath);
 }
 
@@ -134,12 +145,12 @@ void SdlAudio::playBackgroundMusic(const std::string& file, bool loop) {
         a.musicFile = file;
         return;
     }
-    a.music = Mix_LoadMUS(path.c_str());
+    a.music = a.mix.loadMus(path.c_str());
     if (a.music == nullptr) {
         a.reportOnce(file, std::string("cannot load (") + Mix_GetError() + ")");
         return;
     }
-    if (Mix_PlayMusic(a.music, loop ? -1 : 1) != 0) {
+    if (a.mix.playMusic(a.music, loop ? -1 : 1) != 0) {
         logLine("audio: cannot play %s (%s)", file.c_str(), Mix_GetError());
         a.releaseMusic();
         return;
@@ -156,14 +167,14 @@ void SdlAudio::stopBackgroundMusic() {
 void SdlAudio::pauseBackgroundMusic() {
     Impl& a = *impl_;
     if (a.musicFile.empty()) return;
-    if (a.music != nullptr) Mix_PauseMusic();
+    if (a.music != nullptr) a.mix.pauseMusic();
     a.musicPaused = true;
 }
 
 void SdlAudio::resumeBackgroundMusic() {
     Impl& a = *impl_;
     if (!a.musicPaused) return;
-    if (a.music != nullptr) Mix_ResumeMusic();
+    if (a.music != nullptr) a.mix.resumeMusic();
     a.musicPaused = false;
 }
 
@@ -171,13 +182,13 @@ bool SdlAudio::isBackgroundMusicPlaying() const {
     const Impl& a = *impl_;
     if (a.musicFile.empty() || a.musicPaused) return false;
     // With a device a non-looping track really ends; the mixer knows when.
-    if (a.music != nullptr) return Mix_PlayingMusic() != 0;
+    if (a.music != nullptr) return a.mix.playingMusic() != 0;
     return true;
 }
 
 void SdlAudio::setBackgroundMusicVolume(float volume) {
     impl_->musicVolume = clampVolume(volume);
-    if (impl_->device == Impl::Device::Open) Mix_VolumeMusic(toMixerVolume(impl_->musicVolume));
+    if (impl_->device == Impl::Device::Open) impl_->mix.volumeMusic(toMixerVolume(impl_->musicVolume));
 }
 
 float SdlAudio::backgroundMusicVolume() const { return impl_->musicVolume; }
@@ -190,7 +201,7 @@ unsigned SdlAudio::playEffect(const std::string& file, bool loop) {
 
     Mix_Chunk* chunk = a.chunkFor(file, path);
     if (chunk == nullptr) return 0;
-    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    const int channel = a.mix.playChannelTimed(-1, chunk, loop ? -1 : 0, -1);
     // Every channel busy: dropping one more tap sound beats cutting off one already playing.
     if (channel < 0 || channel >= static_cast<int>(a.channelOwner.size())) return 0;
     const unsigned id = a.newEffectId();
@@ -203,7 +214,7 @@ void SdlAudio::stopEffect(unsigned id) {
     if (id == 0 || a.device != Impl::Device::Open) return;
     for (size_t channel = 0; channel < a.channelOwner.size(); ++channel) {
         if (a.channelOwner[channel] != id) continue;
-        Mix_HaltChannel(static_cast<int>(channel));
+        a.mix.haltChannel(static_cast<int>(channel));
         a.channelOwner[channel] = 0;
     }
 }
@@ -211,7 +222,7 @@ void SdlAudio::stopEffect(unsigned id) {
 void SdlAudio::stopAllEffects() {
     Impl& a = *impl_;
     if (a.device != Impl::Device::Open) return;
-    Mix_HaltChannel(-1);
+    a.mix.haltChannel(-1);
     a.channelOwner.assign(a.channelOwner.size(), 0);
 }
 
@@ -224,7 +235,7 @@ void SdlAudio::preloadEffect(const std::string& file) {
 
 void SdlAudio::setEffectsVolume(float volume) {
     impl_->effectsVolume = clampVolume(volume);
-    if (impl_->device == Impl::Device::Open) Mix_Volume(-1, toMixerVolume(impl_->effectsVolume));
+    if (impl_->device == Impl::Device::Open) impl_->mix.volume(-1, toMixerVolume(impl_->effectsVolume));
 }
 
 float SdlAudio::effectsVolume() const { return impl_->effectsVolume; }

@@ -1,0 +1,171 @@
+"""The sound tool's checks catch what they are there for, on small sounds made for the purpose."""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "sound"))
+
+import generate  # noqa: E402
+import synth  # noqa: E402
+
+STEADY_LOOP = "fx/loop.mp3 loop=1 len=0.5 | tone f=440 len=0.5 atk=0 rel=0 detune=9 vol=0.5 | noise len=0.5 atk=0 rel=0 lp=800 vol=0.2"
+
+
+def problems_of(line):
+    """What check_audio says of one sound made from this manifest line."""
+    with tempfile.TemporaryDirectory() as tmp:
+        name = synth.parse_line(line)[0]
+        facts = generate.encode(name, line, tmp, tmp)
+        problems = []
+        generate.check_audio(name, {k: str(v) for k, v in facts.items()}, os.path.join(tmp, name), tmp, problems)
+        return problems
+
+
+class CheckAudio(unittest.TestCase):
+    def test_each_fault_is_named_and_a_sound_without_one_passes(self):
+        cases = [
+            ("steady loop", STEADY_LOOP, None),
+            ("plain effect", "fx/ping.mp3 | tone f=880 len=0.2 dec=0.05 rel=0.05", None),
+            # Starts at full level out of the silence the loop ends with (a triangle starts at its top).
+            ("loop that clicks", "fx/loop.mp3 loop=1 len=0.5 | tone wave=tri f=220 len=0.2 atk=0 dec=0.05 rel=0.05",
+             "loops with a click"),
+            ("too quiet", "fx/ping.mp3 peak=-20 | tone f=880 len=0.2 dec=0.05", "peak"),
+            ("too long for an effect", "fx/ping.mp3 | tone f=880 len=3.5 dec=0.5", "long, outside"),
+            ("music too short", "bgm/m.mp3 loop=1 | music tempo=120 prog=1,4 pad=0.5", "long, outside"),
+        ]
+        for label, line, expected in cases:
+            with self.subTest(label):
+                problems = problems_of(line)
+                if expected is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertTrue(any(expected in p for p in problems), problems)
+
+    def test_decoders_get_back_every_rendered_sample(self):
+        # Without the encoder's header a loop would come back longer, with silence at its seam.
+        with tempfile.TemporaryDirectory() as tmp:
+            facts = generate.encode("fx/loop.mp3", STEADY_LOOP, tmp, tmp)
+            rate, channels, pcm = generate.decode(os.path.join(tmp, "fx/loop.mp3"), tmp)
+        self.assertEqual((rate, channels, len(pcm)), (22050, 1, facts["samples"]))
+
+
+class Synth(unittest.TestCase):
+    def test_bad_lines_are_refused_with_the_reason(self):
+        cases = [
+            ("fx/a.mp3 | tone frq=440", "frq"),
+            ("fx/a.mp3 | tone f=H4", "H4"),
+            ("fx/a.mp3 | tone wave=organ", "organ"),
+            ("fx/a.mp3 | tone vol=0", "silent"),
+            ("fx/a.mp3 | chord f=440", "chord"),
+            ("fx/a.mp3 loop=1 | tone f=440", "needs len"),
+            ("fx/a.mp3 loop=1 len=1 | tone f=440 len=1 atk=0 rel=0 vib=5:1", "vib"),
+            ("fx/a.mp3", "no layers"),
+        ]
+        for line, mentions in cases:
+            with self.subTest(line):
+                with self.assertRaises(synth.SoundError) as raised:
+                    synth.render(line)
+                self.assertIn(mentions, str(raised.exception))
+
+    def test_notes_are_named_as_on_a_keyboard(self):
+        for name, hz in [("A4", 440.0), ("A3", 220.0), ("C4", 261.626), ("C#5", 554.365), ("Bb3", 233.082), ("330", 330.0)]:
+            with self.subTest(name):
+                self.assertAlmostEqual(synth.note_freq(name), hz, places=2)
+
+
+class CheckCodeNames(unittest.TestCase):
+    def test_names_in_the_code_and_the_manifest_must_agree(self):
+        cases = [
+            ("all made and used", {"fx/a.mp3": ["x.cpp"], "bgm/s%d.mp3": ["y.cpp"]},
+             {"fx/a.mp3", "bgm/s0.mp3", "bgm/s1.mp3"}, []),
+            ("played but not made", {"fx/a.mp3": ["x.cpp"], "fx/b.mp3": ["x.cpp"]}, {"fx/a.mp3"},
+             ["x.cpp: plays fx/b.mp3"]),
+            ("made but not played", {"fx/a.mp3": ["x.cpp"]}, {"fx/a.mp3", "fx/old.mp3"}, ["fx/old.mp3 is not played"]),
+            ("numbered with a gap", {"bgm/s%d.mp3": ["y.cpp"]}, {"bgm/s0.mp3", "bgm/s2.mp3"}, ["not 0 to 1"]),
+            ("numbered with none", {"bgm/s%d.mp3": ["y.cpp"]}, set(), ["no such sound"]),
+            ("a pattern that cannot be told", {"fx/%s.mp3": ["z.cpp"]}, set(), ["only %d"]),
+        ]
+        for label, literals, names, expected in cases:
+            with self.subTest(label):
+                problems = []
+                generate.check_code_names(names, problems, literals)
+                self.assertEqual(len(problems), len(expected), problems)
+                for fragment, problem in zip(expected, problems):
+                    self.assertIn(fragment, problem)
+
+
+class CheckFiles(unittest.TestCase):
+    """A folder made by the tool from a two-line manifest, then spoiled in one way at a time."""
+
+    LINES = ["fx/ping.mp3 | tone f=880 len=0.2 dec=0.05 rel=0.05", STEADY_LOOP]
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp()
+        self.manifest = os.path.join(self.tmp, "sounds.txt")
+        self.out = os.path.join(self.tmp, "assets")
+        self.write_manifest(self.LINES)
+        generate.generate(self.out, set(), self.manifest, say=lambda _: None)
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp)
+
+    def write_manifest(self, lines):
+        with open(self.manifest, "w") as f:
+            f.write("\n".join(lines) + "\n")
+
+    def problems(self):
+        problems = []
+        generate.check_files(self.out, generate.read_manifest(self.manifest), problems)
+        return problems
+
+    def test_spoiled_folders_are_told_apart(self):
+        self.assertEqual(self.problems(), [])
+
+        def edit_line():
+            self.write_manifest([self.LINES[0].replace("f=880", "f=900"), self.LINES[1]])
+
+        def realign_line():
+            self.write_manifest(["  ".join(self.LINES[0].split()), self.LINES[1]])
+
+        def replace_file():
+            shutil.copy(os.path.join(self.out, "fx/loop.mp3"), os.path.join(self.out, "fx/ping.mp3"))
+
+        def stray_file():
+            shutil.copy(os.path.join(self.out, "fx/ping.mp3"), os.path.join(self.out, "fx/stray.mp3"))
+
+        def remove_file():
+            os.remove(os.path.join(self.out, "fx/ping.mp3"))
+
+        def drop_from_lock():
+            lock = os.path.join(self.out, generate.LOCK)
+            with open(lock) as f:
+                kept = [line for line in f if not line.startswith("fx/ping.mp3")]
+            with open(lock, "w") as f:
+                f.writelines(kept)
+
+        cases = [
+            ("manifest line edited", edit_line, "changed since it was made"),
+            ("columns realigned only", realign_line, None),
+            ("file swapped", replace_file, "is not the file"),
+            ("file nobody made", stray_file, "fx/stray.mp3: not made by the manifest"),
+            ("file missing", remove_file, "fx/ping.mp3: missing"),
+            ("lock without the sound", drop_from_lock, "not in sounds.lock"),
+        ]
+        for label, spoil, expected in cases:
+            with self.subTest(label):
+                shutil.rmtree(self.out)
+                self.write_manifest(self.LINES)
+                generate.generate(self.out, set(), self.manifest, say=lambda _: None)
+                spoil()
+                problems = self.problems()
+                if expected is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertTrue(any(expected in p for p in problems), problems)
+
+
+if __name__ == "__main__":
+    unittest.main()
