@@ -233,7 +233,13 @@ def readme(arms):
     ]
     for arm in arms:
         lines.append("- `%s` (%s): %s." % (arm.file, arm.screens, describe_moves(arm)))
-    lines += ["", "## Frame sheets", ""]
+    lines += ["", "## Sheets", ""]
+    for arm in arms:
+        if arm.sheet:
+            plist = arm.sheet[0]
+            lines.append("- `%s` + `%s.png`: the %d pictures of `%s`%s." % (
+                plist, plist[:-len(".plist")], len(arm.sheet[1]), arm.name,
+                " (the mineral panel loads it too)" if arm.name == "box_ani" else ""))
     for base, count, w, h, _, who in mining.FRAME_ANIMATIONS:
         lines.append("- `%s.plist` + `%s.png`: frames `%s00.png`–`%s%02d.png`, %d × %d each; %s."
                      % (base, base, base, base, count - 1, w, h, who))

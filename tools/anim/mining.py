@@ -1567,10 +1567,10 @@ def cannon():
         Part("steam", pic["steam"], (26, 34), parent="refinery", z=-1),
         # The spaceship, with its beam and what it lifts.
         Part("ufo", None, UFO_AT),
-        Part("beam", pic["beam"], (0, -8), parent="ufo", z=-2, scale=(1, -1)),
+        Part("beam", pic["beam"], (0, -8), parent="ufo", z=-2, scale=(1.15, -1.8)),
     ]
     loot = ["loot0", "loot1", "loot2"]
-    parts += [Part(n, pic["coin"], (0, -120), parent="ufo", z=-1) for n in loot]
+    parts += [Part(n, pic["coin"], (0, -220), parent="ufo", z=-1) for n in loot]
     parts += [Part("saucer", pic["saucer"], (0, 0), parent="ufo")]
     lights = ["light0", "light1", "light2", "light3", "light4"]
     parts += [Part(n, pic["light"], (-44 + 22 * i, -5 + (2 if i in (0, 4) else 0)), parent="ufo", z=1)
@@ -1668,9 +1668,9 @@ def cannon():
                                          "rotation": (3 if sway else 0) * math.sin(2 * math.pi * u),
                                          "scale": 1 + (0 if sway else 0.04) * math.sin(math.pi * u) ** 2}, 8)
         m["beam"] = sampled(d, lambda u: {"opacity": 190 + 65 * math.sin(2 * math.pi * u) ** 2,
-                                          "scale": (1 + 0.05 * math.sin(4 * math.pi * u), -1)}, 8)
+                                          "scale": (1 + 0.05 * math.sin(4 * math.pi * u), 1)}, 8)
         for i, n in enumerate(loot):
-            m[n] = staggered(d, lambda u, i=i: {"x": 10 * math.sin(2 * math.pi * (u + i / 3)), "y": 110 * u,
+            m[n] = staggered(d, lambda u, i=i: {"x": 14 * math.sin(2 * math.pi * (u + i / 3)), "y": 205 * u,
                                                 "rotation": 180 * u, "scale": 1.2 - 0.7 * u,
                                                 "opacity": 0 if u in (0.0, 1.0) else 255}, 8, i / 3)
             m[n][0]["picture"] = things[i]
@@ -1842,7 +1842,6 @@ def rain_frame(k):
     from canvas import Canvas
     c = Canvas(300, 300)
     p = Pen(c, 1)
-    p.fill(RoundRect(0, 0, 300, 300, 0), (70, 90, 140, 26))
     seed, drops = 12345, []
     for _ in range(54):
         seed = (seed * 1103515245 + 12345) % 2 ** 31

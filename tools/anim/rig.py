@@ -132,6 +132,7 @@ def _same(a, b):
 
 def check_armature(arm, frames):
     """`frames`: every sheet frame name the armature may show."""
+    pictures = {p.name: p for p in (arm.sheet[1] if arm.sheet else [])}
     names = [p.name for p in arm.parts]
     assert len(set(names)) == len(names), "%s: a part name appears twice" % arm.name
     for p in arm.parts:
@@ -159,6 +160,13 @@ def check_armature(arm, frames):
             for k in keys:
                 if k["picture"]:
                     assert k["picture"] in frames, "%s.%s: %s is in no sheet" % (where, part, k["picture"])
+                    # A part keeps its size and pivot whatever it shows: a picture of another
+                    # shape would be stretched into it.
+                    rest = next(p.picture for p in arm.parts if p.name == part)
+                    new = pictures.get(k["picture"])
+                    assert not isinstance(rest, str) and rest is not None and new is not None and \
+                        (new.w, new.h, new.pivot) == (rest.w, rest.h, rest.pivot), \
+                        "%s.%s: %s is not the shape of the part's own picture" % (where, part, k["picture"])
         if m.ends_hidden:
             shown = [p.name for p in arm.parts if displayed_opacity(arm, m, p.name, m.duration) > 0 and drawn(p)]
             assert body_at(m, m.duration)["opacity"] == 0 or not shown, "%s: still shows %s at its end" % (where, shown)
