@@ -294,14 +294,12 @@ def worker_pictures():
                                     res=3, pivot=(4.2, 3))
         pics["leg_far%d" % k] = Picture("worker2/leg_far%d.png" % k, 11, 22,
                                         limb(darker(look["suit"], 0.15), boot, 21, 6, True), res=3, pivot=(4.2, 3))
-        glove = STEEL_SHINE if k != 5 else GOLD
         pics["arm%d" % k] = Picture("worker2/arm%d.png" % k, 8, 17, limb(look["suit"], None, 16, 4.6, False), res=3,
                                     pivot=(3.5, 3))
         pics["arm_far%d" % k] = Picture("worker2/arm_far%d.png" % k, 8, 17, limb(look["suit"], None, 16, 4.6, True),
                                         res=3, pivot=(3.5, 3))
         if look["pack"]:
             pics["pack%d" % k] = Picture("worker2/pack%d.png" % k, 11, 19, pack(look), res=3, pivot=(8, 4))
-        _ = glove
 
     def pick(p):
         p.line([(4, 20), (17, 5)], 2.6, (150, 104, 62), outline=1)
@@ -427,7 +425,7 @@ def factory_pictures():
         p.lit(roof, STEEL_DARK, shine=0.3, edge=1.2)
         for x0 in (4, 26, 50, 74, 98):
             glass(p, Poly([(x0 + 5, 22), (x0 + 21, 11), (x0 + 21, 22)]), outline=0.8, tint=(150, 210, 240))
-        body = wall(p, 6, 24, 138, 60, STEEL_LIGHT)
+        wall(p, 6, 24, 138, 60, STEEL_LIGHT)
         windows(p, 12, 32, 90, 14, 5)
         p.ink(RoundRect(6, 72, 138, 12, 0), 1)
         hazard_band(p, 6, 72, 138, 12)
@@ -435,7 +433,6 @@ def factory_pictures():
         p.lit(door, STEEL, shine=0.3, edge=1.2)
         for yy in range(48, 84, 5):
             p.line([(112, yy), (136, yy)], 0.8, darker(STEEL, 0.35))
-        _ = body
 
     def chimney(p):
         stack = RoundRect(4, 6, 14, 60, (2, 2, 0, 0))
@@ -604,7 +601,7 @@ def cargo_pictures():
     def shed(p):
         roof = Poly([(2, 22), (20, 6), (110, 6), (128, 22)])
         p.lit(roof, (62, 120, 96), shine=0.35, edge=1.2)
-        body = wall(p, 6, 22, 118, 54, (96, 150, 122))
+        wall(p, 6, 22, 118, 54, (96, 150, 122))
         door = RoundRect(16, 32, 56, 44, (3, 3, 0, 0))
         p.lit(door, STEEL_LIGHT, shine=0.3, edge=1.2)
         for yy in range(36, 76, 5):
@@ -614,7 +611,6 @@ def cargo_pictures():
         p.fill(RoundRect(82, 56, 36, 16, 2).grown(1), INK)
         p.fill(RoundRect(82, 56, 36, 16, 2), STORAGE)
         p.fill(RoundRect(84, 58, 20, 12, 1), lighter(STORAGE, 0.4))
-        _ = body
 
     def mast(p):
         p.lit(RoundRect(5, 4, 10, 110, 2), HAZARD, shine=0.45, edge=1.2)
@@ -865,7 +861,6 @@ def drill_engine():
         Part("glow", pic["glow"], (35, 2), parent="engine", z=1),
         Part("flywheel", pic["flywheel"], (-70, -6), parent="engine", z=2),
     ]
-    engine_parts = ("engine",)
 
     def base(d):
         # The frame hums under the running drill; its gauge needle trembles near the top.
@@ -889,7 +884,6 @@ def drill_engine():
 
     moves = [Move("ani_base", 0.4, True, parts=base(0.4))]
     moves += family("ani_engine_%02d", count, 0.5, True, engine, "engine level")
-    _ = engine_parts
     return Armature("drill_engine", (200, 100), parts, moves,
                     "mining screen (drill panel), drill upgrade pop-up, drill info pop-up",
                     sheet=("drill_engine_parts.plist", list(pic.values())))
@@ -1397,7 +1391,7 @@ def cube():
         for j in range(1, 9):
             u = j / 8
             x, y = arc(u, (0, 6), (dx * 0.5, up * 0.4), up * 0.45)
-            keys.append(key(t0 + (1.2 - t0) * u, x / 3.3 * 3.3, y, scale=0.6 + 0.5 * u, rotation=(-1) ** i * 30 * u,
+            keys.append(key(t0 + (1.2 - t0) * u, x, y, scale=0.6 + 0.5 * u, rotation=(-1) ** i * 30 * u,
                             opacity=255 if u < 0.75 else 255 * (1 - u) / 0.25))
         keys[-1]["opacity"] = 0
         keys.append(key(d2, opacity=0))
@@ -1606,18 +1600,18 @@ def cannon():
 
     def blast(d, t0, dur):
         """The explosion from t0 for dur seconds; nothing shows before or after."""
-        def span(name, frames):
+        def span(frames):
             keys = [key(0, opacity=0)] + [key(t0 + dur * u, **v) for u, v in frames]
             if keys[-1]["time"] < d:
                 keys.append(key(d, opacity=0))
             return keys
-        out = {"flash": span("flash", [(0, {"scale": 0.3, "opacity": 0}), (0.05, {"scale": 1.0}),
+        out = {"flash": span([(0, {"scale": 0.3, "opacity": 0}), (0.05, {"scale": 1.0}),
                                        (0.35, {"scale": 1.8, "opacity": 0})]),
-               "fireball": span("fireball", [(0, {"scale": 0.2, "opacity": 0}), (0.08, {"scale": 0.8}),
+               "fireball": span([(0, {"scale": 0.2, "opacity": 0}), (0.08, {"scale": 0.8}),
                                              (0.45, {"scale": 1.4, "opacity": 230}), (0.85, {"scale": 1.6, "opacity": 0})]),
-               "smoke0": span("smoke0", [(0.1, {"scale": 0.4, "opacity": 0}), (0.3, {"x": -18, "y": 10, "scale": 1.2}),
+               "smoke0": span([(0.1, {"scale": 0.4, "opacity": 0}), (0.3, {"x": -18, "y": 10, "scale": 1.2}),
                                          (1.0, {"x": -30, "y": 30, "scale": 2.0, "opacity": 0})]),
-               "smoke1": span("smoke1", [(0.15, {"scale": 0.4, "opacity": 0}), (0.35, {"x": 16, "y": 6, "scale": 1.1}),
+               "smoke1": span([(0.15, {"scale": 0.4, "opacity": 0}), (0.35, {"x": 16, "y": 6, "scale": 1.1}),
                                          (1.0, {"x": 34, "y": 26, "scale": 1.9, "opacity": 0})])}
         for name, side, drop in (("half_left", -1, -60), ("half_right", 1, -70), ("dome_bit", 0.3, 40)):
             frames = [(0, {"opacity": 0})]
@@ -1627,7 +1621,7 @@ def cannon():
                 frames.append((u * 0.95, {"x": x, "y": y, "rotation": side * 300 * u + (90 if side == 0.3 else 0) * u,
                                           "opacity": 255 if u < 0.6 else 255 * (1 - u) / 0.4}))
             frames[1] = (0.02, dict(frames[1][1], opacity=255))
-            out[name] = span(name, frames)
+            out[name] = span(frames)
             out[name][-1]["opacity"] = 0
         return out
 

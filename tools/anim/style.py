@@ -54,7 +54,7 @@ class Pen:
     def lit(self, shape, base, outline=2.0, shine=0.5, shade=0.35, edge=1.6, clip=None, opacity=1.0):
         """A solid piece lit from the top left: outline, a top-to-bottom gradient, a dark
         bottom-right rim and a bright top-left one."""
-        x0, y0, x1, y1 = shape.bounds()
+        _, y0, _, y1 = shape.bounds()
         if outline > 0:
             self.fill(shape.grown(outline), INK, opacity, clip=clip.grown(outline) if clip is not None else None)
         self.fill(shape, Vertical([(y0, lighter(base, 0.18)), (y1, darker(base, 0.22))]), opacity, clip=clip)
