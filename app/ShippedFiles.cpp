@@ -353,10 +353,25 @@ void checkArmature(Report& r, const eng::FileUtils& files, eng::ArmatureDataMana
               "does not describe the armature \"" + armature + "\", which is what the game asks for after loading this file");
         return;
     }
+    auto shown = [&](const std::string& picture) {
+        return picture.empty() || frames.getSpriteFrame(picture) || !files.fullPathForFilename(picture).empty();
+    };
     for (const eng::ArmaturePart& part : data->parts) {
-        if (part.picture.empty() || frames.getSpriteFrame(part.picture) || !files.fullPathForFilename(part.picture).empty()) continue;
+        if (shown(part.picture)) continue;
         r.add(name, lineOf(text, "\"" + part.picture + "\""),
               "part \"" + part.name + "\" shows \"" + part.picture + "\", which is no sheet frame and no picture file: it draws as a placeholder");
+    }
+    // A movement may change a part's picture at a key; each such picture must be there too.
+    for (const eng::ArmatureMovement& m : data->movements) {
+        for (const eng::ArmatureTrack& track : m.tracks) {
+            for (const eng::ArmaturePartKey& k : track.keys) {
+                if (!k.changesPicture || shown(k.picture)) continue;
+                r.add(name, lineOf(text, "\"" + k.picture + "\""),
+                      "movement \"" + m.name + "\" turns part \"" + data->parts[track.part].name + "\" to \"" + k.picture +
+                          "\", which is no sheet frame and no picture file: it draws as a placeholder");
+                break;
+            }
+        }
     }
 }
 

@@ -11,15 +11,21 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
 // What a frame can bring: the usual step, a hitch, and a phone waking up after hours.
 const double kSteps[] = {1.0 / 60.0, 0.5, 1e6};
 
-void checkPose(const eng::Armature& armature) {
+void checkPose(eng::Armature& armature) {
     const eng::ArmatureKey pose = armature.currentPose();
     if (!std::isfinite(pose.time) || pose.time < 0) std::abort();
+    // Every part is posed, each with a picture to show (an empty name draws a box).
+    const std::vector<eng::ArmaturePartPose>& parts = armature.partPoses();
+    if (parts.size() != armature.getData()->parts.size()) std::abort();
+    for (const eng::ArmaturePartPose& p : parts)
+        if (!p.picture) std::abort();
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -384,6 +387,183 @@ TEST_F(ArmatureTest, PoseWrapsInLoopsBlendsOnRequestAndDefaultsWithoutKeys) {
     EXPECT_EQ(k.opacity, 255);
 }
 
+// --- parts of their own ------------------------------------------------------------------
+
+// A crane: the mast stands on the body, the jib hangs from the mast, the hook from the jib.
+// "lift" moves the jib and the hook; "swing" is a loop of the mast alone, 0.75 s long by its keys.
+const char* const kCrane = R"({
+  "name": "crane",
+  "parts": [
+    {"name": "hook", "parent": "jib", "picture": "hook.png", "offset": [40, 0], "size": [8, 8], "z": 3},
+    {"name": "mast", "offset": [0, 20], "anchor": [0.5, 0], "size": [10, 60], "scale": [1, 2]},
+    {"name": "jib", "parent": "mast", "offset": [0, 60], "anchor": [0, 0.5], "size": [50, 6], "opacity": 128, "z": -1}
+  ],
+  "movements": [
+    {"name": "lift", "duration": 1, "parts": {
+      "jib": [{"time": 0}, {"time": 0.5, "rotation": 90, "offset": [4, 0], "scale": [2, 0.5], "opacity": 0}, {"time": 1}],
+      "hook": [{"time": 0}, {"time": 0.25, "picture": "hook_open.png"}, {"time": 0.75, "picture": ""}]}},
+    {"name": "swing", "loop": true, "parts": {"mast": [{"time": 0}, {"time": 0.75, "rotation": 270}]}},
+    {"name": "cut", "duration": 0.5, "parts": {"mast": [{"time": 0}, {"time": 1, "offset": [100, 0]}]}}
+  ]
+})";
+
+class ArmaturePartsTest : public ArmatureTest {
+protected:
+    void SetUp() override {
+        ArmatureTest::SetUp();
+        ASSERT_TRUE(director.getArmatureDataManager().addArmatureFromText(kCrane, "crane.ExportJson"));
+    }
+    RefPtr<Armature> crane() {
+        RefPtr<Armature> a = Armature::create("crane");
+        a->getAnimation()->setMovementEventCallFunc([this](Armature*, MovementEventType type, const std::string& id) {
+            events.push_back({director.getFrameIndex(), type, id});
+        });
+        scene->addChild(a);
+        return a;
+    }
+};
+
+constexpr size_t kHook = 0, kMast = 1, kJib = 2;
+
+TEST_F(ArmaturePartsTest, LoadingLinksParentsAndOrdersByZ) {
+    const ArmatureData* data = director.getArmatureDataManager().getArmatureData("crane");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->parts[kHook].parent, static_cast<int>(kJib));
+    EXPECT_EQ(data->parts[kJib].parent, static_cast<int>(kMast));
+    EXPECT_EQ(data->parts[kMast].parent, -1);
+    EXPECT_EQ(data->drawOrder, (std::vector<size_t>{kJib, kMast, kHook}));
+    // Every parent is posed before its children, whatever the file order.
+    const std::vector<size_t>& order = data->parentsFirst;
+    ASSERT_EQ(order.size(), 3u);
+    auto at = [&](size_t part) { return std::find(order.begin(), order.end(), part) - order.begin(); };
+    EXPECT_LT(at(kMast), at(kJib));
+    EXPECT_LT(at(kJib), at(kHook));
+    EXPECT_DOUBLE_EQ(data->findMovement("swing")->duration, 0.75); // the last part key
+}
+
+struct PartPoseCase {
+    int frame;
+    float x, y, rotation, scaleX, scaleY;
+    int opacity;
+    const char* hook; // the hook's picture
+};
+
+TEST_F(ArmaturePartsTest, PartPoseFollowsItsOwnKeys) {
+    auto a = crane();
+    a->getAnimation()->play("lift");
+    const PartPoseCase cases[] = {
+        {0, 0, 60, 0, 1, 1, 128, "hook.png"},
+        {6, 0.8f, 60, 18, 1.2f, 0.9f, 102, "hook.png"},      // 40% of the way to the middle key
+        {15, 2, 60, 45, 1.5f, 0.75f, 64, "hook_open.png"},   // half way; the change at 0.25 s holds
+        {30, 4, 60, 90, 2, 0.5f, 0, "hook_open.png"},        // on the middle key
+        {45, 2, 60, 45, 1.5f, 0.75f, 64, ""},                // the change at 0.75 s: back to a box
+        {99, 0, 60, 0, 1, 1, 128, ""},                       // past the end: the last key holds
+    };
+    for (const PartPoseCase& c : cases) {
+        SCOPED_TRACE(c.frame);
+        a->getAnimation()->gotoAndPause(c.frame);
+        const ArmaturePartPose& jib = a->partPoses()[kJib];
+        EXPECT_NEAR(jib.offset.x, c.x, 1e-4);
+        EXPECT_NEAR(jib.offset.y, c.y, 1e-4);
+        EXPECT_NEAR(jib.rotation, c.rotation, 1e-4);
+        EXPECT_NEAR(jib.scaleX, c.scaleX, 1e-4);
+        EXPECT_NEAR(jib.scaleY, c.scaleY, 1e-4);
+        EXPECT_EQ(jib.opacity, c.opacity);
+        ASSERT_NE(a->partPoses()[kHook].picture, nullptr);
+        EXPECT_EQ(*a->partPoses()[kHook].picture, c.hook);
+        // A part without keys in the movement keeps its rest pose.
+        const ArmaturePartPose& mast = a->partPoses()[kMast];
+        EXPECT_EQ(mast.offset, Vec2(0, 20));
+        EXPECT_EQ(mast.scaleY, 2);
+    }
+}
+
+TEST_F(ArmaturePartsTest, ParentTransformsCompose) {
+    auto a = crane();
+    a->getAnimation()->play("lift");
+    auto near = [](Vec2 got, Vec2 want) { return std::fabs(got.x - want.x) < 1e-3f && std::fabs(got.y - want.y) < 1e-3f; };
+
+    // At rest the mast is stretched twice upwards: the jib's root is 120 above the mast's foot.
+    a->getAnimation()->gotoAndPause(0);
+    const std::vector<ArmaturePartPose>* poses = &a->partPoses();
+    EXPECT_PRED2(near, (*poses)[kJib].transform.apply({0, 0}), Vec2(0, 140));
+    EXPECT_PRED2(near, (*poses)[kHook].transform.apply({0, 0}), Vec2(40, 140));
+    EXPECT_EQ((*poses)[kHook].displayedOpacity, 128); // through the jib
+
+    // Half way the jib has turned 90 degrees clockwise and is scaled 2 along itself, 0.5 across:
+    // the hook, 40 along the jib, hangs 80 below the jib's root in the mast's space, which the
+    // mast stretches to 160; one unit up the hook is half a unit to the right.
+    a->getAnimation()->gotoAndPause(30);
+    poses = &a->partPoses();
+    EXPECT_PRED2(near, (*poses)[kJib].transform.apply({0, 0}), Vec2(4, 140));
+    EXPECT_PRED2(near, (*poses)[kHook].transform.apply({0, 0}), Vec2(4, -20));
+    EXPECT_PRED2(near, (*poses)[kHook].transform.apply({0, 1}), Vec2(4.5f, -20));
+    EXPECT_EQ((*poses)[kHook].displayedOpacity, 0);
+
+    // The swinging mast carries both: a third of the way through it has turned a quarter, and
+    // its 120 units of height point right.
+    a->getAnimation()->play("swing");
+    a->getAnimation()->gotoAndPause(15);
+    EXPECT_NEAR(a->partPoses()[kMast].rotation, 90, 1e-3);
+    EXPECT_PRED2(near, a->partPoses()[kHook].transform.apply({0, 0}), Vec2(120, -20));
+}
+
+TEST_F(ArmaturePartsTest, PartsBlendIntoTheNextMovement) {
+    auto a = crane();
+    a->getAnimation()->play("lift");
+    frames(30); // the jib on its middle key: rotation 90
+    ASSERT_NEAR(a->partPoses()[kJib].rotation, 90, 1e-3);
+    a->getAnimation()->play("swing", 10);
+    frames(5);
+    EXPECT_NEAR(a->partPoses()[kJib].rotation, 45, 1e-3);
+    EXPECT_EQ(a->partPoses()[kJib].opacity, 64);
+    frames(5);
+    EXPECT_NEAR(a->partPoses()[kJib].rotation, 0, 1e-3);
+    EXPECT_EQ(a->partPoses()[kJib].opacity, 128);
+}
+
+TEST_F(ArmaturePartsTest, EventsKeepTheirFramesWithPartKeys) {
+    auto swing = crane();
+    swing->getAnimation()->play("swing");
+    auto cut = crane();
+    cut->getAnimation()->play("cut");
+    frames(100);
+    EXPECT_EQ(events, (std::vector<Event>{{0, Start, "swing"}, {0, Start, "cut"}, {30, Complete, "cut"},
+                                          {45, Loop, "swing"}, {90, Loop, "swing"}}));
+    // An explicit duration cuts the keys short; the pose holds where it stopped.
+    EXPECT_NEAR(cut->partPoses()[kMast].offset.x, 50, 1e-3);
+}
+
+TEST_F(ArmaturePartsTest, ARemovedArmatureIsNeverTouchedAgain) {
+    RefPtr<Node> layer = Node::create();
+    scene->addChild(layer);
+    Armature* raw = nullptr;
+    {
+        RefPtr<Armature> a = Armature::create("crane");
+        raw = a.get();
+        a->getAnimation()->setMovementEventCallFunc([this](Armature*, MovementEventType type, const std::string& id) {
+            events.push_back({director.getFrameIndex(), type, id});
+        });
+        layer->addChild(a);
+        a->getAnimation()->play("swing");
+    }
+    // Removed half way through a loop, from another node's update in the middle of a frame;
+    // only the layer held it, so it is gone (the sanitizers catch any later use).
+    scene->addChild(Driver::create([&] {
+        if (raw) {
+            EXPECT_EQ(raw->partPoses().size(), 3u); // posed as the renderer would
+        }
+        if (director.getFrameIndex() == 20 && raw) {
+            layer->removeChild(raw);
+            raw = nullptr;
+        }
+    }));
+    director.getArmatureDataManager().clear();
+    frames(120);
+    EXPECT_EQ(events, (std::vector<Event>{{0, Start, "swing"}}));
+    EXPECT_EQ(layer->getChildrenCount(), 0u);
+}
+
 // --- data and files -----------------------------------------------------------------------
 
 TEST_F(ArmatureTest, ArmatureKeepsItsDataWhenTheManagerDropsIt) {
@@ -429,6 +609,22 @@ TEST_F(ArmatureFiles, LoadsThroughTheSearchPathsWithDefaults) {
     EXPECT_EQ(m.getArmatureData("crate"), nullptr);
 }
 
+TEST_F(ArmatureFiles, TheSheetItNamesComesWithIt) {
+    write("parts.plist", R"({"texture": "parts.png", "frames": {"lid.png": [0, 0, 8, 4]}})");
+    write("box.ExportJson", R"({"name": "box", "sheet": "parts.plist", "parts": [{"picture": "lid.png"}], "movements": []})");
+    ASSERT_TRUE(director.getArmatureDataManager().addArmatureFileInfo("box.ExportJson"));
+    const SpriteFrame* lid = director.getSpriteFrameCache().getSpriteFrame("lid.png");
+    ASSERT_NE(lid, nullptr);
+    EXPECT_EQ(lid->texture, "parts.png");
+
+    // A sheet that is not there leaves the armature usable, with placeholders.
+    write("crate.ExportJson", R"({"name": "crate", "sheet": "gone.plist", "movements": []})");
+    LogCapture cap;
+    EXPECT_TRUE(director.getArmatureDataManager().addArmatureFileInfo("crate.ExportJson"));
+    ASSERT_FALSE(cap.lines().empty());
+    EXPECT_NE(cap.lines().back().find("sprite sheet \"gone.plist\""), std::string::npos) << cap.lines().back();
+}
+
 TEST_F(ArmatureFiles, MissingFileLogsOneLineNamingIt) {
     LogCapture cap;
     EXPECT_FALSE(director.getArmatureDataManager().addArmatureFileInfo("ghost.ExportJson"));
@@ -467,7 +663,23 @@ INSTANTIATE_TEST_SUITE_P(Armature, ArmatureBadFiles, ::testing::Values(
     BadFile{"negative_duration", R"({"name": "x", "movements": [{"name": "a", "duration": -1}]})", "movements[0].duration"},
     BadFile{"bad_opacity", R"({"name": "x", "movements": [{"name": "a", "keys": [{"opacity": 300}]}]})",
             "movements[0].keys[0].opacity"},
-    BadFile{"twice", R"({"name": "x", "movements": [{"name": "a"}, {"name": "a"}]})", "appears twice"}),
+    BadFile{"twice", R"({"name": "x", "movements": [{"name": "a"}, {"name": "a"}]})", "appears twice"},
+    BadFile{"unknown_parent", R"({"name": "x", "parts": [{"name": "a", "parent": "b"}], "movements": []})",
+            "parts[0].parent names \"b\", which is no part"},
+    BadFile{"own_parent", R"({"name": "x", "parts": [{"name": "a", "parent": "a"}], "movements": []})", "the part itself"},
+    BadFile{"parent_loop", R"({"name": "x", "parts": [{"name": "a", "parent": "c"}, {"name": "b", "parent": "a"},
+            {"name": "c", "parent": "b"}], "movements": []})", "hangs from itself"},
+    BadFile{"shared_name", R"({"name": "x", "parts": [{"name": "a"}, {"name": "a"}, {"name": "b", "parent": "a"}],
+            "movements": []})", "more than one part"},
+    BadFile{"bad_scale", R"({"name": "x", "parts": [{"scale": [1, "2"]}], "movements": []})", "parts[0].scale"},
+    BadFile{"bad_z", R"({"name": "x", "parts": [{"z": "top"}], "movements": []})", "parts[0].z"},
+    BadFile{"track_of_nobody", R"({"name": "x", "movements": [{"name": "a", "parts": {"lid": []}}]})",
+            "movements[0].parts names \"lid\", which is no part"},
+    BadFile{"track_not_keys", R"({"name": "x", "parts": [{"name": "lid"}], "movements": [{"name": "a", "parts": {"lid": {}}}]})",
+            "movements[0].parts.lid must be an array"},
+    BadFile{"bad_part_key", R"({"name": "x", "parts": [{"name": "lid"}],
+            "movements": [{"name": "a", "parts": {"lid": [{"time": 0, "picture": 3}]}}]})", "movements[0].parts.lid[0].picture"},
+    BadFile{"bad_sheet", R"({"name": "x", "sheet": 1, "movements": []})", "sheet must be a string"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- frame animations ---------------------------------------------------------------------

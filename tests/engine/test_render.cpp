@@ -826,6 +826,36 @@ TEST_F(RenderTest, ArmaturesDrawTheirPartsInThePose) {
     EXPECT_EQ(shot.drawnOutside({{568, 268, 632, 332}}), 0);
 }
 
+TEST_F(RenderTest, ArmaturePartsDrawInTheirOwnPoseOverLowerZ) {
+    // The rod comes first in the file but has the higher z; it hangs from the base by its left end.
+    ASSERT_TRUE(director_->getArmatureDataManager().addArmatureFromText(R"({
+        "name": "lever", "size": [0, 0],
+        "parts": [{"name": "rod", "parent": "base", "picture": "red.png", "offset": [10, 0], "anchor": [0, 0.5],
+                   "size": [40, 20], "z": 1},
+                  {"name": "base", "offset": [0, 0], "size": [40, 40], "color": [0, 255, 0]}],
+        "movements": [{"name": "down", "duration": 1, "parts": {"rod": [
+            {"time": 0, "rotation": 90}, {"time": 0.5, "rotation": 90, "picture": "blue.png"}, {"time": 1, "rotation": 90}]}}]
+    })", "lever.ExportJson"));
+    auto lever = Armature::create("lever");
+    lever->setPosition(400, 300);
+    add(lever);
+    Shot shot = shoot();
+    EXPECT_FILLED(shot, (Box{410, 290, 450, 310}), kRed);
+    EXPECT_FILLED(shot, (Box{380, 280, 410, 320}), kGreen);
+
+    // Turned a quarter clockwise about its left end, it points down across the base.
+    lever->getAnimation()->play("down");
+    lever->getAnimation()->gotoAndPause(0);
+    shot = shoot();
+    EXPECT_FILLED(shot, (Box{400, 260, 420, 300}), kRed);
+    EXPECT_FILLED(shot, (Box{380, 300, 420, 320}), kGreen);
+    EXPECT_FILLED(shot, (Box{380, 280, 400, 300}), kGreen);
+    EXPECT_EQ(shot.drawnOutside({{380, 280, 420, 320}, {400, 260, 420, 300}}), 0);
+
+    lever->getAnimation()->gotoAndPause(40); // after the picture change
+    EXPECT_FILLED(shoot(), (Box{400, 260, 420, 300}), kBlue);
+}
+
 TEST_F(RenderTest, PicturesReloadOnlyWhenCachesArePurged) {
     png("swap.png", 40, 20, [](int, int) { return kRed; });
     add(Sprite::create("swap.png"))->setPosition(300, 300);

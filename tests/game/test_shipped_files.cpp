@@ -129,6 +129,15 @@ const Damage kDamages[] = {
          return 6;
      },
      "anim/box_ani.ExportJson", "part \"lamp\" shows \"box_ani_lmp.png\""},
+    {"a picture change to a frame no sheet has",
+     [](const ShippedCopy& c) {
+         replaceIn(c.file("anim/hero.ExportJson"), "\"hero/cape1.png\"", "\"hero/cape9.png\"");
+         const std::vector<std::string> lines = readLines(c.file("anim/hero.ExportJson"));
+         for (size_t i = 0; i < lines.size(); ++i)
+             if (lines[i].find("\"hero/cape9.png\"") != std::string::npos) return static_cast<int>(i + 1);
+         return 0;
+     },
+     "anim/hero.ExportJson", "movement \"ani1\" turns part \"cape\" to \"hero/cape9.png\""},
     {"a sprite sheet that is not JSON",
      [](const ShippedCopy& c) {
          writeFile(c.file("anim/labb_active.plist"), "texture = labb_active.png\n");

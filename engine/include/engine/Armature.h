@@ -13,12 +13,20 @@ namespace eng {
 
 enum class MovementEventType { Start, Complete, LoopComplete };
 
-// One picture of an armature's body: the desktop backend draws these.
+// One picture of an armature: the desktop backend draws these. A part hangs from its parent
+// part (or from the armature's body), so moving a shaft carries the drill head turning on it.
 struct ArmaturePart {
     std::string name;
     std::string picture;    // picture file or sheet frame; empty draws a coloured box
-    Vec2 offset;            // centre, relative to the armature's origin
+    std::string parentName; // as the file names it; empty: the body
+    int parent = -1;        // index into the parts, resolved on load
+    Vec2 offset;            // where its anchor sits in its parent's space (the body's: the armature's origin)
+    Vec2 anchor{0.5f, 0.5f}; // point of the picture, 0..1 from its bottom left, that it turns about
     Size size{32, 32};
+    float rotation = 0;     // degrees, clockwise, like a node's
+    float scaleX = 1, scaleY = 1;
+    uint8_t opacity = 255;
+    float z = 0;            // drawn lowest first; equal z in file order
     Color3B color{200, 200, 200};
 };
 
@@ -31,25 +39,60 @@ struct ArmatureKey {
     uint8_t opacity = 255;
 };
 
+// One key of a part's own motion, relative to its rest pose: the offset and the rotation add to
+// the part's, the scales and the opacity multiply. Interpolated linearly like the body's keys;
+// a picture change holds from its key until the next key that changes the picture.
+struct ArmaturePartKey {
+    double time = 0;
+    Vec2 offset;
+    float rotation = 0;
+    float scaleX = 1, scaleY = 1;
+    uint8_t opacity = 255;
+    bool changesPicture = false;
+    std::string picture;
+};
+
+struct ArmatureTrack {
+    size_t part = 0;
+    std::vector<ArmaturePartKey> keys; // sorted by time
+};
+
 struct ArmatureMovement {
     std::string name;
     double duration = 1;  // seconds
     bool loop = false;
     std::vector<ArmatureKey> keys;
+    std::vector<ArmatureTrack> tracks;
+    std::vector<int> trackOfPart; // per part: its index in `tracks`, or -1 when it keeps its rest pose
 };
 
 struct ArmatureData {
     std::string name;
     Size size{64, 64};
+    std::string sheet;                 // sprite sheet the pictures come from, loaded with the file
     std::vector<ArmaturePart> parts;
     std::vector<ArmatureMovement> movements;
+    std::vector<size_t> drawOrder;     // part indices by z
+    std::vector<size_t> parentsFirst;  // part indices, every parent before its children
     const ArmatureMovement* findMovement(const std::string& name) const;
+};
+
+// Where a part is now: its own values with the movement's keys applied, and where that puts it.
+struct ArmaturePartPose {
+    Vec2 offset;
+    float rotation = 0;
+    float scaleX = 1, scaleY = 1;
+    uint8_t opacity = 255;
+    const std::string* picture = nullptr; // what it shows now; owned by the armature's data
+    AffineTransform transform;            // the part's space (its anchor at 0, 0) to the body's
+    uint8_t displayedOpacity = 255;       // its opacity times its parents'
 };
 
 class ArmatureDataManager {
 public:
     // Reads an animation file; the armature's name is the file's "name" member (the file
-    // "hero.ExportJson" describes the armature "hero"). Unreadable files log one line.
+    // "hero.ExportJson" describes the armature "hero"). Unreadable files log one line. The
+    // sprite sheet the file names is loaded with it.
     bool addArmatureFileInfo(const std::string& file);
     // Parses the file format from text (what addArmatureFileInfo reads), for tools and tests.
     bool addArmatureFromText(const std::string& text, const std::string& sourceName);
@@ -66,6 +109,7 @@ private:
     // elsewhere drops the entry, so the next load of the file reads it again.
     std::map<std::string, std::string> fileToName_;
     void registerData(ArmatureData data, const std::string* file);
+    void loadSheet(const std::string& sheet);
 };
 
 class Armature;
@@ -86,32 +130,37 @@ public:
     // Continues a paused movement (also after gotoAndPause); a stopped or finished one stays.
     void resume();
     bool isPlaying() const { return playing_; }
-    const std::string& getCurrentMovementID() const { return current_; }
+    const std::string& getCurrentMovementID() const;
     // Movement seconds since play(), speed applied; loops keep counting.
     double getElapsed() const { return elapsed_; }
     // Position inside the current cycle of the movement, 0..duration.
     double getMovementTime() const;
     // The movement's pose now, blended from the previous one while a durationTo runs.
     ArmatureKey currentPose() const;
+    // Every part's pose now into `out` (one entry per part, sized by the caller), blended like
+    // the body's; allocates nothing.
+    void partPoses(std::vector<ArmaturePartPose>& out) const;
     int getMovementCount() const;
-    void setMovementEventCallFunc(MovementCallback cb) { callback_ = std::move(cb); }
+    void setMovementEventCallFunc(MovementCallback cb);
     void setSpeedScale(float s) { speed_ = s; }
 
 private:
     friend class Armature;
     Armature* owner_ = nullptr;
-    std::string current_;
     const ArmatureMovement* movement_ = nullptr;
     double elapsed_ = 0;
     bool playing_ = false;
     bool loop_ = false;
     float speed_ = 1;
     uint64_t playSerial_ = 0;
-    MovementCallback callback_;
+    // Shared so that an event holds the call-back it runs without copying it: the call-back may
+    // replace itself while it runs, and a copy per event could allocate.
+    std::shared_ptr<const MovementCallback> callback_;
     bool paused_ = false;     // resumable: pause() or gotoAndPause()
     uint64_t startFrame_ = 0; // director frame of the play or resume; time counts from the next one
     uint64_t loopsDone_ = 0;
     ArmatureKey blendFrom_;
+    std::vector<ArmaturePartPose> blendFromParts_; // one per part, sized when the armature is made
     double blendTime_ = 0;
     void advance(double dt);
     // Reports an event; false when the call-back changed what plays (or took the armature off
@@ -132,6 +181,8 @@ public:
     const std::string& getArmatureName() const { return name_; }
     // The motion key in effect now, for the renderer.
     ArmatureKey currentPose() const;
+    // Every part's pose now, one per part of the data, for the renderer; valid until the next call.
+    const std::vector<ArmaturePartPose>& partPoses();
 
     void update(float dt) override;
     void onEnter() override;
@@ -142,6 +193,7 @@ private:
     const ArmatureData* data_ = nullptr;
     std::shared_ptr<const ArmatureData> dataHold_;
     ArmatureAnimation animation_;
+    std::vector<ArmaturePartPose> poses_;
 };
 
 } // namespace eng

@@ -5,12 +5,14 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/SpriteFrameCache.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 #include <utility>
 
@@ -44,6 +46,7 @@ public:
         if (!readString(doc, "name", "name", out.name, true)) return false;
         if (out.name.empty()) return fail("name must not be empty");
         if (!pair(doc, "size", "size", out.size.width, out.size.height, true)) return false;
+        if (!readString(doc, "sheet", "sheet", out.sheet, false)) return false;
 
         if (doc.HasMember("parts")) {
             const Json& parts = doc["parts"];
@@ -51,6 +54,7 @@ public:
             for (rapidjson::SizeType i = 0; i < parts.Size(); ++i)
                 if (!part(parts[i], "parts[" + std::to_string(i) + "]", out.parts.emplace_back())) return false;
         }
+        if (!linkParts(out)) return false;
 
         if (!doc.HasMember("movements")) return fail("movements is missing");
         const Json& movements = doc["movements"];
@@ -59,7 +63,7 @@ public:
         for (rapidjson::SizeType i = 0; i < movements.Size(); ++i) {
             const std::string where = "movements[" + std::to_string(i) + "]";
             ArmatureMovement& m = out.movements.emplace_back();
-            if (!movement(movements[i], where, m)) return false;
+            if (!movement(movements[i], where, out.parts, m)) return false;
             if (!seen.insert(m.name).second) return fail(where + ": the movement \"" + m.name + "\" appears twice");
         }
         return true;
@@ -99,12 +103,51 @@ private:
         return true;
     }
 
+    // A number, the same scale both ways, or [x, y].
+    bool scales(const Json& obj, const std::string& where, float& x, float& y) {
+        if (!obj.HasMember("scale")) return true;
+        const Json& v = obj["scale"];
+        if (v.IsNumber()) {
+            if (!(std::fabs(v.GetDouble()) <= 1e9)) return fail(where + ".scale must be a number or [x, y]");
+            x = y = static_cast<float>(v.GetDouble());
+            return true;
+        }
+        if (!v.IsArray() || v.Size() != 2 || !v[0].IsNumber() || !v[1].IsNumber() || !(std::fabs(v[0].GetDouble()) <= 1e9) ||
+            !(std::fabs(v[1].GetDouble()) <= 1e9))
+            return fail(where + ".scale must be a number or [x, y]");
+        x = static_cast<float>(v[0].GetDouble());
+        y = static_cast<float>(v[1].GetDouble());
+        return true;
+    }
+
+    bool opacity(const Json& obj, const std::string& where, uint8_t& out) {
+        if (!obj.HasMember("opacity")) return true;
+        const Json& o = obj["opacity"];
+        if (!o.IsInt() || o.GetInt() < 0 || o.GetInt() > 255) return fail(where + ".opacity must be a whole number from 0 to 255");
+        out = static_cast<uint8_t>(o.GetInt());
+        return true;
+    }
+
+    bool degrees(const Json& obj, const std::string& where, float& out) {
+        double d = out;
+        if (!number(obj, "rotation", where + ".rotation", d, -1e9, 1e9, "a number of degrees")) return false;
+        out = static_cast<float>(d);
+        return true;
+    }
+
     bool part(const Json& v, const std::string& where, ArmaturePart& p) {
         if (!v.IsObject()) return fail(where + " must be an object");
         if (!readString(v, "name", where + ".name", p.name, false)) return false;
         if (!readString(v, "picture", where + ".picture", p.picture, false)) return false;
+        if (!readString(v, "parent", where + ".parent", p.parentName, false)) return false;
         if (!pair(v, "offset", where + ".offset", p.offset.x, p.offset.y, false)) return false;
+        if (!pair(v, "anchor", where + ".anchor", p.anchor.x, p.anchor.y, false)) return false;
         if (!pair(v, "size", where + ".size", p.size.width, p.size.height, true)) return false;
+        if (!degrees(v, where, p.rotation) || !scales(v, where, p.scaleX, p.scaleY) || !opacity(v, where, p.opacity))
+            return false;
+        double z = 0;
+        if (!number(v, "z", where + ".z", z, -1e9, 1e9, "a number")) return false;
+        p.z = static_cast<float>(z);
         if (v.HasMember("color")) {
             const Json& c = v["color"];
             bool ok = c.IsArray() && c.Size() == 3;
@@ -115,7 +158,55 @@ private:
         return true;
     }
 
-    bool movement(const Json& v, const std::string& where, ArmatureMovement& m) {
+    // The part a name means; older files may repeat names nobody refers to, so only a name
+    // that something refers to has to be unique.
+    bool findPart(const std::vector<ArmaturePart>& parts, const std::string& name, const std::string& where, size_t& out) {
+        size_t found = parts.size();
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i].name != name) continue;
+            if (found != parts.size()) return fail(where + " names \"" + name + "\", which more than one part is called");
+            found = i;
+        }
+        if (found == parts.size()) return fail(where + " names \"" + name + "\", which is no part");
+        out = found;
+        return true;
+    }
+
+    // Resolves parents, refuses loops, and orders the parts for posing and for drawing.
+    bool linkParts(ArmatureData& data) {
+        std::vector<ArmaturePart>& parts = data.parts;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i].parentName.empty()) continue;
+            const std::string where = "parts[" + std::to_string(i) + "].parent";
+            size_t parent = 0;
+            if (!findPart(parts, parts[i].parentName, where, parent)) return false;
+            if (parent == i) return fail(where + " names the part itself");
+            parts[i].parent = static_cast<int>(parent);
+        }
+        // 0 not placed yet, 1 being placed (a loop when met again), 2 placed.
+        std::vector<int> state(parts.size(), 0);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            std::vector<size_t> chain;
+            for (size_t at = i; state[at] == 0;) {
+                state[at] = 1;
+                chain.push_back(at);
+                if (parts[at].parent < 0) break;
+                at = static_cast<size_t>(parts[at].parent);
+                if (state[at] == 1)
+                    return fail("parts[" + std::to_string(at) + "].parent: the part \"" + parts[at].name + "\" hangs from itself through its parents");
+            }
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                state[*it] = 2;
+                data.parentsFirst.push_back(*it);
+            }
+        }
+        data.drawOrder.resize(parts.size());
+        for (size_t i = 0; i < parts.size(); ++i) data.drawOrder[i] = i;
+        std::stable_sort(data.drawOrder.begin(), data.drawOrder.end(), [&](size_t a, size_t b) { return parts[a].z < parts[b].z; });
+        return true;
+    }
+
+    bool movement(const Json& v, const std::string& where, const std::vector<ArmaturePart>& parts, ArmatureMovement& m) {
         if (!v.IsObject()) return fail(where + " must be an object");
         if (!readString(v, "name", where + ".name", m.name, true)) return false;
         if (m.name.empty()) return fail(where + ".name must not be empty");
@@ -123,17 +214,50 @@ private:
             if (!v["loop"].IsBool()) return fail(where + ".loop must be true or false");
             m.loop = v["loop"].GetBool();
         }
+        // Exporters do not promise any order; interpolation needs one.
+        auto byTime = [](const auto& a, const auto& b) { return a.time < b.time; };
+        double last = 0;
         if (v.HasMember("keys")) {
             const Json& keys = v["keys"];
             if (!keys.IsArray()) return fail(where + ".keys must be an array");
             for (rapidjson::SizeType i = 0; i < keys.Size(); ++i)
                 if (!key(keys[i], where + ".keys[" + std::to_string(i) + "]", m.keys.emplace_back())) return false;
-            // Exporters do not promise any order; interpolation needs one.
-            std::stable_sort(m.keys.begin(), m.keys.end(), [](const ArmatureKey& a, const ArmatureKey& b) { return a.time < b.time; });
+            std::stable_sort(m.keys.begin(), m.keys.end(), byTime);
+            if (!m.keys.empty()) last = m.keys.back().time;
+        }
+        m.trackOfPart.assign(parts.size(), -1);
+        if (v.HasMember("parts")) {
+            const Json& tracks = v["parts"];
+            if (!tracks.IsObject()) return fail(where + ".parts must be an object of part names and their keys");
+            for (auto it = tracks.MemberBegin(); it != tracks.MemberEnd(); ++it) {
+                const std::string name(it->name.GetString(), it->name.GetStringLength());
+                const std::string at = where + ".parts." + name;
+                size_t index = 0;
+                if (!findPart(parts, name, where + ".parts", index)) return false;
+                if (m.trackOfPart[index] >= 0) return fail(at + " appears twice");
+                if (!it->value.IsArray()) return fail(at + " must be an array of keys");
+                ArmatureTrack& track = m.tracks.emplace_back();
+                track.part = index;
+                m.trackOfPart[index] = static_cast<int>(m.tracks.size() - 1);
+                for (rapidjson::SizeType i = 0; i < it->value.Size(); ++i)
+                    if (!partKey(it->value[i], at + "[" + std::to_string(i) + "]", track.keys.emplace_back())) return false;
+                std::stable_sort(track.keys.begin(), track.keys.end(), byTime);
+                if (!track.keys.empty()) last = std::max(last, track.keys.back().time);
+            }
         }
         // Without a duration the movement lasts until its last key (or a second when it has none).
-        m.duration = !m.keys.empty() && m.keys.back().time > 0 ? m.keys.back().time : 1.0;
+        m.duration = last > 0 ? last : 1.0;
         return number(v, "duration", where + ".duration", m.duration, 0, 1e9, "a number of seconds, 0 or more");
+    }
+
+    bool partKey(const Json& v, const std::string& where, ArmaturePartKey& k) {
+        if (!v.IsObject()) return fail(where + " must be an object");
+        if (!number(v, "time", where + ".time", k.time, 0, 1e9, "a number of seconds, 0 or more")) return false;
+        if (!pair(v, "offset", where + ".offset", k.offset.x, k.offset.y, false)) return false;
+        if (!degrees(v, where, k.rotation) || !scales(v, where, k.scaleX, k.scaleY) || !opacity(v, where, k.opacity))
+            return false;
+        k.changesPicture = v.HasMember("picture");
+        return readString(v, "picture", where + ".picture", k.picture, false);
     }
 
     bool key(const Json& v, const std::string& where, ArmatureKey& k) {
@@ -179,6 +303,39 @@ ArmatureKey poseAt(const ArmatureMovement& m, double t) {
     }
     k.time = t;
     return k;
+}
+
+uint8_t mulOpacity(unsigned a, unsigned b) { return static_cast<uint8_t>((a * b + 127) / 255); }
+
+// Clockwise degrees in a y-up space, as nodes turn.
+AffineTransform placeTurnScale(Vec2 at, float degrees, float sx, float sy) {
+    const float rad = -degrees * static_cast<float>(std::numbers::pi) / 180.0f;
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    return {cs * sx, sn * sx, -sn * sy, cs * sy, at.x, at.y};
+}
+
+// Adds what a part's keys say at time t to its rest pose in `p`.
+void applyTrack(const ArmatureTrack& track, double t, ArmaturePartPose& p) {
+    const std::vector<ArmaturePartKey>& keys = track.keys;
+    if (keys.empty()) return;
+    auto next = std::upper_bound(keys.begin(), keys.end(), t, [](double at, const ArmaturePartKey& k) { return at < k.time; });
+    // Before the first key and after the last, the nearest key holds.
+    const ArmaturePartKey& a = next == keys.begin() ? keys.front() : *(next - 1);
+    const ArmaturePartKey& b = next == keys.end() || next == keys.begin() ? a : *next;
+    const float f = &a == &b ? 0.0f : static_cast<float>((t - a.time) / (b.time - a.time));
+    p.offset = p.offset + Vec2(lerp(a.offset.x, b.offset.x, f), lerp(a.offset.y, b.offset.y, f));
+    p.rotation += lerp(a.rotation, b.rotation, f);
+    p.scaleX *= lerp(a.scaleX, b.scaleX, f);
+    p.scaleY *= lerp(a.scaleY, b.scaleY, f);
+    p.opacity = mulOpacity(p.opacity, static_cast<unsigned>(std::clamp(std::lround(lerp(a.opacity, b.opacity, f)), 0L, 255L)));
+    // A picture change is a step, not a blend: the latest one at or before t shows.
+    for (auto it = next; it != keys.begin();) {
+        --it;
+        if (it->changesPicture) {
+            p.picture = &it->picture;
+            break;
+        }
+    }
 }
 
 std::string withoutSpaces(std::string s) {
@@ -229,7 +386,9 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& file) {
         logLine("armature file \"%s\": %s", file.c_str(), reader.error.c_str());
         return false;
     }
+    const std::string sheet = data.sheet;
     registerData(std::move(data), &file);
+    loadSheet(sheet);
     return true;
 }
 
@@ -240,8 +399,15 @@ bool ArmatureDataManager::addArmatureFromText(const std::string& text, const std
         logLine("armature file \"%s\": %s", sourceName.c_str(), reader.error.c_str());
         return false;
     }
+    const std::string sheet = data.sheet;
     registerData(std::move(data), nullptr);
+    loadSheet(sheet);
     return true;
+}
+
+void ArmatureDataManager::loadSheet(const std::string& sheet) {
+    // A sheet that fails logs its own line; its pictures then draw as placeholders.
+    if (!sheet.empty()) Director::get().getSpriteFrameCache().addSpriteFramesWithFile(sheet);
 }
 
 void ArmatureDataManager::registerData(ArmatureData data, const std::string* file) {
@@ -285,12 +451,14 @@ void ArmatureAnimation::play(const std::string& movement, int durationTo, int lo
         return;
     }
     const bool blendIn = movement_ != nullptr && durationTo > 0;
-    if (blendIn) blendFrom_ = currentPose();
+    if (blendIn) {
+        blendFrom_ = currentPose();
+        partPoses(blendFromParts_);
+    }
     blendTime_ = blendIn ? durationTo / kFramesPerSecond : 0;
 
     const uint64_t serial = ++playSerial_;
     movement_ = m;
-    current_ = m->name;
     loop_ = loop < 0 ? m->loop : loop > 0;
     elapsed_ = 0;
     loopsDone_ = 0;
@@ -345,6 +513,15 @@ void ArmatureAnimation::resume() {
     startFrame_ = frameNow();
 }
 
+const std::string& ArmatureAnimation::getCurrentMovementID() const {
+    static const std::string none;
+    return movement_ ? movement_->name : none;
+}
+
+void ArmatureAnimation::setMovementEventCallFunc(MovementCallback cb) {
+    callback_ = cb ? std::make_shared<const MovementCallback>(std::move(cb)) : nullptr;
+}
+
 int ArmatureAnimation::getMovementCount() const {
     const ArmatureData* data = owner_ ? owner_->getData() : nullptr;
     return data ? static_cast<int>(data->movements.size()) : 0;
@@ -369,14 +546,56 @@ ArmatureKey ArmatureAnimation::currentPose() const {
     return k;
 }
 
+void ArmatureAnimation::partPoses(std::vector<ArmaturePartPose>& out) const {
+    const ArmatureData* data = owner_ ? owner_->getData() : nullptr;
+    if (!data) return;
+    const size_t count = std::min(out.size(), data->parts.size());
+    const double t = getMovementTime();
+    const bool blending = movement_ && blendTime_ > 0 && elapsed_ < blendTime_ && blendFromParts_.size() == data->parts.size();
+    const float f = blending ? static_cast<float>(elapsed_ / blendTime_) : 1.0f;
+    for (size_t i : data->parentsFirst) {
+        if (i >= count) continue;
+        const ArmaturePart& part = data->parts[i];
+        ArmaturePartPose p;
+        p.offset = part.offset;
+        p.rotation = part.rotation;
+        p.scaleX = part.scaleX;
+        p.scaleY = part.scaleY;
+        p.opacity = part.opacity;
+        p.picture = &part.picture;
+        if (movement_ && i < movement_->trackOfPart.size() && movement_->trackOfPart[i] >= 0)
+            applyTrack(movement_->tracks[static_cast<size_t>(movement_->trackOfPart[i])], t, p);
+        if (blending) {
+            // Read before out[i] is written: `out` may be the blend's own starting poses.
+            const ArmaturePartPose& from = blendFromParts_[i];
+            p.offset = {lerp(from.offset.x, p.offset.x, f), lerp(from.offset.y, p.offset.y, f)};
+            p.rotation = lerp(from.rotation, p.rotation, f);
+            p.scaleX = lerp(from.scaleX, p.scaleX, f);
+            p.scaleY = lerp(from.scaleY, p.scaleY, f);
+            p.opacity = static_cast<uint8_t>(std::clamp(std::lround(lerp(from.opacity, p.opacity, f)), 0L, 255L));
+        }
+        const AffineTransform local = placeTurnScale(p.offset, p.rotation, p.scaleX, p.scaleY);
+        if (part.parent >= 0 && static_cast<size_t>(part.parent) < count) {
+            const ArmaturePartPose& up = out[static_cast<size_t>(part.parent)];
+            p.transform = up.transform.concat(local);
+            p.displayedOpacity = mulOpacity(up.displayedOpacity, p.opacity);
+        } else {
+            p.transform = local;
+            p.displayedOpacity = p.opacity;
+        }
+        out[i] = p;
+    }
+}
+
 bool ArmatureAnimation::emit(MovementEventType type, uint64_t serial) {
     if (!callback_) return true;
     // The call-back may drop the last other reference to the armature, replace itself, or
     // play something else; each of these must leave the pieces we still use intact.
     RefPtr<Armature> hold(owner_);
-    MovementCallback cb = callback_;
-    const std::string id = current_;
-    cb(owner_, type, id);
+    const std::shared_ptr<const MovementCallback> cb = callback_;
+    // Names live in the data the armature holds, and `hold` keeps the armature.
+    const std::string& id = movement_->name;
+    (*cb)(owner_, type, id);
     return serial == playSerial_ && playing_ && owner_->isTicking();
 }
 
@@ -426,6 +645,9 @@ RefPtr<Armature> Armature::create(const std::string& name) {
     }
     a->data_ = a->dataHold_.get();
     a->setContentSize(a->data_->size);
+    // Sized once here, so that posing in the frame loop never allocates.
+    a->poses_.resize(a->data_->parts.size());
+    a->animation_.blendFromParts_.resize(a->data_->parts.size());
     return a;
 }
 
@@ -435,6 +657,11 @@ std::string Armature::describe() const {
 }
 
 ArmatureKey Armature::currentPose() const { return animation_.currentPose(); }
+
+const std::vector<ArmaturePartPose>& Armature::partPoses() {
+    animation_.partPoses(poses_);
+    return poses_;
+}
 
 void Armature::update(float dt) { animation_.advance(dt); }
 

@@ -630,20 +630,28 @@ struct Renderer::Impl {
         const AffineTransform body = world.concat(translation(anchor.x * size.width + pose.offset.x,
                                                               anchor.y * size.height + pose.offset.y))
                                          .concat(rotationScale(pose.rotation, pose.scale, pose.scale));
-        const AffineTransform pix = toPixels(body);
         const uint8_t alpha = mul8(opacity, pose.opacity);
         const Color3B tintColor = a.getColor();
-        for (const ArmaturePart& part : data->parts) {
-            const Rect dst(part.offset.x - part.size.width / 2, part.offset.y - part.size.height / 2, part.size.width,
+        // Each part in its own pose, parents applied, lowest z first.
+        const std::vector<ArmaturePartPose>& poses = a.partPoses();
+        for (size_t i : data->drawOrder) {
+            if (i >= poses.size()) continue;
+            const ArmaturePart& part = data->parts[i];
+            const ArmaturePartPose& p = poses[i];
+            const uint8_t partAlpha = mul8(alpha, p.displayedOpacity);
+            if (partAlpha == 0) continue;
+            const AffineTransform partPix = toPixels(body.concat(p.transform));
+            const Rect dst(-part.anchor.x * part.size.width, -part.anchor.y * part.size.height, part.size.width,
                            part.size.height);
-            if (part.picture.empty()) {
-                fillRect(pix, dst, {mul8(part.color.r, tintColor.r), mul8(part.color.g, tintColor.g),
-                                    mul8(part.color.b, tintColor.b), alpha});
+            const std::string& shown = p.picture ? *p.picture : part.picture;
+            if (shown.empty()) {
+                fillRect(partPix, dst, {mul8(part.color.r, tintColor.r), mul8(part.color.g, tintColor.g),
+                                        mul8(part.color.b, tintColor.b), partAlpha});
                 continue;
             }
-            const Resolved r = resolveAny(part.picture);
-            if (!r.tex) placeholder(pix, dst, part.picture, alpha);
-            else image(pix, *r.tex, dst, r.rect, tint(tintColor, alpha));
+            const Resolved r = resolveAny(shown);
+            if (!r.tex) placeholder(partPix, dst, shown, partAlpha);
+            else image(partPix, *r.tex, dst, r.rect, tint(tintColor, partAlpha));
         }
     }
 
