@@ -61,7 +61,7 @@ struct Game {
         gTutoPalnet = 0;
 
         IMG_Init(IMG_INIT_PNG);
-        surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, eng::Renderer::surfaceFormat());
         target = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (!target) std::abort();
         renderer = std::make_unique<eng::Renderer>(target);

@@ -237,6 +237,13 @@ TEST_F(RenderTest, SpritesCoverTheirTransformedFootprint) {
         {"plain", [](Sprite* s, Node*) { s->setPosition(100, 100); }, {80, 90, 100, 110}, {100, 90, 120, 110}},
         {"flipped", [](Sprite* s, Node*) { s->setPosition(100, 100); s->setFlippedX(true); },
          {100, 90, 120, 110}, {80, 90, 100, 110}},
+        {"mirrored by a negative scale", [](Sprite* s, Node*) { s->setPosition(100, 100); s->setScaleX(-1); },
+         {100, 90, 120, 110}, {80, 90, 100, 110}},
+        {"negative scale and flip cancel out",
+         [](Sprite* s, Node*) { s->setPosition(100, 100); s->setScaleX(-1); s->setFlippedX(true); },
+         {80, 90, 100, 110}, {100, 90, 120, 110}},
+        {"turned half round", [](Sprite* s, Node*) { s->setPosition(100, 100); s->setRotation(180); },
+         {100, 90, 120, 110}, {80, 90, 100, 110}},
         // A quarter turn clockwise: the 40x20 picture stands 20 wide and 40 tall, its left half on top.
         {"rotated 90", [](Sprite* s, Node*) { s->setPosition(300, 300); s->setRotation(90); },
          {290, 300, 310, 320}, {290, 280, 310, 300}},
@@ -329,6 +336,62 @@ TEST_F(RenderTest, OpacityBlendsCascadesAndColourTints) {
         EXPECT_TRUE(near(got, c.expected, 3)) << "got " << got << " expected " << c.expected;
         EXPECT_TRUE(near(shot.at(100, 100), kBlue, 0)) << "backdrop " << shot.at(100, 100);
     }
+}
+
+TEST_F(RenderTest, BlendFuncsCombineThePictureWithWhatIsBelow) {
+    const Rgba below{200, 100, 50};
+    struct Case {
+        const char* name;
+        BlendFunc blend;
+        Rgba picture; // with its alpha
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"normal", BlendFunc::kNormal, {255, 255, 255, 128}, {228, 178, 153}},
+        {"additive", BlendFunc::kAdditive, {0, 100, 200, 128}, {200, 150, 150}},
+        {"additive saturates", BlendFunc::kAdditive, {255, 255, 255, 255}, {255, 255, 255}},
+        {"multiply", BlendFunc::kMultiply, {128, 255, 64, 255}, {100, 100, 13}},
+        {"multiply ignores alpha", BlendFunc::kMultiply, {128, 255, 64, 100}, {100, 100, 13}},
+        {"shade where opaque", BlendFunc::kShade, {128, 128, 128, 255}, {100, 50, 25}},
+        {"shade where half clear", BlendFunc::kShade, {64, 64, 64, 128}, {150, 75, 37}},
+        {"shade where clear", BlendFunc::kShade, {0, 0, 0, 0}, below},
+        // A pair no built-in mode draws: the software renderer refuses a composed one, and the
+        // nearest look (light, since all of what is below is kept) is used.
+        {"composed pair falls back", {BlendFactor::One, BlendFactor::One}, {0, 100, 200, 128}, {200, 150, 150}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        const std::string name = "blend-" + std::to_string(n++) + ".png";
+        png(name, 40, 40, [&](int, int) { return c.picture; });
+        auto backdrop = Layout::create();
+        backdrop->setAnchorPoint({0, 0});
+        backdrop->setSize({kW, kH});
+        backdrop->setBackGroundColorType(Layout::Background::Solid);
+        backdrop->setBackGroundColor({static_cast<uint8_t>(below.r), static_cast<uint8_t>(below.g), static_cast<uint8_t>(below.b)});
+        add(backdrop);
+        // Drawn unrotated (the copy) and turned (geometry): both must blend alike.
+        Sprite* flat = add(Sprite::create(name));
+        flat->setPosition(200, 200);
+        flat->setBlendFunc(c.blend);
+        Sprite* turned = add(Sprite::create(name));
+        turned->setPosition(500, 200);
+        turned->setRotation(30);
+        turned->setBlendFunc(c.blend);
+        const Shot shot = shoot();
+        EXPECT_TRUE(near(shot.at(200, 200), c.expected, 3)) << "unrotated " << shot.at(200, 200) << " expected " << c.expected;
+        EXPECT_TRUE(near(shot.at(500, 200), c.expected, 3)) << "turned " << shot.at(500, 200) << " expected " << c.expected;
+        EXPECT_TRUE(near(shot.at(100, 100), below, 0)) << "outside the picture " << shot.at(100, 100);
+    }
+
+    SCOPED_TRACE("a missing picture's placeholder is drawn normally whatever its node's blend");
+    clear();
+    Sprite* missing = add(Sprite::create("not-there.png"));
+    missing->setPosition(300, 300);
+    const Rgba normal = shoot().at(300 - 25, 300 - 25);
+    missing->setBlendFunc(BlendFunc::kAdditive);
+    EXPECT_TRUE(near(shoot().at(300 - 25, 300 - 25), normal, 0));
 }
 
 TEST_F(RenderTest, HiddenAndDisabledNodesDrawNothingInside) {

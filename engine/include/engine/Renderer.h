@@ -4,6 +4,7 @@
 #include "engine/Geometry.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 struct SDL_Renderer;
@@ -31,6 +32,10 @@ public:
     // Pictures and rendered texts kept on the graphics side; both are bounded.
     size_t cachedPictureCount() const;
     size_t cachedTextCount() const;
+
+    // The pixel format of memory surfaces the software renderer draws into fastest (its blended
+    // fills and copies have dedicated loops for it); headless frames and screenshots use it.
+    static uint32_t surfaceFormat();
 
     // Makes the director measure text with the same fonts the renderer draws with, so that
     // layouts computed without a window match what is shown. Harmless to call again.

@@ -206,7 +206,7 @@ bool SdlApp::screenshot(Director& d, const std::string& pngPath) {
     }
     if (!shotSurface_) {
         IMG_Init(IMG_INIT_PNG);
-        shotSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        shotSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, Renderer::surfaceFormat());
         if (!shotSurface_) {
             logLine("screenshot %s failed: cannot make a %dx%d surface: %s", pngPath.c_str(), w, h, SDL_GetError());
             return false;
