@@ -135,6 +135,11 @@ void BM_DrawMiningFrame(benchmark::State& state) {
     std::vector<double> drawNs;
     drawNs.reserve(static_cast<size_t>(state.max_iterations));
     long long allocs = 0;
+    auto made = [&g] {
+        const eng::Renderer::Counters& c = g.renderer->counters();
+        return c.picturesDecoded + c.textsRasterised + c.placeholdersDrawn;
+    };
+    const uint64_t madeBefore = made();
     for (auto _ : state) {
         // The game's own frame is the scene benchmark's business; only the drawing is timed here.
         state.PauseTiming();
@@ -149,6 +154,8 @@ void BM_DrawMiningFrame(benchmark::State& state) {
     std::nth_element(drawNs.begin(), drawNs.begin() + drawNs.size() / 2, drawNs.end());
     state.counters["median_ms"] = drawNs.empty() ? 0 : drawNs[drawNs.size() / 2] / 1e6;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    // Pictures decoded, labels rasterised and placeholders drawn while measuring: a steady screen makes none.
+    state.counters["made_per_frame"] = static_cast<double>(made() - madeBefore) / static_cast<double>(state.iterations());
     state.counters["pictures"] = static_cast<double>(g.renderer->cachedPictureCount());
     state.counters["texts"] = static_cast<double>(g.renderer->cachedTextCount());
 }

@@ -793,6 +793,59 @@ TEST_F(RenderTest, TextIsDrawnWhereLayoutMeasuredIt) {
     }
 }
 
+TEST_F(RenderTest, LabelsAreRasterisedOnlyWhenTheirLookChanges) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, Renderer::surfaceFormat());
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(target, nullptr) << SDL_GetError();
+    Renderer::installTextMeasurer(*director_);
+    const std::string font = "fonts/NanumGothic.ttf";
+    Text* label = add(Text::create("coins: 10", font, 20));
+    label->setPosition(300, 300);
+    Text* twin = add(Text::create("stars: 3", font, 20));
+    twin->setPosition(300, 200);
+    {
+        Renderer renderer(target);
+        renderer.draw(scene_);
+        ASSERT_EQ(renderer.counters().textsRasterised, 2u) << "no system font to draw with?";
+        struct Step {
+            const char* name;
+            std::function<void()> change;
+            uint64_t rasterised; // by the next frame
+        };
+        const Step steps[] = {
+            {"nothing changes", [] {}, 0},
+            {"moved, faded and scaled", [&] { label->setPosition(310, 290); label->setOpacity(100); label->setScale(0.9f); }, 0},
+            {"the same text set again", [&] { label->setString("coins: 10"); }, 0},
+            {"new text", [&] { label->setString("coins: 11"); }, 1},
+            {"new colour", [&] { label->setColor({255, 210, 60}); }, 1},
+            {"new size", [&] { label->setFontSize(24); }, 1},
+            {"new font", [&] { label->setFontName("fonts/NanumGothicExtraBold.ttf"); }, 1},
+            {"back to an earlier look", [&] {
+                 label->setFontName(font);
+                 label->setFontSize(20);
+                 label->setColor(colors::white);
+                 label->setString("coins: 10");
+             }, 0},
+            {"the other label takes a look already made", [&] { twin->setString("coins: 11"); }, 0},
+            {"two labels change at once", [&] { label->setString("a"); twin->setString("b"); }, 2},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            const uint64_t before = renderer.counters().textsRasterised;
+            step.change();
+            renderer.draw(scene_);
+            EXPECT_EQ(renderer.counters().textsRasterised - before, step.rasterised);
+            // Still the same on the frames after.
+            renderer.draw(scene_);
+            renderer.draw(scene_);
+            EXPECT_EQ(renderer.counters().textsRasterised - before, step.rasterised);
+        }
+    }
+    SDL_DestroyRenderer(target);
+    SDL_FreeSurface(surface);
+}
+
 TEST_F(RenderTest, ButtonsShowTheirStateAndCentreTheirTitle) {
     png("plate.png", 100, 40, [](int, int) { return kBlue; });
     png("plate_down.png", 100, 40, [](int, int) { return kGreen; });

@@ -33,6 +33,15 @@ public:
     size_t cachedPictureCount() const;
     size_t cachedTextCount() const;
 
+    // How often this renderer made something on the graphics side since it was created: a
+    // steady screen makes nothing, and tests tell reuse from remaking by these.
+    struct Counters {
+        uint64_t picturesDecoded = 0;
+        uint64_t textsRasterised = 0;
+        uint64_t placeholdersDrawn = 0;
+    };
+    const Counters& counters() const;
+
     // The pixel format of memory surfaces the software renderer draws into fastest (its blended
     // fills and copies have dedicated loops for it); headless frames and screenshots use it.
     static uint32_t surfaceFormat();

@@ -307,6 +307,7 @@ struct Renderer::Impl {
     };
     std::unordered_map<uint64_t, PlaceholderTexture> placeholders;
 
+    Renderer::Counters counters;
     Director* director = nullptr;
     uint64_t generation = 0;
     uint64_t frame = 0;
@@ -349,6 +350,7 @@ struct Renderer::Impl {
         if (it == pictures.end()) {
             if (pictures.size() >= kMaxPictures) evictOldest(pictures);
             Texture t;
+            ++counters.picturesDecoded;
             t.tex = IMG_LoadTexture(sdl, path.c_str());
             if (t.tex) {
                 SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
@@ -413,6 +415,7 @@ struct Renderer::Impl {
                                        : align == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                         : TTF_WRAPPED_ALIGN_LEFT);
             const SDL_Color c{color.r, color.g, color.b, 255};
+            ++counters.textsRasterised;
             if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, str.c_str(), c, static_cast<Uint32>(wrap))) {
                 t.tex = SDL_CreateTextureFromSurface(sdl, s);
                 t.w = s->w;
@@ -622,6 +625,7 @@ struct Renderer::Impl {
     }
 
     SDL_Texture* drawPlaceholder(const std::string& name, int w, int h) {
+        ++counters.placeholdersDrawn;
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, Renderer::surfaceFormat());
         if (!s) return nullptr;
         const uint64_t hash = hashString(name);
@@ -1008,6 +1012,7 @@ uint32_t Renderer::surfaceFormat() { return SDL_PIXELFORMAT_ARGB8888; }
 
 size_t Renderer::cachedPictureCount() const { return impl_->pictures.size(); }
 size_t Renderer::cachedTextCount() const { return impl_->texts.size(); }
+const Renderer::Counters& Renderer::counters() const { return impl_->counters; }
 
 void Renderer::installTextMeasurer(Director& director) {
     std::shared_ptr<FontLibrary> fonts = FontLibrary::shared();
