@@ -21,18 +21,24 @@ bool parseInteger(const char* s, long long* out) {
 
 } // namespace
 
-const char* runnerUsage() {
+std::string runnerUsage(const std::string& dataFolder) {
     return "usage: bedrockly [options]\n"
            "  --headless        run without a window (frames as fast as possible)\n"
            "  --assets DIR      folder of the shipped content (default: the source tree's assets/)\n"
-           "  --data DIR        writable folder for saves and settings (default: $XDG_DATA_HOME/bedrockly)\n"
+           "  --data DIR        writable folder for saves and settings (default: $XDG_DATA_HOME/bedrockly/,\n"
+           "                    else ~/.local/share/bedrockly/; here " + dataFolder + ")\n"
            "  --lang ko|en      content language (default: from the locale)\n"
            "  --seed N          seed of the game's random draws\n"
            "  --frames N        stop after N frames\n"
            "  --script FILE     run the commands of FILE between frames (see README)\n"
            "  --signed-in 0|1   whether the desktop games service reports the player signed in (default 0)\n"
-           "  --start game      open the mining scene directly (with --planet N, 0-4, that planet)\n"
-           "  --help            show this text\n";
+           "  --start game|demo the first screen: the mining scene (default; --planet N, 0-4, picks the\n"
+           "                    planet, else the saved one) or the engine demo\n"
+           "  --keep-aspect     keep the 3:2 design space whole in the window, with bars, instead of\n"
+           "                    stretching it to the window\n"
+           "  --help            show this text\n"
+           "In the window: the mouse is the finger, Esc or Backspace the back key, S a shake,\n"
+           "F11 full screen on and off.\n";
 }
 
 bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std::string* error) {
@@ -47,6 +53,7 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         };
         long long n = 0;
         if (!std::strcmp(a, "--headless")) o->headless = true;
+        else if (!std::strcmp(a, "--keep-aspect")) o->keepAspect = true;
         else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) o->help = true;
         else if (!std::strcmp(a, "--assets")) { const char* v = value(a); if (!v) return false; o->assetsDir = v; }
         else if (!std::strcmp(a, "--data")) { const char* v = value(a); if (!v) return false; o->dataDir = v; }
@@ -70,7 +77,7 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         } else if (!std::strcmp(a, "--start")) {
             const char* v = value(a);
             if (!v) return false;
-            if (std::strcmp(v, "game")) { *error = "--start takes: game"; return false; }
+            if (std::strcmp(v, "game") && std::strcmp(v, "demo")) { *error = "--start takes game or demo"; return false; }
             o->start = v;
         } else if (!std::strcmp(a, "--planet")) {
             const char* v = value(a);
@@ -87,7 +94,7 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
             return false;
         }
     }
-    if (o->planet >= 0 && o->start.empty()) {
+    if (o->planet >= 0 && o->start != "game") {
         *error = "--planet goes with --start game";
         return false;
     }

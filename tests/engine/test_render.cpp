@@ -170,11 +170,10 @@ void writePng(const std::string& path, int w, int h, const std::function<Rgba(in
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         director_ = std::make_unique<Director>();
         app_ = std::make_unique<SdlApp>();
-        if (!app_->init("render test", true))
-            GTEST_SKIP() << "SDL cannot start the offscreen video driver: " << SDL_GetError();
+        // A frame in memory: no video driver is involved.
+        ASSERT_TRUE(app_->init("render test", true)) << SDL_GetError();
         char tmpl[] = "/tmp/render-test-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
@@ -296,6 +295,41 @@ TEST_F(RenderTest, OutputStretchesTheDesignSpaceOnEachAxis) {
         }
     EXPECT_GE(red, 78 * 8);
     EXPECT_EQ(stray, 0);
+    SDL_DestroyRenderer(target);
+    SDL_FreeSurface(surface);
+}
+
+TEST_F(RenderTest, AKeptAspectDrawsTheWholeDesignSpaceBetweenBars) {
+    director_->setResolutionPolicy(Director::ResolutionPolicy::ShowAll);
+    // Wider than 3:2 by 240 pixels at 1:1: bars of 120 on each side.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1200, 640, 32, Renderer::surfaceFormat());
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(target, nullptr) << SDL_GetError();
+    add(Sprite::create("red.png"))->setPosition(100, 100);   // design 80..120 x 90..110
+    add(Sprite::create("blue.png"))->setPosition(-10, 320);  // half off the design space, over the left bar
+    add(Sprite::create("blue.png"))->setPosition(965, 320);  // likewise on the right
+    {
+        Renderer renderer(target);
+        renderer.setBackgroundColor({7, 11, 30, 255});
+        renderer.draw(scene_);
+        SDL_RenderPresent(target);
+    }
+    Shot shot;
+    ASSERT_TRUE(shot.fromSurface(surface));
+    int barPixels = 0, red = 0;
+    for (int row = 0; row < 640; ++row)
+        for (int col = 0; col < 1200; ++col) {
+            const Rgba p = shot.pixel(col, row);
+            if (col < 120 || col >= 1080) barPixels += near(p, kBackground, 0) ? 0 : 1;
+            if (near(p, kRed, 12)) ++red;
+        }
+    EXPECT_EQ(barPixels, 0) << "the bars stay black, whatever the scene draws near them";
+    EXPECT_GE(red, 38 * 18);
+    // The sprite sits where it sits at 1:1, moved right by the left bar; rows count from the top.
+    EXPECT_TRUE(near(shot.pixel(120 + 100, 639 - 100), kRed, 12)) << shot.pixel(220, 539);
+    EXPECT_TRUE(near(shot.pixel(120 + 5, 639 - 320), kBlue, 12)) << "the part inside the design space is drawn";
+    EXPECT_TRUE(near(shot.pixel(120 + 500, 639 - 500), {7, 11, 30}, 0)) << "the background fills the design space";
     SDL_DestroyRenderer(target);
     SDL_FreeSurface(surface);
 }
@@ -1078,6 +1112,66 @@ TEST_F(InputTest, MouseDragsBecomeTouchZeroInDesignSpace) {
     mouse(SDL_MOUSEBUTTONDOWN, 96, 64);
     mouse(SDL_MOUSEBUTTONUP, 96, 64);
     EXPECT_EQ(pump(), "began 0 192,512; ended 0 192,512; ");
+}
+
+TEST_F(InputTest, AKeptAspectMapsThroughTheViewportAndTheBarsTakeNoTouches) {
+    director_->setResolutionPolicy(Director::ResolutionPolicy::ShowAll);
+    struct Case {
+        const char* name;
+        int w, h;
+        std::vector<std::pair<int, int>> presses; // window pixels
+        std::string heard;
+    };
+    const Case cases[] = {
+        // Wider than 3:2: bars of 120 on the left and right, the design space at 1:1 between.
+        {"bars at the sides", 1200, 640, {{100, 300}, {1150, 300}, {120 + 96, 64}}, "began 0 96,576; ended 0 96,576; "},
+        // Taller: the design space at 1:2 in the middle, bars of 160 above and below.
+        {"bars above and below", 1920, 1600, {{960, 100}, {960, 1500}, {960, 160}}, "began 0 480,640; ended 0 480,640; "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        director_->setFrameSize({static_cast<float>(c.w), static_cast<float>(c.h)});
+        for (auto [x, y] : c.presses) {
+            mouse(SDL_MOUSEBUTTONDOWN, x, y);
+            mouse(SDL_MOUSEBUTTONUP, x, y);
+        }
+        EXPECT_EQ(pump(), c.heard);
+    }
+
+    // A drag that began on the screen goes on over a bar, as a finger slides off a phone's edge.
+    director_->setFrameSize({1200, 640});
+    mouse(SDL_MOUSEBUTTONDOWN, 130, 320);
+    mouse(SDL_MOUSEMOTION, 20, 320, SDL_BUTTON_LMASK);
+    mouse(SDL_MOUSEBUTTONUP, 20, 320);
+    EXPECT_EQ(pump(), "began 0 10,320; moved 0 -100,320; ended 0 -100,320; ");
+    // Fingers likewise: 0.05 of 1200 is on the left bar.
+    finger(SDL_FINGERDOWN, 5, 0.05f, 0.5f);
+    finger(SDL_FINGERUP, 5, 0.05f, 0.5f);
+    finger(SDL_FINGERDOWN, 6, 0.5f, 0.5f);
+    EXPECT_EQ(pump(), "began 1 480,320; ");
+}
+
+TEST_F(InputTest, MinimisingOrHidingIsTheBackgroundAndShowingAgainTheForeground) {
+    std::string calls;
+    app_->setLifecycleHandlers([&calls] { calls += "background; "; }, [&calls] { calls += "foreground; "; });
+    auto window = [](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    };
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    window(SDL_WINDOWEVENT_HIDDEN); // still away: no second save
+    pump();
+    EXPECT_TRUE(app_->isAway());
+    window(SDL_WINDOWEVENT_RESTORED);
+    window(SDL_WINDOWEVENT_EXPOSED);
+    pump();
+    EXPECT_FALSE(app_->isAway());
+    window(SDL_WINDOWEVENT_HIDDEN);
+    window(SDL_WINDOWEVENT_SHOWN);
+    pump();
+    EXPECT_EQ(calls, "background; foreground; background; foreground; ");
 }
 
 TEST_F(InputTest, FingersGetTheirOwnTouchIds) {

@@ -1,4 +1,4 @@
-// Renderer: draws a scene graph onto an SDL renderer, stretching the design space to the output.
+// Renderer: draws a scene graph onto an SDL renderer, fitting the design space to the output as the director's policy says.
 #pragma once
 
 #include "engine/Geometry.h"

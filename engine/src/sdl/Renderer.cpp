@@ -1,4 +1,4 @@
-// Renderer: draws a scene graph onto an SDL renderer, stretching the design space to the output.
+// Renderer: draws a scene graph onto an SDL renderer, fitting the design space to the output as the director's policy says.
 #include "engine/Renderer.h"
 
 #include "engine/Armature.h"
@@ -316,6 +316,9 @@ struct Renderer::Impl {
     // This frame's mapping from design points to output pixels.
     float sx = 1, sy = 1, designH = 640, textScale = 1;
     int outW = 0, outH = 0;
+    // Where the design space lands on the output; bars around it when the aspect is kept.
+    SDL_Rect viewport{0, 0, 0, 0};
+    bool letterboxed = false;
 
     std::vector<SDL_Rect> clips;
     std::vector<SDL_Vertex> verts;
@@ -340,7 +343,7 @@ struct Renderer::Impl {
 
     // A node's world transform followed by the design-to-output mapping (y flips there).
     AffineTransform toPixels(const AffineTransform& w) const {
-        return {w.a * sx, -w.b * sy, w.c * sx, -w.d * sy, w.tx * sx, (designH - w.ty) * sy};
+        return {w.a * sx, -w.b * sy, w.c * sx, -w.d * sy, viewport.x + w.tx * sx, viewport.y + (designH - w.ty) * sy};
     }
 
     // --- graphics-side resources -----------------------------------------------------------
@@ -983,12 +986,19 @@ struct Renderer::Impl {
         fonts->sync(d);
         SDL_GetRendererOutputSize(sdl, &outW, &outH);
         const Size design = d.getDesignResolution();
-        sx = design.width > 0 ? static_cast<float>(outW) / design.width : 1;
-        sy = design.height > 0 ? static_cast<float>(outH) / design.height : 1;
+        const Rect v = Director::viewportIn(design, {static_cast<float>(outW), static_cast<float>(outH)},
+                                            d.getResolutionPolicy());
+        viewport = {static_cast<int>(v.minX()), static_cast<int>(v.minY()), static_cast<int>(v.size.width),
+                    static_cast<int>(v.size.height)};
+        letterboxed = viewport.x > 0 || viewport.y > 0 || viewport.w < outW || viewport.h < outH;
+        sx = design.width > 0 ? static_cast<float>(viewport.w) / design.width : 1;
+        sy = design.height > 0 ? static_cast<float>(viewport.h) / design.height : 1;
         designH = design.height;
         // Text is rasterised at the output's scale so it stays crisp on large windows.
         textScale = std::max(0.25f, std::min(sx, sy));
         clips.clear();
+        // Nothing of the scene spills onto the bars: every clip is taken inside this one.
+        if (letterboxed) clips.push_back(viewport);
     }
 };
 
@@ -1001,9 +1011,18 @@ void Renderer::draw(Node* scene) {
     if (!m.sdl) return;
     m.beginFrame(Director::get());
     SDL_RenderSetClipRect(m.sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_NONE);
+    if (m.letterboxed) {
+        SDL_SetRenderDrawColor(m.sdl, 0, 0, 0, 255);
+        SDL_RenderClear(m.sdl);
+        SDL_SetRenderDrawColor(m.sdl, background_.r, background_.g, background_.b, background_.a);
+        SDL_RenderFillRect(m.sdl, &m.viewport);
+        SDL_RenderSetClipRect(m.sdl, &m.viewport);
+    } else {
+        SDL_SetRenderDrawColor(m.sdl, background_.r, background_.g, background_.b, background_.a);
+        SDL_RenderClear(m.sdl);
+    }
     SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(m.sdl, background_.r, background_.g, background_.b, background_.a);
-    SDL_RenderClear(m.sdl);
     if (scene) m.visit(scene, AffineTransform{});
     SDL_RenderSetClipRect(m.sdl, nullptr);
 }
