@@ -428,6 +428,44 @@ TEST_F(RenderTest, BlendFuncsCombineThePictureWithWhatIsBelow) {
     EXPECT_TRUE(near(shoot().at(300 - 25, 300 - 25), normal, 0));
 }
 
+TEST_F(RenderTest, TranslucentShadesDarkenAlikeWhateverTheirSize) {
+    // Small ones are blended in place, screen-wide ones copied from a plain picture: same result.
+    struct Case {
+        const char* name;
+        Rect area;
+        Color3B colour;
+        uint8_t opacity;
+        Rgba expected; // over (200, 100, 50)
+    };
+    const Case cases[] = {
+        {"a small black shade", {100, 100, 100, 100}, {0, 0, 0}, 125, {102, 51, 25}},
+        {"a screen-wide black shade", {0, 0, kW, kH}, {0, 0, 0}, 125, {102, 51, 25}},
+        {"a screen-wide coloured shade", {0, 0, kW, kH}, {0, 0, 255}, 100, {122, 61, 130}},
+        {"larger than the screen", {-50, -50, kW + 100, kH + 100}, {0, 0, 0}, 125, {102, 51, 25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        auto layer = [&](Rect r, Color3B colour, uint8_t opacity) {
+            auto l = Layout::create();
+            l->setAnchorPoint({0, 0});
+            l->setPosition(r.origin.x, r.origin.y);
+            l->setSize(r.size);
+            l->setBackGroundColorType(Layout::Background::Solid);
+            l->setBackGroundColor(colour);
+            l->setBackGroundColorOpacity(opacity);
+            add(l);
+        };
+        layer({0, 0, kW, kH}, {200, 100, 50}, 255);
+        layer(c.area, c.colour, c.opacity);
+        const Shot shot = shoot();
+        EXPECT_TRUE(near(shot.at(150, 150), c.expected, 3)) << shot.at(150, 150) << " expected " << c.expected;
+        if (c.area.size.width < kW) {
+            EXPECT_TRUE(near(shot.at(300, 300), {200, 100, 50}, 0)) << "outside the shade " << shot.at(300, 300);
+        }
+    }
+}
+
 TEST_F(RenderTest, HiddenAndDisabledNodesDrawNothingInside) {
     struct Case {
         const char* name;

@@ -27,7 +27,7 @@ public:
     SdlApp& operator=(const SdlApp&) = delete;
 
     // Opens a resizable 960×640 window drawn by the accelerated renderer with vsync (the
-    // software one where there is none), or, when `offscreen`, a 960×640 frame in memory drawn
+    // software one where there is none, or where GL itself draws on the processor), or, when `offscreen`, a 960×640 frame in memory drawn
     // by the software renderer, with no video driver at all. Also gives the current director the
     // fonts' text measurer. False, with one log line, when no window or renderer can be made.
     bool init(const std::string& title, bool offscreen);
@@ -89,6 +89,7 @@ private:
     void releaseFinger(int64_t finger);
     void ensureMeasurer(Director& director);
     void setAway(bool away);
+    bool openWindow(const std::string& title);
 };
 
 } // namespace eng

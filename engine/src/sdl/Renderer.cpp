@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <sys/stat.h>
@@ -47,6 +48,10 @@ constexpr float kPlaceholderFontSize = 11;
 // from taking a huge picture (it is stretched instead).
 constexpr int kMaxPlaceholderSide = 1024;
 constexpr size_t kMaxPlaceholders = 256;
+// Shades smaller than this are blended in place; a plain picture of the output's size per
+// colour is kept for the large ones, and pop-ups use one or two colours.
+constexpr float kShadeCopyArea = 256 * 256;
+constexpr size_t kMaxShades = 4;
 
 // Used when a font name cannot be found in the assets: the game's two faces come from the system
 // packages, and failing that anything readable.
@@ -337,6 +342,9 @@ struct Renderer::Impl {
         for (auto& [key, t] : placeholders)
             if (t.tex) SDL_DestroyTexture(t.tex);
         placeholders.clear();
+        for (Shade& s : shades)
+            if (s.tex) SDL_DestroyTexture(s.tex);
+        shades.clear();
     }
 
     // --- coordinates ---------------------------------------------------------------------
@@ -568,6 +576,7 @@ struct Renderer::Impl {
         if (axisAligned(pix, r, &box)) {
             const SDL_FRect dst = box.rounded();
             if (dst.w <= 0 || dst.h <= 0) return;
+            if (blendMode == SDL_BLENDMODE_BLEND && c.a < 255 && dst.w * dst.h >= kShadeCopyArea && shadeByCopy(dst, c)) return;
             SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
             // An opaque colour blended normally replaces what is below: the software renderer
             // stores it without the per-pixel blend.
@@ -578,6 +587,56 @@ struct Renderer::Impl {
         }
         setRect(r);
         fillPolygon(pix, nullptr, nullptr, c);
+    }
+
+    // The software renderer blends a colour into a rectangle one channel at a time, but copies
+    // a picture without alpha at a fixed opacity two channels at a time: a screen-wide shade (a
+    // pop-up's dimmed backdrop) costs a third as much copied from a plain picture of its colour.
+    struct Shade {
+        Color3B color;
+        int w = 0, h = 0;
+        SDL_Texture* tex = nullptr;
+        uint64_t used = 0;
+    };
+    std::vector<Shade> shades;
+    bool softwareTarget = false;
+
+    bool shadeByCopy(SDL_FRect dst, SDL_Color c) {
+        if (!softwareTarget) return false;
+        // A plain colour can be cut to the output without changing a pixel.
+        const float x1 = std::min(dst.x + dst.w, static_cast<float>(outW)), y1 = std::min(dst.y + dst.h, static_cast<float>(outH));
+        dst.x = std::max(dst.x, 0.0f);
+        dst.y = std::max(dst.y, 0.0f);
+        dst.w = x1 - dst.x;
+        dst.h = y1 - dst.y;
+        if (dst.w <= 0 || dst.h <= 0) return true;
+        const Color3B colour{c.r, c.g, c.b};
+        Shade* shade = nullptr;
+        for (Shade& s : shades)
+            if (s.color == colour && s.w >= outW && s.h >= outH) shade = &s;
+        if (!shade) {
+            if (shades.size() >= kMaxShades) {
+                auto oldest = std::min_element(shades.begin(), shades.end(),
+                                               [](const Shade& a, const Shade& b) { return a.used < b.used; });
+                if (oldest->tex) SDL_DestroyTexture(oldest->tex);
+                shades.erase(oldest);
+            }
+            SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_RGB888);
+            if (!plain) return false;
+            SDL_FillRect(plain, nullptr, SDL_MapRGB(plain->format, c.r, c.g, c.b));
+            SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, plain);
+            SDL_FreeSurface(plain);
+            if (!tex) return false;
+            shades.push_back({colour, outW, outH, tex, 0});
+            shade = &shades.back();
+        }
+        shade->used = frame;
+        const SDL_Rect src{0, 0, static_cast<int>(dst.w), static_cast<int>(dst.h)};
+        SDL_SetTextureColorMod(shade->tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(shade->tex, c.a);
+        SDL_SetTextureBlendMode(shade->tex, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyF(sdl, shade->tex, &src, &dst);
+        return true;
     }
 
     // Draws `src` of a texture into `dst`, keeping only the part inside `crop` when one is given.
@@ -1002,7 +1061,11 @@ struct Renderer::Impl {
     }
 };
 
-Renderer::Renderer(SDL_Renderer* target) : impl_(std::make_unique<Impl>()) { impl_->sdl = target; }
+Renderer::Renderer(SDL_Renderer* target) : impl_(std::make_unique<Impl>()) {
+    impl_->sdl = target;
+    SDL_RendererInfo info{};
+    impl_->softwareTarget = target && SDL_GetRendererInfo(target, &info) == 0 && std::strcmp(info.name, "software") == 0;
+}
 
 Renderer::~Renderer() = default;
 

@@ -11,7 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace eng {
 
@@ -21,6 +22,21 @@ constexpr int kInitialWidth = 960;
 constexpr int kInitialHeight = 640;
 // One shake reading: enough above rest for the game's shake detection, as a real flick gives.
 constexpr double kShakeDelta = 0.5;
+
+// The GL renderers leave their context current, so the driver can be asked who draws.
+bool rasterisesOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string who(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (who.find(soft) != std::string::npos) return true;
+    return false;
+}
 
 bool isBackKey(SDL_Scancode s) {
     return s == SDL_SCANCODE_ESCAPE || s == SDL_SCANCODE_BACKSPACE || s == SDL_SCANCODE_AC_BACK;
@@ -71,16 +87,25 @@ bool SdlApp::init(const std::string& title, bool offscreen) {
             }
             videoStarted_ = true;
         }
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kInitialWidth,
-                                   kInitialHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-        if (!window_) {
-            logLine("cannot open the window: %s", SDL_GetError());
-            return false;
-        }
+        if (!openWindow(title)) return false;
         // Vsync paces the frames where the display allows it; the frame loop's own sleep does
         // where it does not. Either way the processor is left alone between frames.
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (sdlRenderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && rasterisesOnTheProcessor(sdlRenderer_)) {
+            // A GL driver that rasterises on the processor (a virtual display, a machine without
+            // a graphics driver) is no acceleration: it spends several cores on what the plain
+            // software renderer draws on a fraction of one. Its window is made again without GL.
+            SDL_DestroyRenderer(sdlRenderer_);
+            sdlRenderer_ = nullptr;
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+            if (!openWindow(title)) return false;
+        }
+        if (!sdlRenderer_) {
+            // The window's own framebuffer, not one more GL texture in between (a default only).
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+        }
         if (!sdlRenderer_) {
             logLine("cannot make a renderer for the window: %s", SDL_GetError());
             SDL_DestroyWindow(window_);
@@ -97,6 +122,13 @@ bool SdlApp::init(const std::string& title, bool offscreen) {
         d->setFrameSize({static_cast<float>(kInitialWidth), static_cast<float>(kInitialHeight)});
     }
     return true;
+}
+
+bool SdlApp::openWindow(const std::string& title) {
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kInitialWidth,
+                               kInitialHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!window_) logLine("cannot open the window: %s", SDL_GetError());
+    return window_ != nullptr;
 }
 
 void SdlApp::ensureMeasurer(Director& director) {
