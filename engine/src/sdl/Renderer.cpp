@@ -302,8 +302,9 @@ struct Renderer::Impl {
     };
     std::unordered_map<uint64_t, TextTexture> texts;
 
-    // Placeholders drawn once into a picture: a blended fill costs the software renderer several
-    // times what copying a picture does, and a screen of placeholder art is full of them.
+    // Placeholders drawn once into a picture: the software renderer copies a picture for less
+    // than it blends a fill and an outline and a label, and a screen of placeholder art is full
+    // of them.
     struct PlaceholderTexture {
         std::string name;
         int w = 0, h = 0;
@@ -591,7 +592,7 @@ struct Renderer::Impl {
 
     // The software renderer blends a colour into a rectangle one channel at a time, but copies
     // a picture without alpha at a fixed opacity two channels at a time: a screen-wide shade (a
-    // pop-up's dimmed backdrop) costs a third as much copied from a plain picture of its colour.
+    // pop-up's dimmed backdrop) is much cheaper copied from a plain picture of its colour.
     struct Shade {
         Color3B color;
         int w = 0, h = 0;
