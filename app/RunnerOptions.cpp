@@ -21,20 +21,26 @@ bool parseInteger(const char* s, long long* out) {
 
 } // namespace
 
-const char* runnerUsage() {
+std::string runnerUsage(const std::string& dataFolder) {
     return "usage: bedrockly [options]\n"
            "  --headless        run without a window (frames as fast as possible)\n"
            "  --assets DIR      folder of the shipped content (default: the source tree's assets/)\n"
-           "  --data DIR        writable folder for saves and settings (default: $XDG_DATA_HOME/bedrockly)\n"
+           "  --data DIR        writable folder for saves and settings (default: $XDG_DATA_HOME/bedrockly/,\n"
+           "                    else ~/.local/share/bedrockly/; here " + dataFolder + ")\n"
            "  --lang ko|en      content language (default: from the locale)\n"
            "  --seed N          seed of the game's random draws\n"
            "  --frames N        stop after N frames\n"
            "  --script FILE     run the commands of FILE between frames (see README)\n"
            "  --signed-in 0|1   whether the desktop games service reports the player signed in (default 0)\n"
-           "  --start game      open the mining scene directly (with --planet N, 0-4, that planet)\n"
+           "  --start game|demo the first screen: the mining scene (default; --planet N, 0-4, picks the\n"
+           "                    planet, else the saved one) or the engine demo\n"
+           "  --keep-aspect     keep the 3:2 design space whole in the window, with bars, instead of\n"
+           "                    stretching it to the window\n"
            "  --export FILE     write the whole save (record, owned levels, settings, history) to FILE\n"
            "  --import FILE     check FILE, keep the current save beside it, and take FILE's save\n"
-           "  --help            show this text\n";
+           "  --help            show this text\n"
+           "In the window: the mouse is the finger, Esc or Backspace the back key, S a shake,\n"
+           "F11 full screen on and off.\n";
 }
 
 bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std::string* error) {
@@ -49,6 +55,7 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         };
         long long n = 0;
         if (!std::strcmp(a, "--headless")) o->headless = true;
+        else if (!std::strcmp(a, "--keep-aspect")) o->keepAspect = true;
         else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) o->help = true;
         else if (!std::strcmp(a, "--assets")) { const char* v = value(a); if (!v) return false; o->assetsDir = v; }
         else if (!std::strcmp(a, "--data")) { const char* v = value(a); if (!v) return false; o->dataDir = v; }
@@ -74,7 +81,7 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         } else if (!std::strcmp(a, "--start")) {
             const char* v = value(a);
             if (!v) return false;
-            if (std::strcmp(v, "game")) { *error = "--start takes: game"; return false; }
+            if (std::strcmp(v, "game") && std::strcmp(v, "demo")) { *error = "--start takes game or demo"; return false; }
             o->start = v;
         } else if (!std::strcmp(a, "--planet")) {
             const char* v = value(a);
@@ -91,12 +98,12 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
             return false;
         }
     }
-    if (!o->exportFile.empty() + !o->importFile.empty() + !o->scriptFile.empty() + !o->start.empty() > 1 &&
-        (!o->exportFile.empty() || !o->importFile.empty())) {
+    const bool transfer = !o->exportFile.empty() || !o->importFile.empty();
+    if (transfer && ((!o->exportFile.empty() && !o->importFile.empty()) || !o->scriptFile.empty())) {
         *error = "--export and --import go alone (with --data, --assets, --lang)";
         return false;
     }
-    if (o->planet >= 0 && o->start.empty()) {
+    if (o->planet >= 0 && o->start != "game") {
         *error = "--planet goes with --start game";
         return false;
     }

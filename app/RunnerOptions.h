@@ -14,13 +14,15 @@ struct RunnerOptions {
     int64_t frames = -1;     // stop after this many frames; -1 runs until the game ends
     std::string scriptFile;
     bool signedIn = false;   // what the desktop games-service host answers
-    std::string start;       // "game": open the mining scene directly (development and tools)
+    std::string start = "game"; // "game": the mining scene (until a title screen exists); "demo": the engine demo
     int planet = -1;         // with --start game: the planet to open; -1 keeps the saved one
     std::string exportFile;  // write the whole save to this file and end
     std::string importFile;  // check this file, keep the current save aside, put the file's in place and end
+    bool keepAspect = false; // letterbox the window instead of stretching the design space to it
     bool help = false;
 };
 
 // Fills `out`; on a bad option returns false with a one-line reason in `error`.
 bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* out, std::string* error);
-const char* runnerUsage();
+// The option list, with `dataFolder` as the writable folder used when --data is not given.
+std::string runnerUsage(const std::string& dataFolder);

@@ -29,15 +29,16 @@
 #include "engine/SdlAudio.h"
 #include "engine/SettingsStore.h"
 
-#include <SDL.h>
 
 #include <dirent.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -94,11 +95,12 @@ int main(int argc, char** argv) {
     RunnerOptions opt;
     std::string error;
     if (!parseRunnerOptions(argc, argv, &opt, &error)) {
-        std::fprintf(stderr, "bedrockly: %s\n%s", error.c_str(), runnerUsage());
+        std::fprintf(stderr, "bedrockly: %s\n%s", error.c_str(),
+                     runnerUsage(eng::FileUtils::defaultDesktopWritablePath("bedrockly")).c_str());
         return 2;
     }
     if (opt.help) {
-        std::fputs(runnerUsage(), stdout);
+        std::fputs(runnerUsage(eng::FileUtils::defaultDesktopWritablePath("bedrockly")).c_str(), stdout);
         return 0;
     }
     // Carrying a save between machines needs no window.
@@ -113,6 +115,8 @@ int main(int argc, char** argv) {
     }
 
     eng::Director director;
+    director.setResolutionPolicy(opt.keepAspect ? eng::Director::ResolutionPolicy::ShowAll
+                                                : eng::Director::ResolutionPolicy::ExactFit);
     eng::FileUtils files;
     const std::string assets = opt.assetsDir.empty() ? defaultAssetsDir() : opt.assetsDir;
     // Animation files and their sheets live in their own folder, looked up by bare name.
@@ -153,8 +157,8 @@ int main(int argc, char** argv) {
     AppDelegate appDelegate;
     appDelegate.setLanguageOption(opt.lang);
     AppHooks hooks;
-    // Until the title scene exists the engine demo stands in as the first scene; --start game
-    // opens the mining scene on the record as read at launch.
+    // Until the title scene exists the mining scene is the first, on the record as read at
+    // launch; the engine demo is there for the engine's own checks. Carrying a save shows nothing.
     const bool transfer = !opt.exportFile.empty() || !opt.importFile.empty();
     hooks.runFirstScene = [&director, &opt, &assets, transfer] {
         if (transfer) return;
@@ -185,7 +189,9 @@ int main(int argc, char** argv) {
     int64_t framesLeftInStep = 0;
     bool scriptDone = opt.scriptFile.empty();
     int64_t frame = 0;
-    uint64_t nextTick = SDL_GetTicks64();
+    using WallClock = std::chrono::steady_clock;
+    const auto frameTime = std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(interval));
+    WallClock::time_point nextFrame = WallClock::now();
     int status = 0;
 
     while (!director.isEnded()) {
@@ -204,7 +210,16 @@ int main(int argc, char** argv) {
             }
         }
         if (opt.frames >= 0 && frame >= opt.frames) break;
-        if (!opt.headless && !app.pumpEvents(director)) break;
+        if (!opt.headless) {
+            if (!app.pumpEvents(director)) break;
+            // Minimised or hidden: the background handler has stopped the game, nothing is seen,
+            // so the loop sleeps until the window system has something to say.
+            if (app.isAway()) {
+                app.waitForEvent(1000);
+                nextFrame = WallClock::now();
+                continue;
+            }
+        }
 
         if (!frameLoopStopped) director.mainLoop(interval);
         ++frame;
@@ -213,11 +228,12 @@ int main(int argc, char** argv) {
 
         if (!opt.headless) {
             app.render(director);
-            // Game time advances in whole frames; the window only paces them to the wall clock.
-            nextTick += static_cast<uint64_t>(interval * 1000.0);
-            const uint64_t now = SDL_GetTicks64();
-            if (nextTick > now) SDL_Delay(static_cast<Uint32>(nextTick - now));
-            else nextTick = now;
+            // Game time advances in whole frames; the window only paces them to the wall clock,
+            // sleeping out what is left of each (vsync, where there is one, has waited already).
+            nextFrame += frameTime;
+            const WallClock::time_point now = WallClock::now();
+            if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
+            else if (now - nextFrame > frameTime) nextFrame = now; // behind: no burst of frames to catch up
         }
     }
     // Said plainly, and in the exit status: a run whose last save failed has lost what was

@@ -25,6 +25,7 @@
 #include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -187,7 +188,7 @@ void LayerDrill::buildPanel() {
     std::snprintf(name, sizeof name, "drillaa_light_%d.png", look);
     UtilImage::createUIImage(content_, name, true, 5, 5, true, 178, 292.5f, 0, 1);
     std::snprintf(name, sizeof name, "drillaa_shadow_%d.png", look);
-    UtilImage::createUISprite(content_, name, true, 14, 14, true, 178, 292.5f, 0, 1);
+    UtilImage::createUISprite(content_, name, true, 14, 14, true, 178, 292.5f, 0, 1)->setBlendFunc(eng::BlendFunc::kShade);
     UtilImage::createUIImage(content_, "drillaa_km_box.png", true, 99, 99, true, 194.5f, 64, 0, 1);
     UtilImage::createAtlas(content_, "0", "fonts/drill_number.png", 20, 29, kKilometres, kKilometres, kDepthCentreX, 75, 1);
     UtilImage::createAtlas(content_, "0", "fonts/drill_number.png", 20, 29, kMetres, kMetres, kDepthCentreX, 49, 0.7f);
@@ -581,7 +582,8 @@ void LayerDrill::endAutoCube() {
 
 void LayerDrill::setEngineAmplifier() {
     const int t = kEngineAmplifier;
-    UtilImage::createUIAnimation(content_, "labb_active", t, t, 4, 0.083f, -1, 61, 326, 1, true);
+    UtilImage::createUIAnimation(content_, "labb_active", t, t, 4, 0.083f, -1, 61, 326, 1, true)
+        ->setBlendFunc(eng::BlendFunc::kAdditive);
     eng::ImageView* icon = UtilImage::createUIImage(content_, "labb_lab_icon07.png", true, t + 1, t + 1, true, 70, 326, 0, 0.5f);
     icon->runAction(
         eng::RepeatForever::create(eng::Sequence::create({eng::ScaleTo::create(0.16, 0.55f), eng::ScaleTo::create(0.16, 0.5f)})));

@@ -28,6 +28,7 @@
 
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -783,7 +784,8 @@ void SceneGame::setAmplifier(Amplifier& amp) {
         UtilImage::loadImageByPlist("labb_active");
     const int t = amp.tagBase;
     UtilImage::createUIAnimation(rootLayout_, "labb_active", t + kGlow, t + kGlow, 4, 0.083f, -1, amp.glowAt.x, amp.glowAt.y,
-                                 1, false);
+                                 1, false)
+        ->setBlendFunc(eng::BlendFunc::kAdditive);
     UtilImage::createUIImage(rootLayout_, amp.icon, true, t + kIcon, t + kIcon, true, amp.iconAt.x, amp.iconAt.y, 0, 0.5f)
         ->runAction(eng::RepeatForever::create(
             eng::Sequence::create({eng::ScaleTo::create(0.16, 0.55f), eng::ScaleTo::create(0.16, 0.5f)})));

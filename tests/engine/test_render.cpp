@@ -170,11 +170,10 @@ void writePng(const std::string& path, int w, int h, const std::function<Rgba(in
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         director_ = std::make_unique<Director>();
         app_ = std::make_unique<SdlApp>();
-        if (!app_->init("render test", true))
-            GTEST_SKIP() << "SDL cannot start the offscreen video driver: " << SDL_GetError();
+        // A frame in memory: no video driver is involved.
+        ASSERT_TRUE(app_->init("render test", true)) << SDL_GetError();
         char tmpl[] = "/tmp/render-test-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
@@ -237,6 +236,13 @@ TEST_F(RenderTest, SpritesCoverTheirTransformedFootprint) {
         {"plain", [](Sprite* s, Node*) { s->setPosition(100, 100); }, {80, 90, 100, 110}, {100, 90, 120, 110}},
         {"flipped", [](Sprite* s, Node*) { s->setPosition(100, 100); s->setFlippedX(true); },
          {100, 90, 120, 110}, {80, 90, 100, 110}},
+        {"mirrored by a negative scale", [](Sprite* s, Node*) { s->setPosition(100, 100); s->setScaleX(-1); },
+         {100, 90, 120, 110}, {80, 90, 100, 110}},
+        {"negative scale and flip cancel out",
+         [](Sprite* s, Node*) { s->setPosition(100, 100); s->setScaleX(-1); s->setFlippedX(true); },
+         {80, 90, 100, 110}, {100, 90, 120, 110}},
+        {"turned half round", [](Sprite* s, Node*) { s->setPosition(100, 100); s->setRotation(180); },
+         {100, 90, 120, 110}, {80, 90, 100, 110}},
         // A quarter turn clockwise: the 40x20 picture stands 20 wide and 40 tall, its left half on top.
         {"rotated 90", [](Sprite* s, Node*) { s->setPosition(300, 300); s->setRotation(90); },
          {290, 300, 310, 320}, {290, 280, 310, 300}},
@@ -293,6 +299,41 @@ TEST_F(RenderTest, OutputStretchesTheDesignSpaceOnEachAxis) {
     SDL_FreeSurface(surface);
 }
 
+TEST_F(RenderTest, AKeptAspectDrawsTheWholeDesignSpaceBetweenBars) {
+    director_->setResolutionPolicy(Director::ResolutionPolicy::ShowAll);
+    // Wider than 3:2 by 240 pixels at 1:1: bars of 120 on each side.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1200, 640, 32, Renderer::surfaceFormat());
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(target, nullptr) << SDL_GetError();
+    add(Sprite::create("red.png"))->setPosition(100, 100);   // design 80..120 x 90..110
+    add(Sprite::create("blue.png"))->setPosition(-10, 320);  // half off the design space, over the left bar
+    add(Sprite::create("blue.png"))->setPosition(965, 320);  // likewise on the right
+    {
+        Renderer renderer(target);
+        renderer.setBackgroundColor({7, 11, 30, 255});
+        renderer.draw(scene_);
+        SDL_RenderPresent(target);
+    }
+    Shot shot;
+    ASSERT_TRUE(shot.fromSurface(surface));
+    int barPixels = 0, red = 0;
+    for (int row = 0; row < 640; ++row)
+        for (int col = 0; col < 1200; ++col) {
+            const Rgba p = shot.pixel(col, row);
+            if (col < 120 || col >= 1080) barPixels += near(p, kBackground, 0) ? 0 : 1;
+            if (near(p, kRed, 12)) ++red;
+        }
+    EXPECT_EQ(barPixels, 0) << "the bars stay black, whatever the scene draws near them";
+    EXPECT_GE(red, 38 * 18);
+    // The sprite sits where it sits at 1:1, moved right by the left bar; rows count from the top.
+    EXPECT_TRUE(near(shot.pixel(120 + 100, 639 - 100), kRed, 12)) << shot.pixel(220, 539);
+    EXPECT_TRUE(near(shot.pixel(120 + 5, 639 - 320), kBlue, 12)) << "the part inside the design space is drawn";
+    EXPECT_TRUE(near(shot.pixel(120 + 500, 639 - 500), {7, 11, 30}, 0)) << "the background fills the design space";
+    SDL_DestroyRenderer(target);
+    SDL_FreeSurface(surface);
+}
+
 // --- look -----------------------------------------------------------------------------------
 
 TEST_F(RenderTest, OpacityBlendsCascadesAndColourTints) {
@@ -328,6 +369,100 @@ TEST_F(RenderTest, OpacityBlendsCascadesAndColourTints) {
         const Rgba got = shot.at(200, 200);
         EXPECT_TRUE(near(got, c.expected, 3)) << "got " << got << " expected " << c.expected;
         EXPECT_TRUE(near(shot.at(100, 100), kBlue, 0)) << "backdrop " << shot.at(100, 100);
+    }
+}
+
+TEST_F(RenderTest, BlendFuncsCombineThePictureWithWhatIsBelow) {
+    const Rgba below{200, 100, 50};
+    struct Case {
+        const char* name;
+        BlendFunc blend;
+        Rgba picture; // with its alpha
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"normal", BlendFunc::kNormal, {255, 255, 255, 128}, {228, 178, 153}},
+        {"additive", BlendFunc::kAdditive, {0, 100, 200, 128}, {200, 150, 150}},
+        {"additive saturates", BlendFunc::kAdditive, {255, 255, 255, 255}, {255, 255, 255}},
+        {"multiply", BlendFunc::kMultiply, {128, 255, 64, 255}, {100, 100, 13}},
+        {"multiply ignores alpha", BlendFunc::kMultiply, {128, 255, 64, 100}, {100, 100, 13}},
+        {"shade where opaque", BlendFunc::kShade, {128, 128, 128, 255}, {100, 50, 25}},
+        {"shade where half clear", BlendFunc::kShade, {64, 64, 64, 128}, {150, 75, 37}},
+        {"shade where clear", BlendFunc::kShade, {0, 0, 0, 0}, below},
+        // A pair no built-in mode draws: the software renderer refuses a composed one, and the
+        // nearest look (light, since all of what is below is kept) is used.
+        {"composed pair falls back", {BlendFactor::One, BlendFactor::One}, {0, 100, 200, 128}, {200, 150, 150}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        const std::string name = "blend-" + std::to_string(n++) + ".png";
+        png(name, 40, 40, [&](int, int) { return c.picture; });
+        auto backdrop = Layout::create();
+        backdrop->setAnchorPoint({0, 0});
+        backdrop->setSize({kW, kH});
+        backdrop->setBackGroundColorType(Layout::Background::Solid);
+        backdrop->setBackGroundColor({static_cast<uint8_t>(below.r), static_cast<uint8_t>(below.g), static_cast<uint8_t>(below.b)});
+        add(backdrop);
+        // Drawn unrotated (the copy) and turned (geometry): both must blend alike.
+        Sprite* flat = add(Sprite::create(name));
+        flat->setPosition(200, 200);
+        flat->setBlendFunc(c.blend);
+        Sprite* turned = add(Sprite::create(name));
+        turned->setPosition(500, 200);
+        turned->setRotation(30);
+        turned->setBlendFunc(c.blend);
+        const Shot shot = shoot();
+        EXPECT_TRUE(near(shot.at(200, 200), c.expected, 3)) << "unrotated " << shot.at(200, 200) << " expected " << c.expected;
+        EXPECT_TRUE(near(shot.at(500, 200), c.expected, 3)) << "turned " << shot.at(500, 200) << " expected " << c.expected;
+        EXPECT_TRUE(near(shot.at(100, 100), below, 0)) << "outside the picture " << shot.at(100, 100);
+    }
+
+    SCOPED_TRACE("a missing picture's placeholder is drawn normally whatever its node's blend");
+    clear();
+    Sprite* missing = add(Sprite::create("not-there.png"));
+    missing->setPosition(300, 300);
+    const Rgba normal = shoot().at(300 - 25, 300 - 25);
+    missing->setBlendFunc(BlendFunc::kAdditive);
+    EXPECT_TRUE(near(shoot().at(300 - 25, 300 - 25), normal, 0));
+}
+
+TEST_F(RenderTest, TranslucentShadesDarkenAlikeWhateverTheirSize) {
+    // Small ones are blended in place, screen-wide ones copied from a plain picture: same result.
+    struct Case {
+        const char* name;
+        Rect area;
+        Color3B colour;
+        uint8_t opacity;
+        Rgba expected; // over (200, 100, 50)
+    };
+    const Case cases[] = {
+        {"a small black shade", {100, 100, 100, 100}, {0, 0, 0}, 125, {102, 51, 25}},
+        {"a screen-wide black shade", {0, 0, kW, kH}, {0, 0, 0}, 125, {102, 51, 25}},
+        {"a screen-wide coloured shade", {0, 0, kW, kH}, {0, 0, 255}, 100, {122, 61, 130}},
+        {"larger than the screen", {-50, -50, kW + 100, kH + 100}, {0, 0, 0}, 125, {102, 51, 25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        auto layer = [&](Rect r, Color3B colour, uint8_t opacity) {
+            auto l = Layout::create();
+            l->setAnchorPoint({0, 0});
+            l->setPosition(r.origin.x, r.origin.y);
+            l->setSize(r.size);
+            l->setBackGroundColorType(Layout::Background::Solid);
+            l->setBackGroundColor(colour);
+            l->setBackGroundColorOpacity(opacity);
+            add(l);
+        };
+        layer({0, 0, kW, kH}, {200, 100, 50}, 255);
+        layer(c.area, c.colour, c.opacity);
+        const Shot shot = shoot();
+        EXPECT_TRUE(near(shot.at(150, 150), c.expected, 3)) << shot.at(150, 150) << " expected " << c.expected;
+        if (c.area.size.width < kW) {
+            EXPECT_TRUE(near(shot.at(300, 300), {200, 100, 50}, 0)) << "outside the shade " << shot.at(300, 300);
+        }
     }
 }
 
@@ -730,6 +865,59 @@ TEST_F(RenderTest, TextIsDrawnWhereLayoutMeasuredIt) {
     }
 }
 
+TEST_F(RenderTest, LabelsAreRasterisedOnlyWhenTheirLookChanges) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, Renderer::surfaceFormat());
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(target, nullptr) << SDL_GetError();
+    Renderer::installTextMeasurer(*director_);
+    const std::string font = "fonts/NanumGothic.ttf";
+    Text* label = add(Text::create("coins: 10", font, 20));
+    label->setPosition(300, 300);
+    Text* twin = add(Text::create("stars: 3", font, 20));
+    twin->setPosition(300, 200);
+    {
+        Renderer renderer(target);
+        renderer.draw(scene_);
+        ASSERT_EQ(renderer.counters().textsRasterised, 2u) << "no system font to draw with?";
+        struct Step {
+            const char* name;
+            std::function<void()> change;
+            uint64_t rasterised; // by the next frame
+        };
+        const Step steps[] = {
+            {"nothing changes", [] {}, 0},
+            {"moved, faded and scaled", [&] { label->setPosition(310, 290); label->setOpacity(100); label->setScale(0.9f); }, 0},
+            {"the same text set again", [&] { label->setString("coins: 10"); }, 0},
+            {"new text", [&] { label->setString("coins: 11"); }, 1},
+            {"new colour", [&] { label->setColor({255, 210, 60}); }, 1},
+            {"new size", [&] { label->setFontSize(24); }, 1},
+            {"new font", [&] { label->setFontName("fonts/NanumGothicExtraBold.ttf"); }, 1},
+            {"back to an earlier look", [&] {
+                 label->setFontName(font);
+                 label->setFontSize(20);
+                 label->setColor(colors::white);
+                 label->setString("coins: 10");
+             }, 0},
+            {"the other label takes a look already made", [&] { twin->setString("coins: 11"); }, 0},
+            {"two labels change at once", [&] { label->setString("a"); twin->setString("b"); }, 2},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            const uint64_t before = renderer.counters().textsRasterised;
+            step.change();
+            renderer.draw(scene_);
+            EXPECT_EQ(renderer.counters().textsRasterised - before, step.rasterised);
+            // Still the same on the frames after.
+            renderer.draw(scene_);
+            renderer.draw(scene_);
+            EXPECT_EQ(renderer.counters().textsRasterised - before, step.rasterised);
+        }
+    }
+    SDL_DestroyRenderer(target);
+    SDL_FreeSurface(surface);
+}
+
 TEST_F(RenderTest, ButtonsShowTheirStateAndCentreTheirTitle) {
     png("plate.png", 100, 40, [](int, int) { return kBlue; });
     png("plate_down.png", 100, 40, [](int, int) { return kGreen; });
@@ -992,6 +1180,66 @@ TEST_F(InputTest, MouseDragsBecomeTouchZeroInDesignSpace) {
     mouse(SDL_MOUSEBUTTONDOWN, 96, 64);
     mouse(SDL_MOUSEBUTTONUP, 96, 64);
     EXPECT_EQ(pump(), "began 0 192,512; ended 0 192,512; ");
+}
+
+TEST_F(InputTest, AKeptAspectMapsThroughTheViewportAndTheBarsTakeNoTouches) {
+    director_->setResolutionPolicy(Director::ResolutionPolicy::ShowAll);
+    struct Case {
+        const char* name;
+        int w, h;
+        std::vector<std::pair<int, int>> presses; // window pixels
+        std::string heard;
+    };
+    const Case cases[] = {
+        // Wider than 3:2: bars of 120 on the left and right, the design space at 1:1 between.
+        {"bars at the sides", 1200, 640, {{100, 300}, {1150, 300}, {120 + 96, 64}}, "began 0 96,576; ended 0 96,576; "},
+        // Taller: the design space at 1:2 in the middle, bars of 160 above and below.
+        {"bars above and below", 1920, 1600, {{960, 100}, {960, 1500}, {960, 160}}, "began 0 480,640; ended 0 480,640; "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        director_->setFrameSize({static_cast<float>(c.w), static_cast<float>(c.h)});
+        for (auto [x, y] : c.presses) {
+            mouse(SDL_MOUSEBUTTONDOWN, x, y);
+            mouse(SDL_MOUSEBUTTONUP, x, y);
+        }
+        EXPECT_EQ(pump(), c.heard);
+    }
+
+    // A drag that began on the screen goes on over a bar, as a finger slides off a phone's edge.
+    director_->setFrameSize({1200, 640});
+    mouse(SDL_MOUSEBUTTONDOWN, 130, 320);
+    mouse(SDL_MOUSEMOTION, 20, 320, SDL_BUTTON_LMASK);
+    mouse(SDL_MOUSEBUTTONUP, 20, 320);
+    EXPECT_EQ(pump(), "began 0 10,320; moved 0 -100,320; ended 0 -100,320; ");
+    // Fingers likewise: 0.05 of 1200 is on the left bar.
+    finger(SDL_FINGERDOWN, 5, 0.05f, 0.5f);
+    finger(SDL_FINGERUP, 5, 0.05f, 0.5f);
+    finger(SDL_FINGERDOWN, 6, 0.5f, 0.5f);
+    EXPECT_EQ(pump(), "began 1 480,320; ");
+}
+
+TEST_F(InputTest, MinimisingOrHidingIsTheBackgroundAndShowingAgainTheForeground) {
+    std::string calls;
+    app_->setLifecycleHandlers([&calls] { calls += "background; "; }, [&calls] { calls += "foreground; "; });
+    auto window = [](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    };
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    window(SDL_WINDOWEVENT_HIDDEN); // still away: no second save
+    pump();
+    EXPECT_TRUE(app_->isAway());
+    window(SDL_WINDOWEVENT_RESTORED);
+    window(SDL_WINDOWEVENT_EXPOSED);
+    pump();
+    EXPECT_FALSE(app_->isAway());
+    window(SDL_WINDOWEVENT_HIDDEN);
+    window(SDL_WINDOWEVENT_SHOWN);
+    pump();
+    EXPECT_EQ(calls, "background; foreground; background; foreground; ");
 }
 
 TEST_F(InputTest, FingersGetTheirOwnTouchIds) {

@@ -40,10 +40,12 @@ protected:
         return runScriptAt(scriptPath, extra);
     }
 
+    // On the engine demo unless `extra` names another start.
     RunResult runScriptAt(const std::string& scriptPath, const std::string& extra = "") {
+        const std::string start = extra.find("--start") == std::string::npos ? " --start demo" : "";
         const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + BEDROCKLY_RUNNER +
-                                " --headless --data " + dir + "/data --seed 7 --script " + scriptPath + " " + extra +
-                                " >" + dir + "/out.txt 2>" + dir + "/err.txt";
+                                " --headless --data " + dir + "/data --seed 7" + start + " --script " + scriptPath + " " +
+                                extra + " >" + dir + "/out.txt 2>" + dir + "/err.txt";
         RunResult r;
         const int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -170,6 +172,74 @@ TEST_F(RunnerTest, BadOptionsAreRefusedWithUsage) {
     EXPECT_EQ(WEXITSTATUS(longRaw), 2);
     EXPECT_EQ(lineWith(readAll(dir + "/err.txt"), "unknown option"),
               "bedrockly: unknown option \"" + longOption.substr(0, 60) + "...\"");
+}
+
+TEST_F(RunnerTest, ThePlainCommandOpensTheMiningSceneAndTheDemoWaitsBehindItsOption) {
+    // No --start at all, as the play script runs it: a new player's mining scene, planet 0.
+    const std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + BEDROCKLY_RUNNER + " --headless --data " + dir +
+                            "/data --script " + dir + "/script.txt >" + dir + "/out.txt 2>" + dir + "/err.txt";
+    std::ofstream(dir + "/script.txt") << "frames 2\ndump tree\ndump state\nquit\n";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_EQ(WEXITSTATUS(raw), 0) << readAll(dir + "/err.txt");
+    const std::string out = readAll(dir + "/out.txt");
+    EXPECT_NE(out.find("kind=SceneGame"), std::string::npos) << out;
+    EXPECT_NE(out.find("name=planet00.png"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"planet\":0"), std::string::npos) << out;
+
+    const RunResult demo = run("frames 2\ndump tree\nquit\n", "--start demo");
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    EXPECT_EQ(demo.out.find("kind=SceneGame"), std::string::npos);
+    EXPECT_NE(demo.out.find("name=demo/button.png"), std::string::npos) << demo.out;
+}
+
+TEST_F(RunnerTest, StartAndWindowOptions) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"--start game --planet 2", 0, ""},
+        {"--planet 3", 0, ""}, // the mining scene is the default start
+        {"--keep-aspect", 0, ""},
+        {"--start demo --planet 1", 2, "--planet goes with --start game"},
+        {"--start title", 2, "--start takes game or demo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + BEDROCKLY_RUNNER + " --headless --frames 2 --data " +
+                                dir + "/data " + c.args + " >/dev/null 2>" + dir + "/err.txt";
+        const int raw = std::system(cmd.c_str());
+        EXPECT_EQ(WEXITSTATUS(raw), c.status);
+        if (!c.err.empty()) {
+            EXPECT_NE(readAll(dir + "/err.txt").find(c.err), std::string::npos) << readAll(dir + "/err.txt");
+        }
+    }
+}
+
+TEST_F(RunnerTest, HelpNamesTheWritableFolderAndCreatesNothing) {
+    struct Case {
+        std::string env;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME=" + dir + "/xdg HOME=" + dir + "/home", dir + "/xdg/bedrockly/"},
+        // A relative data home means nothing, as the desktop conventions say.
+        {"XDG_DATA_HOME=relative HOME=" + dir + "/home", dir + "/home/.local/share/bedrockly/"},
+        {"-u XDG_DATA_HOME HOME=" + dir + "/home", dir + "/home/.local/share/bedrockly/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env);
+        const std::string cmd = "env " + c.env + " " + BEDROCKLY_RUNNER + " --help >" + dir + "/out.txt 2>&1";
+        const int raw = std::system(cmd.c_str());
+        EXPECT_EQ(WEXITSTATUS(raw), 0);
+        const std::string out = readAll(dir + "/out.txt");
+        EXPECT_NE(out.find("here " + c.folder + ")"), std::string::npos) << out;
+        EXPECT_NE(out.find("--keep-aspect"), std::string::npos);
+        EXPECT_NE(out.find("F11"), std::string::npos);
+        EXPECT_NE(access((dir + "/xdg").c_str(), F_OK), 0) << "--help made the folder";
+        EXPECT_NE(access((dir + "/home").c_str(), F_OK), 0) << "--help made the folder";
+    }
 }
 
 TEST_F(RunnerTest, HeadlessScreenshotShowsTheDemoSprites) {

@@ -195,6 +195,16 @@ TEST_F(LayerDrillTest, EngineAmplifierCyclesFromReadyThroughRunningAndCoolingBac
     EXPECT_NE(panel.getPanelGroup()->getWidgetByTag(405), nullptr);
 }
 
+TEST_F(LayerDrillTest, TheShadowDarkensWhatIsBelowAndTheGlowLightsIt) {
+    lab(6).state = 2;
+    LayerDrill& panel = build();
+    const eng::Node* content = panel.getContentLayout();
+    ASSERT_TRUE(content->getChildByTag(14) && content->getChildByTag(400));
+    // Destination colour by the picture, plus what its alpha leaves: a multiply where it is opaque.
+    EXPECT_EQ(content->getChildByTag(14)->getBlendFunc(), (eng::BlendFunc{eng::BlendFactor::DstColor, eng::BlendFactor::OneMinusSrcAlpha}));
+    EXPECT_EQ(content->getChildByTag(400)->getBlendFunc(), eng::BlendFunc::kAdditive);
+}
+
 TEST_F(LayerDrillTest, EngineAmplifierContinuesFromTheStoredRunningTime) {
     const float runTime = static_cast<float>(Singleton<LabData>::instance()->getUpgradeData(6, 0)->value);
     lab(6).state = 2;

@@ -81,6 +81,7 @@ TEST_F(AmplifierTest, ATouchOnTheReadyAmplifierStartsItsRun) {
         ASSERT_NE(enter(), nullptr);
         ASSERT_NE(touchArea(c), nullptr) << "ready: waits for a touch";
         EXPECT_FALSE(part(c, 0)->isVisible()) << "glow";
+        EXPECT_EQ(part(c, 0)->getBlendFunc(), eng::BlendFunc::kAdditive) << "the glow lights what is below";
         EXPECT_TRUE(part(c, 4)->isVisible()) << "blink";
         seconds(1);
         EXPECT_EQ(lab(c).ampState, 2) << "ready stays ready";

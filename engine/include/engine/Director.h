@@ -45,11 +45,22 @@ public:
     Size getDesignResolution() const { return design_; }
     Size getWinSize() const { return design_; }
     Vec2 getVisibleOrigin() const { return {}; }
-    // Window size in pixels; the design space is stretched to it on both axes (exact fit).
+    // Window size in pixels.
     void setFrameSize(Size s) { frame_ = s; }
     Size getFrameSize() const { return frame_; }
-    // Window pixel (origin top-left) → design point (origin bottom-left).
+    // Exact fit stretches the design space to the frame on both axes, as the phone does; show
+    // all keeps its aspect, as large as fits, centred between bars.
+    enum class ResolutionPolicy { ExactFit, ShowAll };
+    void setResolutionPolicy(ResolutionPolicy p) { policy_ = p; }
+    ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    // The whole-pixel rectangle (origin top-left) the design space covers on an output of that
+    // size; the renderer and the input mapping share it, so a touch lands where it is drawn.
+    static Rect viewportIn(Size design, Size output, ResolutionPolicy policy);
+    Rect getViewport() const { return viewportIn(design_, frame_, policy_); }
+    // Window pixel (origin top-left) → design point (origin bottom-left), through the viewport.
     Vec2 frameToDesign(Vec2 pixel) const;
+    // False over the bars around a kept aspect.
+    bool isInViewport(Vec2 pixel) const;
 
     void setAnimationInterval(double seconds) { interval_ = seconds; }
     double getAnimationInterval() const { return interval_; }
@@ -113,6 +124,7 @@ public:
 private:
     Size design_{960, 640};
     Size frame_{960, 640};
+    ResolutionPolicy policy_ = ResolutionPolicy::ExactFit;
     double interval_ = 1.0 / 60.0;
     uint64_t frame_index_ = 0;
     double time_ = 0;

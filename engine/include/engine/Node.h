@@ -1,6 +1,7 @@
 // Node: one element of the scene graph, with its transform, look, children, timers and actions.
 #pragma once
 
+#include "engine/BlendFunc.h"
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
 
@@ -92,6 +93,9 @@ public:
     uint8_t getDisplayedOpacity() const;
     void setColor(Color3B c) { color_ = c; }
     Color3B getColor() const { return color_; }
+    // How the pictures this node draws itself combine with what is below; not inherited.
+    void setBlendFunc(BlendFunc f) { blend_ = f; }
+    BlendFunc getBlendFunc() const { return blend_; }
 
     // --- life cycle ------------------------------------------------------------------
     bool isRunning() const { return running_; }
@@ -163,6 +167,7 @@ private:
     bool visible_ = true;
     uint8_t opacity_ = 255;
     Color3B color_;
+    BlendFunc blend_;
 
     bool running_ = false;
     bool paused_ = false;

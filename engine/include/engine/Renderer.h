@@ -1,9 +1,10 @@
-// Renderer: draws a scene graph onto an SDL renderer, stretching the design space to the output.
+// Renderer: draws a scene graph onto an SDL renderer, fitting the design space to the output as the director's policy says.
 #pragma once
 
 #include "engine/Geometry.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 struct SDL_Renderer;
@@ -31,6 +32,19 @@ public:
     // Pictures and rendered texts kept on the graphics side; both are bounded.
     size_t cachedPictureCount() const;
     size_t cachedTextCount() const;
+
+    // How often this renderer made something on the graphics side since it was created: a
+    // steady screen makes nothing, and tests tell reuse from remaking by these.
+    struct Counters {
+        uint64_t picturesDecoded = 0;
+        uint64_t textsRasterised = 0;
+        uint64_t placeholdersDrawn = 0;
+    };
+    const Counters& counters() const;
+
+    // The pixel format of memory surfaces the software renderer draws into fastest (its blended
+    // fills and copies have dedicated loops for it); headless frames and screenshots use it.
+    static uint32_t surfaceFormat();
 
     // Makes the director measure text with the same fonts the renderer draws with, so that
     // layouts computed without a window match what is shown. Harmless to call again.

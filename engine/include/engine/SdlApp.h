@@ -26,24 +26,33 @@ public:
     SdlApp(const SdlApp&) = delete;
     SdlApp& operator=(const SdlApp&) = delete;
 
-    // Opens a resizable 960×640 window, or one on the offscreen video driver (drawn by the
-    // software renderer) when `offscreen`. Also gives the current director the fonts' text
-    // measurer. False, with one log line, when no window or renderer can be made.
+    // Opens a resizable 960×640 window drawn by the accelerated renderer with vsync (the
+    // software one where there is none, or where GL itself draws on the processor), or, when `offscreen`, a 960×640 frame in memory drawn
+    // by the software renderer, with no video driver at all. Also gives the current director the
+    // fonts' text measurer. False, with one log line, when no window or renderer can be made.
     bool init(const std::string& title, bool offscreen);
-    bool isOpen() const { return window_ != nullptr; }
+    bool isOpen() const { return window_ != nullptr || frameSurface_ != nullptr; }
 
-    // Hands this frame's input to the director: the left mouse button and fingers as touches,
-    // Esc/Backspace/Back as the Back key, S as one shake. False when the window is closed.
+    // Hands this frame's input to the director: the left mouse button and fingers as touches
+    // (through the director's viewport; a press on the bars around a kept aspect is ignored),
+    // Esc/Backspace/Back as the Back key, S as one shake, F11 full screen on and off. False
+    // when the window is closed.
     bool pumpEvents(Director& director);
 
-    // Called from pumpEvents when the window is minimised (the desktop's "background") and when
-    // it is shown again, so the game saves as a phone app does when it is sent away.
+    // Called from pumpEvents when the window is minimised or hidden (the desktop's
+    // "background") and when it is shown again, so the game saves as a phone app does when it
+    // is sent away.
     void setLifecycleHandlers(std::function<void()> background, std::function<void()> foreground) {
         onBackground_ = std::move(background);
         onForeground_ = std::move(foreground);
     }
+    // Minimised or hidden: nothing is seen, so nothing should be drawn.
+    bool isAway() const { return away_; }
+    // Sleeps until an input or window event arrives, `maxMs` at most; leaves it to pumpEvents.
+    void waitForEvent(int maxMs);
 
-    // Draws the running scene into the window and shows it. Does nothing without a window.
+    // Draws the running scene into the window (or the memory frame) and shows it. Does nothing
+    // without one, or while away.
     void render(Director& director);
 
     // Draws the running scene at the design size into a PNG, with no window needed.
@@ -55,8 +64,10 @@ public:
 
 private:
     std::function<void()> onBackground_, onForeground_;
-    bool minimised_ = false;
+    bool away_ = false;
+    bool eventsStarted_ = false;
     SDL_Window* window_ = nullptr;
+    SDL_Surface* frameSurface_ = nullptr; // the memory frame of an offscreen app
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     bool videoStarted_ = false;
@@ -77,6 +88,8 @@ private:
     int fingerId(int64_t finger, bool create);
     void releaseFinger(int64_t finger);
     void ensureMeasurer(Director& director);
+    void setAway(bool away);
+    bool openWindow(const std::string& title);
 };
 
 } // namespace eng

@@ -13,6 +13,8 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace eng {
@@ -63,10 +65,26 @@ Director::~Director() {
     if (g_current == this) g_current = previous_;
 }
 
+Rect Director::viewportIn(Size design, Size output, ResolutionPolicy policy) {
+    if (policy == ResolutionPolicy::ExactFit || design.width <= 0 || design.height <= 0 || output.width <= 0 ||
+        output.height <= 0)
+        return {0, 0, output.width, output.height};
+    const float k = std::min(output.width / design.width, output.height / design.height);
+    // Whole pixels, so the bars have crisp edges and the two sides differ by a pixel at most.
+    const float w = std::max(1.0f, std::round(design.width * k)), h = std::max(1.0f, std::round(design.height * k));
+    return {std::floor((output.width - w) / 2), std::floor((output.height - h) / 2), w, h};
+}
+
 Vec2 Director::frameToDesign(Vec2 pixel) const {
-    const float sx = frame_.width > 0 ? design_.width / frame_.width : 1;
-    const float sy = frame_.height > 0 ? design_.height / frame_.height : 1;
-    return {pixel.x * sx, design_.height - pixel.y * sy};
+    const Rect v = getViewport();
+    const float sx = v.size.width > 0 ? design_.width / v.size.width : 1;
+    const float sy = v.size.height > 0 ? design_.height / v.size.height : 1;
+    return {(pixel.x - v.minX()) * sx, design_.height - (pixel.y - v.minY()) * sy};
+}
+
+bool Director::isInViewport(Vec2 pixel) const {
+    const Rect v = getViewport();
+    return pixel.x >= v.minX() && pixel.x < v.maxX() && pixel.y >= v.minY() && pixel.y < v.maxY();
 }
 
 void Director::runWithScene(RefPtr<Scene> scene) {

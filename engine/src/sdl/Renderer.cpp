@@ -1,4 +1,4 @@
-// Renderer: draws a scene graph onto an SDL renderer, stretching the design space to the output.
+// Renderer: draws a scene graph onto an SDL renderer, fitting the design space to the output as the director's policy says.
 #include "engine/Renderer.h"
 
 #include "engine/Armature.h"
@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <sys/stat.h>
@@ -43,6 +44,14 @@ constexpr size_t kMaxPictures = 256;
 constexpr size_t kMaxTexts = 512;
 // Placeholder names should stay legible without covering the box.
 constexpr float kPlaceholderFontSize = 11;
+// Placeholders are drawn into pictures of their size on the output; a bound keeps a huge box
+// from taking a huge picture (it is stretched instead).
+constexpr int kMaxPlaceholderSide = 1024;
+constexpr size_t kMaxPlaceholders = 256;
+// Shades smaller than this are blended in place; a plain picture of the output's size per
+// colour is kept for the large ones, and pop-ups use one or two colours.
+constexpr float kShadeCopyArea = 256 * 256;
+constexpr size_t kMaxShades = 4;
 
 // Used when a font name cannot be found in the assets: the game's two faces come from the system
 // packages, and failing that anything readable.
@@ -100,6 +109,46 @@ Rect intersect(const Rect& a, const Rect& b) {
 }
 
 bool isEmpty(const Rect& r) { return r.size.width <= 0 || r.size.height <= 0; }
+
+SDL_BlendFactor sdlFactor(BlendFactor f) {
+    switch (f) {
+    case BlendFactor::Zero: return SDL_BLENDFACTOR_ZERO;
+    case BlendFactor::One: return SDL_BLENDFACTOR_ONE;
+    case BlendFactor::SrcColor: return SDL_BLENDFACTOR_SRC_COLOR;
+    case BlendFactor::OneMinusSrcColor: return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::SrcAlpha: return SDL_BLENDFACTOR_SRC_ALPHA;
+    case BlendFactor::OneMinusSrcAlpha: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DstColor: return SDL_BLENDFACTOR_DST_COLOR;
+    case BlendFactor::OneMinusDstColor: return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+    case BlendFactor::DstAlpha: return SDL_BLENDFACTOR_DST_ALPHA;
+    case BlendFactor::OneMinusDstAlpha: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+    }
+    return SDL_BLENDFACTOR_ONE;
+}
+
+// The built-in modes every renderer has, the software one included, cover the usual pairs
+// exactly; any other pair is composed, which only some accelerated renderers accept.
+SDL_BlendMode exactBlendMode(BlendFunc f) {
+    using F = BlendFactor;
+    if (f == BlendFunc::kNormal) return SDL_BLENDMODE_BLEND;
+    if (f == BlendFunc::kAdditive) return SDL_BLENDMODE_ADD;
+    if (f == BlendFunc::kMultiply || f == BlendFunc{F::Zero, F::SrcColor}) return SDL_BLENDMODE_MOD;
+    if (f == BlendFunc::kShade) return SDL_BLENDMODE_MUL;
+    if (f == BlendFunc{F::One, F::Zero}) return SDL_BLENDMODE_NONE;
+    return SDL_ComposeCustomBlendMode(sdlFactor(f.src), sdlFactor(f.dst), SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+// What a pair looks most like: light if it keeps all of what is below, a filter if it scales
+// what is below by the picture, otherwise a cover.
+SDL_BlendMode nearestBlendMode(BlendFunc f) {
+    using F = BlendFactor;
+    if (f.dst == F::One) return SDL_BLENDMODE_ADD;
+    const bool filters = f.src == F::DstColor || f.dst == F::SrcColor;
+    if (filters) return f.dst == F::OneMinusSrcAlpha ? SDL_BLENDMODE_MUL : SDL_BLENDMODE_MOD;
+    if (f == BlendFunc{F::One, F::Zero}) return SDL_BLENDMODE_NONE;
+    return SDL_BLENDMODE_BLEND;
+}
 
 } // namespace
 
@@ -253,6 +302,18 @@ struct Renderer::Impl {
     };
     std::unordered_map<uint64_t, TextTexture> texts;
 
+    // Placeholders drawn once into a picture: the software renderer copies a picture for less
+    // than it blends a fill and an outline and a label, and a screen of placeholder art is full
+    // of them.
+    struct PlaceholderTexture {
+        std::string name;
+        int w = 0, h = 0;
+        SDL_Texture* tex = nullptr;
+        uint64_t used = 0;
+    };
+    std::unordered_map<uint64_t, PlaceholderTexture> placeholders;
+
+    Renderer::Counters counters;
     Director* director = nullptr;
     uint64_t generation = 0;
     uint64_t frame = 0;
@@ -261,6 +322,9 @@ struct Renderer::Impl {
     // This frame's mapping from design points to output pixels.
     float sx = 1, sy = 1, designH = 640, textScale = 1;
     int outW = 0, outH = 0;
+    // Where the design space lands on the output; bars around it when the aspect is kept.
+    SDL_Rect viewport{0, 0, 0, 0};
+    bool letterboxed = false;
 
     std::vector<SDL_Rect> clips;
     std::vector<SDL_Vertex> verts;
@@ -276,13 +340,19 @@ struct Renderer::Impl {
         for (auto& [key, t] : texts)
             if (t.tex) SDL_DestroyTexture(t.tex);
         texts.clear();
+        for (auto& [key, t] : placeholders)
+            if (t.tex) SDL_DestroyTexture(t.tex);
+        placeholders.clear();
+        for (Shade& s : shades)
+            if (s.tex) SDL_DestroyTexture(s.tex);
+        shades.clear();
     }
 
     // --- coordinates ---------------------------------------------------------------------
 
     // A node's world transform followed by the design-to-output mapping (y flips there).
     AffineTransform toPixels(const AffineTransform& w) const {
-        return {w.a * sx, -w.b * sy, w.c * sx, -w.d * sy, w.tx * sx, (designH - w.ty) * sy};
+        return {w.a * sx, -w.b * sy, w.c * sx, -w.d * sy, viewport.x + w.tx * sx, viewport.y + (designH - w.ty) * sy};
     }
 
     // --- graphics-side resources -----------------------------------------------------------
@@ -292,6 +362,7 @@ struct Renderer::Impl {
         if (it == pictures.end()) {
             if (pictures.size() >= kMaxPictures) evictOldest(pictures);
             Texture t;
+            ++counters.picturesDecoded;
             t.tex = IMG_LoadTexture(sdl, path.c_str());
             if (t.tex) {
                 SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
@@ -356,6 +427,7 @@ struct Renderer::Impl {
                                        : align == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                         : TTF_WRAPPED_ALIGN_LEFT);
             const SDL_Color c{color.r, color.g, color.b, 255};
+            ++counters.textsRasterised;
             if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, str.c_str(), c, static_cast<Uint32>(wrap))) {
                 t.tex = SDL_CreateTextureFromSurface(sdl, s);
                 t.w = s->w;
@@ -376,15 +448,27 @@ struct Renderer::Impl {
         Rect dst, src;
         float texW = 1, texH = 1;
         bool flipX = false, flipY = false;
-        SDL_FPoint uv(Vec2 p) const {
+        // In texture pixels.
+        Vec2 texel(Vec2 p) const {
             const float fx = dst.size.width > 0 ? (p.x - dst.minX()) / dst.size.width : 0;
             const float fy = dst.size.height > 0 ? (dst.maxY() - p.y) / dst.size.height : 0;
-            const float u = flipX ? src.maxX() - fx * src.size.width : src.minX() + fx * src.size.width;
-            const float v = flipY ? src.maxY() - fy * src.size.height : src.minY() + fy * src.size.height;
+            return {flipX ? src.maxX() - fx * src.size.width : src.minX() + fx * src.size.width,
+                    flipY ? src.maxY() - fy * src.size.height : src.minY() + fy * src.size.height};
+        }
+        SDL_FPoint uv(Vec2 p) const {
+            const Vec2 t = texel(p);
             // Clipped polygons land a rounding error outside the picture, which SDL refuses.
-            return {std::clamp(u / texW, 0.0f, 1.0f), std::clamp(v / texH, 0.0f, 1.0f)};
+            return {std::clamp(t.x / texW, 0.0f, 1.0f), std::clamp(t.y / texH, 0.0f, 1.0f)};
         }
     };
+
+    // The blend of the node being drawn (placeholders always blend normally), and the built-in
+    // mode closest to it for renderers that refuse composed ones.
+    SDL_BlendMode blendMode = SDL_BLENDMODE_BLEND, blendFallback = SDL_BLENDMODE_BLEND;
+    void setBlend(BlendFunc f) {
+        blendFallback = nearestBlendMode(f);
+        blendMode = exactBlendMode(f);
+    }
 
     // Fills the polygon in `poly` (local points, fanned from the first), textured when `map` is set.
     // The vertex colour carries tint and opacity: geometry ignores the texture's colour and alpha mods.
@@ -405,13 +489,78 @@ struct Renderer::Impl {
             indices.push_back(i);
             indices.push_back(i + 1);
         }
-        if (tex) SDL_SetTextureColorMod(tex, 255, 255, 255);
+        if (tex) {
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+            applyBlend(tex);
+        } else {
+            applyDrawBlend();
+        }
         if (SDL_RenderGeometry(sdl, tex, verts.data(), static_cast<int>(verts.size()), indices.data(),
                                static_cast<int>(indices.size())) != 0 &&
             !geometryWarned) {
             geometryWarned = true;
             logLine("renderer cannot draw geometry: %s", SDL_GetError());
         }
+    }
+
+    void applyBlend(SDL_Texture* tex) {
+        if (SDL_SetTextureBlendMode(tex, blendMode) != 0) SDL_SetTextureBlendMode(tex, blendFallback);
+    }
+    void applyDrawBlend() {
+        if (SDL_SetRenderDrawBlendMode(sdl, blendMode) != 0) SDL_SetRenderDrawBlendMode(sdl, blendFallback);
+    }
+
+    // An unrotated rectangle of local space on the output: its pixel edges by the pixel-centre
+    // rule that geometry follows, and whether the transform mirrors it.
+    struct PixelBox {
+        float left = 0, right = 0, top = 0, bottom = 0;
+        bool mirrorX = false, mirrorY = false;
+        SDL_FRect rounded() const {
+            const float x0 = std::round(left), y0 = std::round(top);
+            return {x0, y0, std::round(right) - x0, std::round(bottom) - y0};
+        }
+    };
+    static bool axisAligned(const AffineTransform& pix, const Rect& r, PixelBox* out) {
+        constexpr float kSkew = 1e-4f;
+        if (std::fabs(pix.b) > kSkew || std::fabs(pix.c) > kSkew) return false;
+        const float xa = pix.a * r.minX() + pix.tx, xb = pix.a * r.maxX() + pix.tx;
+        const float ya = pix.d * r.maxY() + pix.ty, yb = pix.d * r.minY() + pix.ty; // local top, local bottom
+        out->mirrorX = xb < xa;
+        out->mirrorY = yb < ya;
+        out->left = std::min(xa, xb);
+        out->right = std::max(xa, xb);
+        out->top = std::min(ya, yb);
+        out->bottom = std::max(ya, yb);
+        return true;
+    }
+
+    // Most pictures are drawn unrotated: a plain copy is many times cheaper than geometry for
+    // the software renderer, which fills triangles pixel by pixel. False when the copy would
+    // not show the same pixels (mirrored, or a cut through a source pixel that a whole-pixel
+    // source rectangle would move by half an output pixel or more); geometry draws those.
+    bool copyAxisAligned(const AffineTransform& pix, const Texture& t, const ImageMap& m, const Rect& r, SDL_Color c) {
+        PixelBox box;
+        if (!axisAligned(pix, r, &box)) return false;
+        const Vec2 a = m.texel({r.minX(), r.maxY()}), b = m.texel({r.maxX(), r.minY()}); // local top-left, bottom-right
+        // Mirrored on screen when exactly one of the transform and the picture's flip turns it.
+        if ((b.x < a.x) != box.mirrorX || (b.y < a.y) != box.mirrorY) return false;
+        const float u0 = std::min(a.x, b.x), u1 = std::max(a.x, b.x), v0 = std::min(a.y, b.y), v1 = std::max(a.y, b.y);
+        const SDL_FRect dst = box.rounded();
+        if (dst.w <= 0 || dst.h <= 0) return true; // covers no pixel centre
+        const float su0 = std::round(u0), su1 = std::round(u1), sv0 = std::round(v0), sv1 = std::round(v1);
+        if (su1 <= su0 || sv1 <= sv0) return false;
+        const float kx = (box.right - box.left) / (u1 - u0), ky = (box.bottom - box.top) / (v1 - v0);
+        const float err = std::max({std::fabs(su0 - u0) * kx, std::fabs(su1 - u1) * kx, std::fabs(sv0 - v0) * ky,
+                                    std::fabs(sv1 - v1) * ky});
+        if (err >= 0.5f) return false;
+        const SDL_Rect src{static_cast<int>(su0), static_cast<int>(sv0), static_cast<int>(su1 - su0), static_cast<int>(sv1 - sv0)};
+        if (src.x < 0 || src.y < 0 || src.x + src.w > t.w || src.y + src.h > t.h) return false;
+        SDL_SetTextureColorMod(t.tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t.tex, c.a);
+        applyBlend(t.tex);
+        SDL_RenderCopyF(sdl, t.tex, &src, &dst);
+        return true;
     }
 
     void setRect(const Rect& r) {
@@ -424,8 +573,71 @@ struct Renderer::Impl {
 
     void fillRect(const AffineTransform& pix, const Rect& r, SDL_Color c) {
         if (isEmpty(r) || c.a == 0) return;
+        PixelBox box;
+        if (axisAligned(pix, r, &box)) {
+            const SDL_FRect dst = box.rounded();
+            if (dst.w <= 0 || dst.h <= 0) return;
+            if (blendMode == SDL_BLENDMODE_BLEND && c.a < 255 && dst.w * dst.h >= kShadeCopyArea && shadeByCopy(dst, c)) return;
+            SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+            // An opaque colour blended normally replaces what is below: the software renderer
+            // stores it without the per-pixel blend.
+            if (c.a == 255 && blendMode == SDL_BLENDMODE_BLEND) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+            else applyDrawBlend();
+            SDL_RenderFillRectF(sdl, &dst);
+            return;
+        }
         setRect(r);
         fillPolygon(pix, nullptr, nullptr, c);
+    }
+
+    // The software renderer blends a colour into a rectangle one channel at a time, but copies
+    // a picture without alpha at a fixed opacity two channels at a time: a screen-wide shade (a
+    // pop-up's dimmed backdrop) is much cheaper copied from a plain picture of its colour.
+    struct Shade {
+        Color3B color;
+        int w = 0, h = 0;
+        SDL_Texture* tex = nullptr;
+        uint64_t used = 0;
+    };
+    std::vector<Shade> shades;
+    bool softwareTarget = false;
+
+    bool shadeByCopy(SDL_FRect dst, SDL_Color c) {
+        if (!softwareTarget) return false;
+        // A plain colour can be cut to the output without changing a pixel.
+        const float x1 = std::min(dst.x + dst.w, static_cast<float>(outW)), y1 = std::min(dst.y + dst.h, static_cast<float>(outH));
+        dst.x = std::max(dst.x, 0.0f);
+        dst.y = std::max(dst.y, 0.0f);
+        dst.w = x1 - dst.x;
+        dst.h = y1 - dst.y;
+        if (dst.w <= 0 || dst.h <= 0) return true;
+        const Color3B colour{c.r, c.g, c.b};
+        Shade* shade = nullptr;
+        for (Shade& s : shades)
+            if (s.color == colour && s.w >= outW && s.h >= outH) shade = &s;
+        if (!shade) {
+            if (shades.size() >= kMaxShades) {
+                auto oldest = std::min_element(shades.begin(), shades.end(),
+                                               [](const Shade& a, const Shade& b) { return a.used < b.used; });
+                if (oldest->tex) SDL_DestroyTexture(oldest->tex);
+                shades.erase(oldest);
+            }
+            SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_RGB888);
+            if (!plain) return false;
+            SDL_FillRect(plain, nullptr, SDL_MapRGB(plain->format, c.r, c.g, c.b));
+            SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, plain);
+            SDL_FreeSurface(plain);
+            if (!tex) return false;
+            shades.push_back({colour, outW, outH, tex, 0});
+            shade = &shades.back();
+        }
+        shade->used = frame;
+        const SDL_Rect src{0, 0, static_cast<int>(dst.w), static_cast<int>(dst.h)};
+        SDL_SetTextureColorMod(shade->tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(shade->tex, c.a);
+        SDL_SetTextureBlendMode(shade->tex, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyF(sdl, shade->tex, &src, &dst);
+        return true;
     }
 
     // Draws `src` of a texture into `dst`, keeping only the part inside `crop` when one is given.
@@ -435,6 +647,7 @@ struct Renderer::Impl {
         ImageMap map{dst, src, static_cast<float>(t.w), static_cast<float>(t.h), flipX, flipY};
         const Rect r = crop ? intersect(dst, *crop) : dst;
         if (isEmpty(r)) return;
+        if (copyAxisAligned(pix, t, map, r, c)) return;
         setRect(r);
         fillPolygon(pix, t.tex, &map, c);
     }
@@ -442,22 +655,64 @@ struct Renderer::Impl {
     // A missing picture: a tinted box with an outline and the name, so the screen stays readable.
     void placeholder(const AffineTransform& pix, const Rect& r, const std::string& name, uint8_t opacity) {
         if (isEmpty(r) || opacity == 0) return;
-        const uint64_t h = hashString(name);
-        const Color3B base{static_cast<uint8_t>(70 + (h & 0x9f)), static_cast<uint8_t>(70 + ((h >> 8) & 0x9f)),
-                           static_cast<uint8_t>(70 + ((h >> 16) & 0x9f))};
-        fillRect(pix, r, {base.r, base.g, base.b, mul8(160, opacity)});
-        SDL_FPoint outline[5];
-        const Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
-        for (int i = 0; i < 4; ++i) {
-            const Vec2 q = pix.apply(corners[i]);
-            outline[i] = {q.x, q.y};
+        const int w = std::clamp(static_cast<int>(std::lround(r.size.width * textScale)), 1, kMaxPlaceholderSide);
+        const int h = std::clamp(static_cast<int>(std::lround(r.size.height * textScale)), 1, kMaxPlaceholderSide);
+        const PlaceholderTexture* p = placeholderPicture(name, w, h);
+        if (!p) return;
+        // It stands for the picture, it does not light or shade what is below as the picture would.
+        const SDL_BlendMode mode = blendMode, fallback = blendFallback;
+        blendMode = blendFallback = SDL_BLENDMODE_BLEND;
+        image(pix, Texture{p->tex, w, h, 0}, r, Rect(0, 0, static_cast<float>(w), static_cast<float>(h)),
+              {255, 255, 255, opacity});
+        blendMode = mode;
+        blendFallback = fallback;
+    }
+
+    const PlaceholderTexture* placeholderPicture(const std::string& name, int w, int h) {
+        Hasher key;
+        key.str(name);
+        key.value(w);
+        key.value(h);
+        auto it = placeholders.find(key.h);
+        if (it != placeholders.end() && (it->second.w != w || it->second.h != h || it->second.name != name)) {
+            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+            placeholders.erase(it);
+            it = placeholders.end();
         }
-        outline[4] = outline[0];
-        SDL_SetRenderDrawColor(sdl, base.r / 2, base.g / 2, base.b / 2, opacity);
-        SDL_RenderDrawLinesF(sdl, outline, 5);
-        if (const TextTexture* t = text(std::string(), kPlaceholderFontSize, name, colors::white,
-                                        r.size.width, TextHAlignment::Center))
-            textBlock(pix, *t, r, TextHAlignment::Center, TextVAlignment::Center, opacity, true);
+        if (it == placeholders.end()) {
+            if (placeholders.size() >= kMaxPlaceholders) evictOldest(placeholders);
+            it = placeholders.emplace(key.h, PlaceholderTexture{name, w, h, drawPlaceholder(name, w, h), 0}).first;
+        }
+        it->second.used = frame;
+        return it->second.tex ? &it->second : nullptr;
+    }
+
+    SDL_Texture* drawPlaceholder(const std::string& name, int w, int h) {
+        ++counters.placeholdersDrawn;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, Renderer::surfaceFormat());
+        if (!s) return nullptr;
+        const uint64_t hash = hashString(name);
+        const Color3B base{static_cast<uint8_t>(70 + (hash & 0x9f)), static_cast<uint8_t>(70 + ((hash >> 8) & 0x9f)),
+                           static_cast<uint8_t>(70 + ((hash >> 16) & 0x9f))};
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, base.r, base.g, base.b, 160));
+        const Uint32 edge = SDL_MapRGBA(s->format, base.r / 2, base.g / 2, base.b / 2, 255);
+        const SDL_Rect sides[4] = {{0, 0, w, 1}, {0, h - 1, w, 1}, {0, 0, 1, h}, {w - 1, 0, 1, h}};
+        SDL_FillRects(s, sides, 4, edge);
+        const std::string& font = fonts->resolve(std::string());
+        const int px = std::max(1, static_cast<int>(std::lround(kPlaceholderFontSize * textScale)));
+        if (TTF_Font* f = font.empty() ? nullptr : fonts->font(font, px)) {
+            TTF_SetFontWrappedAlign(f, TTF_WRAPPED_ALIGN_CENTER);
+            if (SDL_Surface* label = TTF_RenderUTF8_Blended_Wrapped(f, name.c_str(), {255, 255, 255, 255}, static_cast<Uint32>(w))) {
+                SDL_Rect at{(w - label->w) / 2, (h - label->h) / 2, label->w, label->h};
+                SDL_SetSurfaceBlendMode(label, SDL_BLENDMODE_BLEND);
+                SDL_BlitSurface(label, nullptr, s, &at);
+                SDL_FreeSurface(label);
+            }
+        }
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, s);
+        SDL_FreeSurface(s);
+        if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        return tex;
     }
 
     // Places a rendered text inside `area` by the alignments; `crop` keeps it inside the area.
@@ -679,6 +934,7 @@ struct Renderer::Impl {
         const uint8_t opacity = n->getDisplayedOpacity();
         const Size size = n->getContentSize();
         const SDL_Color c = tint(n->getColor(), opacity);
+        setBlend(n->getBlendFunc());
 
         if (auto* s = dynamic_cast<Sprite*>(n)) return drawSprite(toPixels(world), *s, size, c);
         if (auto* s9 = dynamic_cast<Scale9Sprite*>(n))
@@ -798,16 +1054,27 @@ struct Renderer::Impl {
         fonts->sync(d);
         SDL_GetRendererOutputSize(sdl, &outW, &outH);
         const Size design = d.getDesignResolution();
-        sx = design.width > 0 ? static_cast<float>(outW) / design.width : 1;
-        sy = design.height > 0 ? static_cast<float>(outH) / design.height : 1;
+        const Rect v = Director::viewportIn(design, {static_cast<float>(outW), static_cast<float>(outH)},
+                                            d.getResolutionPolicy());
+        viewport = {static_cast<int>(v.minX()), static_cast<int>(v.minY()), static_cast<int>(v.size.width),
+                    static_cast<int>(v.size.height)};
+        letterboxed = viewport.x > 0 || viewport.y > 0 || viewport.w < outW || viewport.h < outH;
+        sx = design.width > 0 ? static_cast<float>(viewport.w) / design.width : 1;
+        sy = design.height > 0 ? static_cast<float>(viewport.h) / design.height : 1;
         designH = design.height;
         // Text is rasterised at the output's scale so it stays crisp on large windows.
         textScale = std::max(0.25f, std::min(sx, sy));
         clips.clear();
+        // Nothing of the scene spills onto the bars: every clip is taken inside this one.
+        if (letterboxed) clips.push_back(viewport);
     }
 };
 
-Renderer::Renderer(SDL_Renderer* target) : impl_(std::make_unique<Impl>()) { impl_->sdl = target; }
+Renderer::Renderer(SDL_Renderer* target) : impl_(std::make_unique<Impl>()) {
+    impl_->sdl = target;
+    SDL_RendererInfo info{};
+    impl_->softwareTarget = target && SDL_GetRendererInfo(target, &info) == 0 && std::strcmp(info.name, "software") == 0;
+}
 
 Renderer::~Renderer() = default;
 
@@ -816,15 +1083,27 @@ void Renderer::draw(Node* scene) {
     if (!m.sdl) return;
     m.beginFrame(Director::get());
     SDL_RenderSetClipRect(m.sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_NONE);
+    if (m.letterboxed) {
+        SDL_SetRenderDrawColor(m.sdl, 0, 0, 0, 255);
+        SDL_RenderClear(m.sdl);
+        SDL_SetRenderDrawColor(m.sdl, background_.r, background_.g, background_.b, background_.a);
+        SDL_RenderFillRect(m.sdl, &m.viewport);
+        SDL_RenderSetClipRect(m.sdl, &m.viewport);
+    } else {
+        SDL_SetRenderDrawColor(m.sdl, background_.r, background_.g, background_.b, background_.a);
+        SDL_RenderClear(m.sdl);
+    }
     SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(m.sdl, background_.r, background_.g, background_.b, background_.a);
-    SDL_RenderClear(m.sdl);
     if (scene) m.visit(scene, AffineTransform{});
     SDL_RenderSetClipRect(m.sdl, nullptr);
 }
 
+uint32_t Renderer::surfaceFormat() { return SDL_PIXELFORMAT_ARGB8888; }
+
 size_t Renderer::cachedPictureCount() const { return impl_->pictures.size(); }
 size_t Renderer::cachedTextCount() const { return impl_->texts.size(); }
+const Renderer::Counters& Renderer::counters() const { return impl_->counters; }
 
 void Renderer::installTextMeasurer(Director& director) {
     std::shared_ptr<FontLibrary> fonts = FontLibrary::shared();

@@ -11,7 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace eng {
 
@@ -21,6 +22,21 @@ constexpr int kInitialWidth = 960;
 constexpr int kInitialHeight = 640;
 // One shake reading: enough above rest for the game's shake detection, as a real flick gives.
 constexpr double kShakeDelta = 0.5;
+
+// The GL renderers leave their context current, so the driver can be asked who draws.
+bool rasterisesOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const std::string who(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (who.find(soft) != std::string::npos) return true;
+    return false;
+}
 
 bool isBackKey(SDL_Scancode s) {
     return s == SDL_SCANCODE_ESCAPE || s == SDL_SCANCODE_BACKSPACE || s == SDL_SCANCODE_AC_BACK;
@@ -36,39 +52,69 @@ SdlApp::~SdlApp() {
     if (shotSurface_) SDL_FreeSurface(shotSurface_);
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (frameSurface_) SDL_FreeSurface(frameSurface_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (eventsStarted_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 bool SdlApp::init(const std::string& title, bool offscreen) {
-    if (window_) return true;
-    // Only a default: a developer who names another driver gets it.
+    if (isOpen()) return true;
+    IMG_Init(IMG_INIT_PNG);
     if (offscreen) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        // Nothing is shown, so the frame stays in memory rather than going through a GL context.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    if (!videoStarted_) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            logLine("cannot start SDL video (%s): %s", offscreen ? "offscreen" : "windowed", SDL_GetError());
+        // The software renderer on a surface of our own: no video driver, no GL context on a
+        // software rasteriser, the same pixels on every machine.
+        if (!eventsStarted_) {
+            if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+                logLine("cannot start SDL events: %s", SDL_GetError());
+                return false;
+            }
+            eventsStarted_ = true;
+        }
+        frameSurface_ = SDL_CreateRGBSurfaceWithFormat(0, kInitialWidth, kInitialHeight, 32, Renderer::surfaceFormat());
+        sdlRenderer_ = frameSurface_ ? SDL_CreateSoftwareRenderer(frameSurface_) : nullptr;
+        if (!sdlRenderer_) {
+            logLine("cannot make a software renderer in memory: %s", SDL_GetError());
+            if (frameSurface_) SDL_FreeSurface(frameSurface_);
+            frameSurface_ = nullptr;
             return false;
         }
-        videoStarted_ = true;
-    }
-    IMG_Init(IMG_INIT_PNG);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kInitialWidth,
-                               kInitialHeight, SDL_WINDOW_RESIZABLE | (offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN));
-    if (!window_) {
-        logLine("cannot open the window: %s", SDL_GetError());
-        return false;
-    }
-    if (!offscreen) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdlRenderer_) {
-        logLine("cannot make a renderer for the window: %s", SDL_GetError());
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
-        return false;
+    } else {
+        if (!videoStarted_) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                logLine("cannot start SDL video: %s", SDL_GetError());
+                return false;
+            }
+            videoStarted_ = true;
+        }
+        if (!openWindow(title)) return false;
+        // Vsync paces the frames where the display allows it; the frame loop's own sleep does
+        // where it does not. Either way the processor is left alone between frames.
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (sdlRenderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && rasterisesOnTheProcessor(sdlRenderer_)) {
+            // A GL driver that rasterises on the processor (a virtual display, a machine without
+            // a graphics driver) is no acceleration: it spends several cores on what the plain
+            // software renderer draws on a fraction of one. Its window is made again without GL.
+            SDL_DestroyRenderer(sdlRenderer_);
+            sdlRenderer_ = nullptr;
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+            if (!openWindow(title)) return false;
+        }
+        if (!sdlRenderer_) {
+            // The window's own framebuffer, not one more GL texture in between (a default only).
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+        }
+        if (!sdlRenderer_) {
+            logLine("cannot make a renderer for the window: %s", SDL_GetError());
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+            return false;
+        }
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0)
+            logLine("drawing with the %s renderer%s", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
     }
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
     if (Director* d = Director::current()) {
@@ -76,6 +122,13 @@ bool SdlApp::init(const std::string& title, bool offscreen) {
         d->setFrameSize({static_cast<float>(kInitialWidth), static_cast<float>(kInitialHeight)});
     }
     return true;
+}
+
+bool SdlApp::openWindow(const std::string& title) {
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kInitialWidth,
+                               kInitialHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!window_) logLine("cannot open the window: %s", SDL_GetError());
+    return window_ != nullptr;
 }
 
 void SdlApp::ensureMeasurer(Director& director) {
@@ -120,22 +173,34 @@ bool SdlApp::pumpEvents(Director& d) {
             open = false;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised_) {
-                minimised_ = true;
-                if (onBackground_) onBackground_();
-            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimised_) {
-                minimised_ = false;
-                if (onForeground_) onForeground_();
-            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: open = false; break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN: setAway(true); break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_EXPOSED:
+                // Shown again only if the window says so: a restore can arrive for a window
+                // that is still hidden.
+                setAway(window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
                 d.setFrameSize({static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)});
+                break;
+            default: break;
+            }
             break;
-        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONDOWN: {
             // Touches already arrive as finger events; their mouse echo would press twice.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            const Vec2 at{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
+            if (!d.isInViewport(at)) break; // the bars are not part of the screen
             mouseDown_ = true;
-            d.touchBegan(0, d.frameToDesign({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+            d.touchBegan(0, d.frameToDesign(at));
             break;
+        }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_ || !(e.motion.state & SDL_BUTTON_LMASK)) break;
             d.touchMoved(0, d.frameToDesign({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
@@ -149,10 +214,11 @@ bool SdlApp::pumpEvents(Director& d) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             const Size frame = d.getFrameSize();
-            const Vec2 at = d.frameToDesign({e.tfinger.x * frame.width, e.tfinger.y * frame.height});
+            const Vec2 pixel{e.tfinger.x * frame.width, e.tfinger.y * frame.height};
+            const Vec2 at = d.frameToDesign(pixel);
             const int64_t finger = static_cast<int64_t>(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
-                d.touchBegan(fingerId(finger, true), at);
+                if (d.isInViewport(pixel)) d.touchBegan(fingerId(finger, true), at);
             } else if (e.type == SDL_FINGERMOTION) {
                 if (const int id = fingerId(finger, false); id > 0) d.touchMoved(id, at);
             } else if (const int id = fingerId(finger, false); id > 0) {
@@ -165,6 +231,12 @@ bool SdlApp::pumpEvents(Director& d) {
             if (e.key.repeat) break;
             if (isBackKey(e.key.keysym.scancode)) {
                 d.keyPressed(KeyCode::Back);
+            } else if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
+                if (window_) {
+                    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+                        logLine("cannot switch full screen %s: %s", full ? "off" : "on", SDL_GetError());
+                }
             } else if (e.key.keysym.scancode == SDL_SCANCODE_S) {
                 Acceleration shaken = resting_;
                 shaken.x += kShakeDelta;
@@ -183,8 +255,17 @@ bool SdlApp::pumpEvents(Director& d) {
     return open;
 }
 
+void SdlApp::setAway(bool away) {
+    if (away == away_) return;
+    away_ = away;
+    if (away && onBackground_) onBackground_();
+    else if (!away && onForeground_) onForeground_();
+}
+
+void SdlApp::waitForEvent(int maxMs) { SDL_WaitEventTimeout(nullptr, maxMs); }
+
 void SdlApp::render(Director& d) {
-    if (!sdlRenderer_ || !renderer_) return;
+    if (!sdlRenderer_ || !renderer_ || away_) return;
     ensureMeasurer(d);
     renderer_->draw(d.getRunningScene());
     SDL_RenderPresent(sdlRenderer_);
@@ -206,7 +287,7 @@ bool SdlApp::screenshot(Director& d, const std::string& pngPath) {
     }
     if (!shotSurface_) {
         IMG_Init(IMG_INIT_PNG);
-        shotSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        shotSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, Renderer::surfaceFormat());
         if (!shotSurface_) {
             logLine("screenshot %s failed: cannot make a %dx%d surface: %s", pngPath.c_str(), w, h, SDL_GetError());
             return false;
