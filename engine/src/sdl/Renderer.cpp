@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <sys/stat.h>
@@ -53,20 +54,32 @@ constexpr size_t kMaxPlaceholders = 256;
 constexpr float kShadeCopyArea = 256 * 256;
 constexpr size_t kMaxShades = 4;
 
-// Used when a font name cannot be found in the assets: the game's two faces come from the system
-// packages, and failing that anything readable.
-constexpr const char* kSystemFontDir = "/usr/share/fonts/truetype/nanum/";
-constexpr const char* kKnownFaces[] = {"NanumGothic.ttf", "NanumGothicExtraBold.ttf"};
+// A font the assets do not ship is looked for under the same file name among the system's
+// packaged fonts (the face the game asked for, so nothing to report); failing that anything
+// readable stands in, and that substitution is logged once.
+constexpr const char* kSystemFontRoot = "/usr/share/fonts/truetype";
 constexpr const char* kFallbackFonts[] = {
-    "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
-    "/usr/share/fonts/truetype/nanum/NanumGothicExtraBold.ttf",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
 };
 
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+// The packaged font of this file name, searched one folder deep as the font packages lay them out.
+std::string systemFont(const std::string& base) {
+    if (base.empty()) return {};
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(kSystemFontRoot, ec)) {
+        if (!entry.is_directory(ec)) continue;
+        const std::string candidate = (entry.path() / base).string();
+        if (isRegularFile(candidate)) return candidate;
+    }
+    return {};
+}
+
 
 struct Hasher {
     uint64_t h = 1469598103934665603ull;
@@ -195,19 +208,18 @@ public:
         if (path.empty()) {
             const size_t slash = name.rfind('/');
             const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-            for (const char* face : kKnownFaces)
-                if (base == face && isRegularFile(std::string(kSystemFontDir) + face)) path = std::string(kSystemFontDir) + face;
-            if (path.empty())
-                for (const char* f : kFallbackFonts)
-                    if (isRegularFile(f)) {
-                        path = f;
-                        break;
-                    }
+            path = systemFont(base);
+            if (!path.empty()) return paths_.emplace(name, std::move(path)).first->second;
+            for (const char* f : kFallbackFonts)
+                if (isRegularFile(f)) {
+                    path = f;
+                    break;
+                }
             if (warned_.insert(name).second) {
                 if (path.empty())
                     logLine("font \"%s\" not found and no system font is installed; its text is not drawn", name.c_str());
                 else if (!name.empty())
-                    logLine("font \"%s\" not found in the assets; drawing it with %s", name.c_str(), path.c_str());
+                    logLine("font \"%s\" not found in the assets or the system fonts; drawing it with %s", name.c_str(), path.c_str());
             }
         }
         return paths_.emplace(name, std::move(path)).first->second;
