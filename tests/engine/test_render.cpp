@@ -918,6 +918,63 @@ TEST_F(RenderTest, LabelsAreRasterisedOnlyWhenTheirLookChanges) {
     SDL_FreeSurface(surface);
 }
 
+// Stretched pictures are stretched once and then copied frame after frame: each frame must still
+// show the picture's current tint, opacity and pixels, as if it were stretched anew.
+TEST_F(RenderTest, StretchedPicturesFollowTheirLookFromFrameToFrame) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, Renderer::surfaceFormat());
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(target, nullptr) << SDL_GetError();
+    png("grey.png", 40, 20, [](int x, int) { return x < 20 ? kWhite : Rgba{128, 128, 128}; });
+    png("glass.png", 40, 20, [](int, int) { return Rgba{255, 255, 255, 128}; });
+    auto backdrop = Layout::create();
+    backdrop->setAnchorPoint({0, 0});
+    backdrop->setSize({kW, kH});
+    backdrop->setBackGroundColorType(Layout::Background::Solid);
+    backdrop->setBackGroundColor({0, 0, 255});
+    add(backdrop);
+    Sprite* sprite = add(Sprite::create("grey.png"));
+    sprite->setPosition(300, 300);
+    sprite->setScale(3); // 120 × 60 around (300, 300)
+    Shot shot;
+    {
+        Renderer renderer(target);
+        struct Step {
+            const char* name;
+            std::function<void()> change;
+            Rgba left, right; // at (260, 300) and (340, 300)
+        };
+        const Step steps[] = {
+            {"as drawn", [] {}, kWhite, {128, 128, 128}},
+            {"tinted", [&] { sprite->setColor({255, 0, 0}); }, kRed, {128, 0, 0}},
+            {"an opaque picture half faded still shows what is below",
+             [&] { sprite->setColor(colors::white); sprite->setOpacity(128); }, {128, 128, 255}, {64, 64, 191}},
+            {"stretched further", [&] { sprite->setOpacity(255); sprite->setScale(4); }, kWhite, {128, 128, 128}},
+            {"a translucent picture", [&] { sprite->setTexture("glass.png"); }, {128, 128, 255}, {128, 128, 255}},
+            {"the file changed and the caches dropped",
+             [&] {
+                 png("glass.png", 40, 20, [](int, int) { return kGreen; });
+                 director_->purgeCachedData();
+             },
+             kGreen, kGreen},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.change();
+            for (int frame = 0; frame < 3; ++frame) {
+                renderer.draw(scene_);
+                SDL_RenderPresent(target);
+                ASSERT_TRUE(shot.fromSurface(surface));
+                EXPECT_TRUE(near(shot.at(260, 300), step.left, 3)) << "frame " << frame << " left " << shot.at(260, 300);
+                EXPECT_TRUE(near(shot.at(340, 300), step.right, 3)) << "frame " << frame << " right " << shot.at(340, 300);
+                EXPECT_TRUE(near(shot.at(300, 100), kBlue, 0)) << "outside " << shot.at(300, 100);
+            }
+        }
+    }
+    SDL_DestroyRenderer(target);
+    SDL_FreeSurface(surface);
+}
+
 TEST_F(RenderTest, ButtonsShowTheirStateAndCentreTheirTitle) {
     png("plate.png", 100, 40, [](int, int) { return kBlue; });
     png("plate_down.png", 100, 40, [](int, int) { return kGreen; });

@@ -53,6 +53,11 @@ constexpr size_t kMaxPlaceholders = 256;
 // colour is kept for the large ones, and pop-ups use one or two colours.
 constexpr float kShadeCopyArea = 256 * 256;
 constexpr size_t kMaxShades = 4;
+// Stretched copies of pictures: a couple of screens' worth, bounded in number and in memory
+// (16 MB of pixels), no larger than twice the output on a side.
+constexpr size_t kMaxScaledCopies = 256;
+constexpr size_t kMaxScaledPixels = 4u << 20;
+constexpr int kMaxScaledSide = 2048;
 
 // A font the assets do not ship is looked for under the same file name among the system's
 // packaged fonts (the face the game asked for, so nothing to report); failing that anything
@@ -300,8 +305,28 @@ struct Renderer::Impl {
         SDL_Texture* tex = nullptr; // null: the file could not be decoded
         int w = 0, h = 0;
         uint64_t used = 0;
+        // Every pixel fully opaque: drawn at full opacity with normal blending it simply replaces
+        // what is below, which the software renderer copies (and stretches) without blending.
+        bool opaque = false;
+        // Names this decoding for the stretched copies made of it; 0 for pictures never stretched ahead.
+        uint64_t id = 0;
     };
     std::unordered_map<std::string, Texture> pictures;
+    uint64_t nextPictureId = 1;
+
+    // The software renderer blends a stretched copy far slower than a copy of the same size
+    // (nearest sampling and blending per pixel, against a row blender), and most pictures are
+    // drawn at the same size frame after frame (the design space is stretched to the output,
+    // art is drawn at its own resolution): the stretched picture is made once and then copied.
+    struct ScaledCopy {
+        uint64_t picture = 0;
+        SDL_Rect src{};
+        int w = 0, h = 0;
+        SDL_Texture* tex = nullptr;
+        uint64_t used = 0;
+    };
+    std::unordered_map<uint64_t, ScaledCopy> scaledCopies;
+    size_t scaledPixels = 0;
 
     struct TextTexture {
         std::string font;
@@ -358,6 +383,10 @@ struct Renderer::Impl {
         for (Shade& s : shades)
             if (s.tex) SDL_DestroyTexture(s.tex);
         shades.clear();
+        for (auto& [key, c] : scaledCopies)
+            if (c.tex) SDL_DestroyTexture(c.tex);
+        scaledCopies.clear();
+        scaledPixels = 0;
     }
 
     // --- coordinates ---------------------------------------------------------------------
@@ -375,7 +404,17 @@ struct Renderer::Impl {
             if (pictures.size() >= kMaxPictures) evictOldest(pictures);
             Texture t;
             ++counters.picturesDecoded;
-            t.tex = IMG_LoadTexture(sdl, path.c_str());
+            if (SDL_Surface* decoded = IMG_Load(path.c_str())) {
+                // In the output's own format, so that copies need no conversion.
+                SDL_Surface* pixels = SDL_ConvertSurfaceFormat(decoded, Renderer::surfaceFormat(), 0);
+                SDL_FreeSurface(decoded);
+                if (pixels) {
+                    t.opaque = isOpaque(pixels);
+                    t.id = nextPictureId++;
+                    t.tex = SDL_CreateTextureFromSurface(sdl, pixels);
+                    SDL_FreeSurface(pixels);
+                }
+            }
             if (t.tex) {
                 SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
                 SDL_QueryTexture(t.tex, nullptr, nullptr, &t.w, &t.h);
@@ -386,6 +425,21 @@ struct Renderer::Impl {
         }
         it->second.used = frame;
         return it->second.tex ? &it->second : nullptr;
+    }
+
+    static bool isOpaque(SDL_Surface* s) {
+        if (SDL_LockSurface(s) != 0) return false;
+        bool opaque = true;
+        for (int y = 0; y < s->h && opaque; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if ((row[x] & s->format->Amask) != s->format->Amask) {
+                    opaque = false;
+                    break;
+                }
+        }
+        SDL_UnlockSurface(s);
+        return opaque;
     }
 
     template <class Map> static void evictOldest(Map& m) {
@@ -570,9 +624,97 @@ struct Renderer::Impl {
         if (src.x < 0 || src.y < 0 || src.x + src.w > t.w || src.y + src.h > t.h) return false;
         SDL_SetTextureColorMod(t.tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(t.tex, c.a);
-        applyBlend(t.tex);
+        const bool replaces = t.opaque && c.a == 255 && blendMode == SDL_BLENDMODE_BLEND;
+        if (src.w != static_cast<int>(dst.w) || src.h != static_cast<int>(dst.h)) {
+            if (const ScaledCopy* copy = scaledCopy(t, src, static_cast<int>(dst.w), static_cast<int>(dst.h))) {
+                const SDL_Rect whole{0, 0, copy->w, copy->h};
+                SDL_SetTextureColorMod(copy->tex, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(copy->tex, c.a);
+                if (replaces) SDL_SetTextureBlendMode(copy->tex, SDL_BLENDMODE_NONE);
+                else applyBlend(copy->tex);
+                SDL_RenderCopyF(sdl, copy->tex, &whole, &dst);
+                return true;
+            }
+        }
+        SDL_SetTextureColorMod(t.tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(t.tex, c.a);
+        if (replaces) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
+        else applyBlend(t.tex);
         SDL_RenderCopyF(sdl, t.tex, &src, &dst);
         return true;
+    }
+
+    // The picture's `src` stretched to w × h, made on first use; null where stretching ahead does
+    // not pay (a renderer that stretches for free, a picture larger than the bound) or fails.
+    const ScaledCopy* scaledCopy(const Texture& t, const SDL_Rect& src, int w, int h) {
+        if (!softwareTarget || t.id == 0 || w <= 0 || h <= 0 || w > kMaxScaledSide || h > kMaxScaledSide) return nullptr;
+        Hasher key;
+        key.value(t.id);
+        key.value(src.x);
+        key.value(src.y);
+        key.value(src.w);
+        key.value(src.h);
+        key.value(w);
+        key.value(h);
+        auto it = scaledCopies.find(key.h);
+        if (it != scaledCopies.end()) {
+            ScaledCopy& c = it->second;
+            if (c.picture == t.id && c.w == w && c.h == h && SDL_RectEquals(&c.src, &src)) {
+                c.used = frame;
+                return c.tex ? &c : nullptr;
+            }
+            dropScaledCopy(it);
+        }
+        const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+        while (!scaledCopies.empty() && (scaledCopies.size() >= kMaxScaledCopies || scaledPixels + pixels > kMaxScaledPixels)) {
+            auto oldest = scaledCopies.begin();
+            for (auto i = scaledCopies.begin(); i != scaledCopies.end(); ++i)
+                if (i->second.used < oldest->second.used) oldest = i;
+            dropScaledCopy(oldest);
+        }
+        ScaledCopy c{t.id, src, w, h, stretch(t.tex, src, w, h), frame};
+        if (c.tex) scaledPixels += pixels;
+        // A failure is remembered too, so it is not retried every frame.
+        const ScaledCopy& made = scaledCopies.emplace(key.h, c).first->second;
+        return made.tex ? &made : nullptr;
+    }
+
+    void dropScaledCopy(std::unordered_map<uint64_t, ScaledCopy>::iterator it) {
+        if (it->second.tex) {
+            SDL_DestroyTexture(it->second.tex);
+            scaledPixels -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h);
+        }
+        scaledCopies.erase(it);
+    }
+
+    // Drawn by the renderer itself into a picture of its own, so the result is the pixels the
+    // stretched copy would have put on the output.
+    SDL_Texture* stretch(SDL_Texture* from, const SDL_Rect& src, int w, int h) {
+        SDL_Texture* to = SDL_CreateTexture(sdl, Renderer::surfaceFormat(), SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!to) return nullptr;
+        SDL_Texture* previous = SDL_GetRenderTarget(sdl);
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureColorMod(from, &r, &g, &b);
+        SDL_GetTextureAlphaMod(from, &a);
+        SDL_GetTextureBlendMode(from, &mode);
+        bool ok = SDL_SetRenderTarget(sdl, to) == 0;
+        if (ok) {
+            SDL_SetTextureColorMod(from, 255, 255, 255);
+            SDL_SetTextureAlphaMod(from, 255);
+            SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+            ok = SDL_RenderCopy(sdl, from, &src, nullptr) == 0;
+            SDL_SetTextureColorMod(from, r, g, b);
+            SDL_SetTextureAlphaMod(from, a);
+            SDL_SetTextureBlendMode(from, mode);
+        }
+        SDL_SetRenderTarget(sdl, previous);
+        if (!ok) {
+            SDL_DestroyTexture(to);
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(to, SDL_BLENDMODE_BLEND);
+        return to;
     }
 
     void setRect(const Rect& r) {
