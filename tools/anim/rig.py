@@ -257,6 +257,36 @@ def key_json(k, body=False):
     return "{" + ", ".join(fields) + "}"
 
 
+# How far a dropped key may sit from the line its neighbours draw: well under what a player
+# could see (a hundredth of a design unit or degree, half a step of opacity).
+_LEAN_TOLERANCE = {"x": 0.01, "y": 0.01, "rotation": 0.01, "sx": 0.0005, "sy": 0.0005, "opacity": 0.5}
+
+
+def _on_line(a, k, b):
+    if k["picture"] is not None or b["time"] == a["time"]:
+        return False
+    f = (k["time"] - a["time"]) / (b["time"] - a["time"])
+    return all(abs(a[n] + (b[n] - a[n]) * f - k[n]) <= tol for n, tol in _LEAN_TOLERANCE.items())
+
+
+def lean(keys):
+    """The keys without those that linear interpolation between the kept ones gives back: the
+    engine interpolates linearly, so what it shows is unchanged and the file is read faster."""
+    if len(keys) < 3:
+        return list(keys)
+    kept = [keys[0]]
+    skipped = []
+    for i in range(1, len(keys) - 1):
+        nxt = keys[i + 1]
+        if all(_on_line(kept[-1], k, nxt) for k in skipped + [keys[i]]):
+            skipped.append(keys[i])
+        else:
+            kept.append(keys[i])
+            skipped = []
+    kept.append(keys[-1])
+    return kept
+
+
 def armature_json(arm):
     lines = ['{', '  "name": "%s",' % arm.name, '  "size": %s,' % pair(*arm.size), '  "parts": [']
     lines.append(",\n".join("    " + part_json(p) for p in arm.parts))
@@ -270,12 +300,12 @@ def armature_json(arm):
         head = '    {"name": "%s", "duration": %s, "loop": %s' % (m.name, num(m.duration), "true" if m.loop else "false")
         body = ""
         if m.body:
-            body = ', "keys": [\n      %s]' % ",\n      ".join(key_json(k, True) for k in m.body)
+            body = ', "keys": [\n      %s]' % ",\n      ".join(key_json(k, True) for k in lean(m.body))
         tracks = ""
         if m.parts:
             items = sorted(m.parts.items(), key=lambda kv: order[kv[0]])
             tracks = ', "parts": {\n' + ",\n".join(
-                '      "%s": [%s]' % (name, ", ".join(key_json(k) for k in keys)) for name, keys in items) + "}"
+                '      "%s": [%s]' % (name, ", ".join(key_json(k) for k in lean(keys))) for name, keys in items) + "}"
         moves.append(head + body + tracks + "}")
     lines.append(",\n".join(moves))
     lines += ['  ]', '}', '']

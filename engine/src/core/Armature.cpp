@@ -14,6 +14,7 @@
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace eng {
@@ -26,6 +27,34 @@ constexpr double kFramesPerSecond = 60.0;
 
 using Json = rapidjson::Value;
 
+// Where a value sits in the file, as a message names it (`movements[1].keys[0]`). Built on the
+// stack as the reader descends and spelled out only when something is wrong: the files hold
+// thousands of keys, and spelling every place out costs more than reading it.
+struct Where {
+    const Where* up = nullptr;
+    const char* field = nullptr; // ".field", or "field" at the top
+    std::string_view name;       // ".name", a name the file chose
+    int64_t index = -1;          // "[index]"
+
+    Where at(const char* f) const { return {this, f, {}, -1}; }
+    Where named(std::string_view n) const { return {this, nullptr, n, -1}; }
+    Where item(int64_t i) const { return {this, nullptr, {}, i}; }
+
+    std::string str() const {
+        std::string s = up ? up->str() : std::string();
+        if (field) {
+            if (!s.empty()) s += '.';
+            s += field;
+        }
+        if (!name.empty()) {
+            s += '.';
+            s.append(name);
+        }
+        if (index >= 0) s += "[" + std::to_string(index) + "]";
+        return s;
+    }
+};
+
 // Reads one animation file into ArmatureData, keeping the first problem as a readable message
 // such as `movements[1].keys[0].opacity must be a whole number from 0 to 255`.
 class FileReader {
@@ -33,141 +62,170 @@ public:
     std::string error;
 
     bool read(const std::string& text, ArmatureData& out) {
-        // A leading byte order mark, which some desktop exporters write, is skipped by the parser.
+        // Parsed in place in a copy of the text: the names and pictures are then not copied
+        // again, and the text itself stays whole for the line of an error. A leading byte order
+        // mark, which some desktop exporters write, is skipped.
+        const size_t bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        scratch_.assign(text, bom);
         rapidjson::Document doc;
-        doc.Parse(text.data(), text.size());
+        doc.ParseInsitu(scratch_.data());
         if (doc.HasParseError()) {
-            const size_t offset = std::min(doc.GetErrorOffset(), text.size());
+            const size_t offset = std::min(doc.GetErrorOffset() + bom, text.size());
             const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
             return fail(std::string("not valid JSON at line ") + std::to_string(line) + ": " + rapidjson::GetParseError_En(doc.GetParseError()));
         }
         if (!doc.IsObject()) return fail("the top level must be an object");
 
-        if (!readString(doc, "name", "name", out.name, true)) return false;
+        const Where top;
+        if (!readString(doc, "name", top, out.name, true)) return false;
         if (out.name.empty()) return fail("name must not be empty");
-        if (!pair(doc, "size", "size", out.size.width, out.size.height, true)) return false;
-        if (!readString(doc, "sheet", "sheet", out.sheet, false)) return false;
+        if (!pair(doc, "size", top, out.size.width, out.size.height, true)) return false;
+        if (!readString(doc, "sheet", top, out.sheet, false)) return false;
 
-        if (doc.HasMember("parts")) {
-            const Json& parts = doc["parts"];
-            if (!parts.IsArray()) return fail("parts must be an array");
-            for (rapidjson::SizeType i = 0; i < parts.Size(); ++i)
-                if (!part(parts[i], "parts[" + std::to_string(i) + "]", out.parts.emplace_back())) return false;
+        if (const Json* parts = member(doc, "parts")) {
+            if (!parts->IsArray()) return fail("parts must be an array");
+            const Where list = top.at("parts");
+            out.parts.reserve(parts->Size());
+            for (rapidjson::SizeType i = 0; i < parts->Size(); ++i)
+                if (!part((*parts)[i], list.item(i), out.parts.emplace_back())) return false;
         }
         if (!linkParts(out)) return false;
 
-        if (!doc.HasMember("movements")) return fail("movements is missing");
-        const Json& movements = doc["movements"];
-        if (!movements.IsArray()) return fail("movements must be an array");
+        const Json* movements = member(doc, "movements");
+        if (!movements) return fail("movements is missing");
+        if (!movements->IsArray()) return fail("movements must be an array");
+        const Where list = top.at("movements");
+        out.movements.reserve(movements->Size());
         std::set<std::string> seen;
-        for (rapidjson::SizeType i = 0; i < movements.Size(); ++i) {
-            const std::string where = "movements[" + std::to_string(i) + "]";
+        for (rapidjson::SizeType i = 0; i < movements->Size(); ++i) {
+            const Where where = list.item(i);
             ArmatureMovement& m = out.movements.emplace_back();
-            if (!movement(movements[i], where, out.parts, m)) return false;
-            if (!seen.insert(m.name).second) return fail(where + ": the movement \"" + m.name + "\" appears twice");
+            if (!movement((*movements)[i], where, out.parts, m)) return false;
+            if (!seen.insert(m.name).second) return fail(where, ": the movement \"" + m.name + "\" appears twice");
         }
         return true;
     }
 
 private:
+    std::string scratch_;
+
     bool fail(std::string msg) {
         if (error.empty()) error = std::move(msg);
         return false;
     }
+    bool fail(const Where& where, const std::string& msg) { return fail(where.str() + msg); }
 
-    bool readString(const Json& obj, const char* key, const std::string& where, std::string& out, bool required) {
-        if (!obj.HasMember(key)) return required ? fail(where + " is missing") : true;
-        const Json& v = obj[key];
-        if (!v.IsString()) return fail(where + " must be a string");
-        out.assign(v.GetString(), v.GetStringLength());
+    static const Json* member(const Json& obj, const char* key) {
+        const auto it = obj.FindMember(key);
+        return it == obj.MemberEnd() ? nullptr : &it->value;
+    }
+
+    bool readString(const Json& obj, const char* key, const Where& in, std::string& out, bool required) {
+        const Json* v = member(obj, key);
+        if (!v) return required ? fail(in.at(key), " is missing") : true;
+        if (!v->IsString()) return fail(in.at(key), " must be a string");
+        out.assign(v->GetString(), v->GetStringLength());
         return true;
     }
 
-    bool number(const Json& obj, const char* key, const std::string& where, double& out, double min, double max,
-                const char* range) {
-        if (!obj.HasMember(key)) return true;
-        const Json& v = obj[key];
-        if (!v.IsNumber() || v.GetDouble() < min || v.GetDouble() > max) return fail(where + " must be " + range);
+    // Each check comes twice: on a value already found (keys are read member by member, since a
+    // file holds thousands of them) and on a member looked up by name (everything else).
+    bool numberValue(const Json& v, const Where& at, double& out, double min, double max, const char* range) {
+        if (!v.IsNumber() || v.GetDouble() < min || v.GetDouble() > max) return fail(at, std::string(" must be ") + range);
         out = v.GetDouble();
         return true;
     }
+    bool number(const Json& obj, const char* key, const Where& in, double& out, double min, double max, const char* range) {
+        const Json* v = member(obj, key);
+        return !v || numberValue(*v, in.at(key), out, min, max, range);
+    }
 
-    bool pair(const Json& obj, const char* key, const std::string& where, float& a, float& b, bool nonNegative) {
-        if (!obj.HasMember(key)) return true;
-        const Json& v = obj[key];
+    bool pairValue(const Json& v, const Where& at, float& a, float& b, bool nonNegative) {
         const char* what = nonNegative ? " must be [width, height] with numbers of 0 or more" : " must be [x, y]";
-        if (!v.IsArray() || v.Size() != 2 || !v[0].IsNumber() || !v[1].IsNumber()) return fail(where + what);
-        if (nonNegative && (v[0].GetDouble() < 0 || v[1].GetDouble() < 0)) return fail(where + what);
+        if (!v.IsArray() || v.Size() != 2 || !v[0].IsNumber() || !v[1].IsNumber()) return fail(at, what);
+        if (nonNegative && (v[0].GetDouble() < 0 || v[1].GetDouble() < 0)) return fail(at, what);
         a = static_cast<float>(v[0].GetDouble());
         b = static_cast<float>(v[1].GetDouble());
         return true;
     }
+    bool pair(const Json& obj, const char* key, const Where& in, float& a, float& b, bool nonNegative) {
+        const Json* v = member(obj, key);
+        return !v || pairValue(*v, in.at(key), a, b, nonNegative);
+    }
 
     // A number, the same scale both ways, or [x, y].
-    bool scales(const Json& obj, const std::string& where, float& x, float& y) {
-        if (!obj.HasMember("scale")) return true;
-        const Json& v = obj["scale"];
+    bool scalesValue(const Json& v, const Where& at, float& x, float& y) {
         if (v.IsNumber()) {
-            if (!(std::fabs(v.GetDouble()) <= 1e9)) return fail(where + ".scale must be a number or [x, y]");
+            if (!(std::fabs(v.GetDouble()) <= 1e9)) return fail(at, " must be a number or [x, y]");
             x = y = static_cast<float>(v.GetDouble());
             return true;
         }
         if (!v.IsArray() || v.Size() != 2 || !v[0].IsNumber() || !v[1].IsNumber() || !(std::fabs(v[0].GetDouble()) <= 1e9) ||
             !(std::fabs(v[1].GetDouble()) <= 1e9))
-            return fail(where + ".scale must be a number or [x, y]");
+            return fail(at, " must be a number or [x, y]");
         x = static_cast<float>(v[0].GetDouble());
         y = static_cast<float>(v[1].GetDouble());
         return true;
     }
+    bool scales(const Json& obj, const Where& in, float& x, float& y) {
+        const Json* v = member(obj, "scale");
+        return !v || scalesValue(*v, in.at("scale"), x, y);
+    }
 
-    bool opacity(const Json& obj, const std::string& where, uint8_t& out) {
-        if (!obj.HasMember("opacity")) return true;
-        const Json& o = obj["opacity"];
-        if (!o.IsInt() || o.GetInt() < 0 || o.GetInt() > 255) return fail(where + ".opacity must be a whole number from 0 to 255");
+    bool opacityValue(const Json& o, const Where& at, uint8_t& out) {
+        if (!o.IsInt() || o.GetInt() < 0 || o.GetInt() > 255) return fail(at, " must be a whole number from 0 to 255");
         out = static_cast<uint8_t>(o.GetInt());
         return true;
     }
+    bool opacity(const Json& obj, const Where& in, uint8_t& out) {
+        const Json* o = member(obj, "opacity");
+        return !o || opacityValue(*o, in.at("opacity"), out);
+    }
 
-    bool degrees(const Json& obj, const std::string& where, float& out) {
+    bool degreesValue(const Json& v, const Where& at, float& out) {
         double d = out;
-        if (!number(obj, "rotation", where + ".rotation", d, -1e9, 1e9, "a number of degrees")) return false;
+        if (!numberValue(v, at, d, -1e9, 1e9, "a number of degrees")) return false;
         out = static_cast<float>(d);
         return true;
     }
 
-    bool part(const Json& v, const std::string& where, ArmaturePart& p) {
-        if (!v.IsObject()) return fail(where + " must be an object");
-        if (!readString(v, "name", where + ".name", p.name, false)) return false;
-        if (!readString(v, "picture", where + ".picture", p.picture, false)) return false;
-        if (!readString(v, "parent", where + ".parent", p.parentName, false)) return false;
-        if (!pair(v, "offset", where + ".offset", p.offset.x, p.offset.y, false)) return false;
-        if (!pair(v, "anchor", where + ".anchor", p.anchor.x, p.anchor.y, false)) return false;
-        if (!pair(v, "size", where + ".size", p.size.width, p.size.height, true)) return false;
+    bool degrees(const Json& obj, const Where& in, float& out) {
+        const Json* v = member(obj, "rotation");
+        return !v || degreesValue(*v, in.at("rotation"), out);
+    }
+
+    bool part(const Json& v, const Where& where, ArmaturePart& p) {
+        if (!v.IsObject()) return fail(where, " must be an object");
+        if (!readString(v, "name", where, p.name, false)) return false;
+        if (!readString(v, "picture", where, p.picture, false)) return false;
+        if (!readString(v, "parent", where, p.parentName, false)) return false;
+        if (!pair(v, "offset", where, p.offset.x, p.offset.y, false)) return false;
+        if (!pair(v, "anchor", where, p.anchor.x, p.anchor.y, false)) return false;
+        if (!pair(v, "size", where, p.size.width, p.size.height, true)) return false;
         if (!degrees(v, where, p.rotation) || !scales(v, where, p.scaleX, p.scaleY) || !opacity(v, where, p.opacity))
             return false;
         double z = 0;
-        if (!number(v, "z", where + ".z", z, -1e9, 1e9, "a number")) return false;
+        if (!number(v, "z", where, z, -1e9, 1e9, "a number")) return false;
         p.z = static_cast<float>(z);
-        if (v.HasMember("color")) {
-            const Json& c = v["color"];
-            bool ok = c.IsArray() && c.Size() == 3;
-            for (rapidjson::SizeType i = 0; ok && i < 3; ++i) ok = c[i].IsInt() && c[i].GetInt() >= 0 && c[i].GetInt() <= 255;
-            if (!ok) return fail(where + ".color must be [r, g, b] with whole numbers from 0 to 255");
-            p.color = {static_cast<uint8_t>(c[0].GetInt()), static_cast<uint8_t>(c[1].GetInt()), static_cast<uint8_t>(c[2].GetInt())};
+        if (const Json* c = member(v, "color")) {
+            bool ok = c->IsArray() && c->Size() == 3;
+            for (rapidjson::SizeType i = 0; ok && i < 3; ++i) ok = (*c)[i].IsInt() && (*c)[i].GetInt() >= 0 && (*c)[i].GetInt() <= 255;
+            if (!ok) return fail(where.at("color"), " must be [r, g, b] with whole numbers from 0 to 255");
+            p.color = {static_cast<uint8_t>((*c)[0].GetInt()), static_cast<uint8_t>((*c)[1].GetInt()), static_cast<uint8_t>((*c)[2].GetInt())};
         }
         return true;
     }
 
     // The part a name means; older files may repeat names nobody refers to, so only a name
     // that something refers to has to be unique.
-    bool findPart(const std::vector<ArmaturePart>& parts, const std::string& name, const std::string& where, size_t& out) {
+    bool findPart(const std::vector<ArmaturePart>& parts, std::string_view name, const Where& where, size_t& out) {
         size_t found = parts.size();
         for (size_t i = 0; i < parts.size(); ++i) {
             if (parts[i].name != name) continue;
-            if (found != parts.size()) return fail(where + " names \"" + name + "\", which more than one part is called");
+            if (found != parts.size()) return fail(where, " names \"" + std::string(name) + "\", which more than one part is called");
             found = i;
         }
-        if (found == parts.size()) return fail(where + " names \"" + name + "\", which is no part");
+        if (found == parts.size()) return fail(where, " names \"" + std::string(name) + "\", which is no part");
         out = found;
         return true;
     }
@@ -175,18 +233,22 @@ private:
     // Resolves parents, refuses loops, and orders the parts for posing and for drawing.
     bool linkParts(ArmatureData& data) {
         std::vector<ArmaturePart>& parts = data.parts;
+        const Where top;
+        const Where list = top.at("parts");
         for (size_t i = 0; i < parts.size(); ++i) {
             if (parts[i].parentName.empty()) continue;
-            const std::string where = "parts[" + std::to_string(i) + "].parent";
+            const Where item = list.item(static_cast<int64_t>(i));
+            const Where where = item.at("parent");
             size_t parent = 0;
             if (!findPart(parts, parts[i].parentName, where, parent)) return false;
-            if (parent == i) return fail(where + " names the part itself");
+            if (parent == i) return fail(where, " names the part itself");
             parts[i].parent = static_cast<int>(parent);
         }
         // 0 not placed yet, 1 being placed (a loop when met again), 2 placed.
         std::vector<int> state(parts.size(), 0);
+        std::vector<size_t> chain;
         for (size_t i = 0; i < parts.size(); ++i) {
-            std::vector<size_t> chain;
+            chain.clear();
             for (size_t at = i; state[at] == 0;) {
                 state[at] = 1;
                 chain.push_back(at);
@@ -206,74 +268,90 @@ private:
         return true;
     }
 
-    bool movement(const Json& v, const std::string& where, const std::vector<ArmaturePart>& parts, ArmatureMovement& m) {
-        if (!v.IsObject()) return fail(where + " must be an object");
-        if (!readString(v, "name", where + ".name", m.name, true)) return false;
-        if (m.name.empty()) return fail(where + ".name must not be empty");
-        if (v.HasMember("loop")) {
-            if (!v["loop"].IsBool()) return fail(where + ".loop must be true or false");
-            m.loop = v["loop"].GetBool();
+    bool movement(const Json& v, const Where& where, const std::vector<ArmaturePart>& parts, ArmatureMovement& m) {
+        if (!v.IsObject()) return fail(where, " must be an object");
+        if (!readString(v, "name", where, m.name, true)) return false;
+        if (m.name.empty()) return fail(where.at("name"), " must not be empty");
+        if (const Json* loop = member(v, "loop")) {
+            if (!loop->IsBool()) return fail(where.at("loop"), " must be true or false");
+            m.loop = loop->GetBool();
         }
         // Exporters do not promise any order; interpolation needs one.
         auto byTime = [](const auto& a, const auto& b) { return a.time < b.time; };
         double last = 0;
-        if (v.HasMember("keys")) {
-            const Json& keys = v["keys"];
-            if (!keys.IsArray()) return fail(where + ".keys must be an array");
-            for (rapidjson::SizeType i = 0; i < keys.Size(); ++i)
-                if (!key(keys[i], where + ".keys[" + std::to_string(i) + "]", m.keys.emplace_back())) return false;
+        if (const Json* keys = member(v, "keys")) {
+            const Where list = where.at("keys");
+            if (!keys->IsArray()) return fail(list, " must be an array");
+            m.keys.reserve(keys->Size());
+            for (rapidjson::SizeType i = 0; i < keys->Size(); ++i)
+                if (!key((*keys)[i], list.item(i), m.keys.emplace_back())) return false;
             std::stable_sort(m.keys.begin(), m.keys.end(), byTime);
             if (!m.keys.empty()) last = m.keys.back().time;
         }
         m.trackOfPart.assign(parts.size(), -1);
-        if (v.HasMember("parts")) {
-            const Json& tracks = v["parts"];
-            if (!tracks.IsObject()) return fail(where + ".parts must be an object of part names and their keys");
-            for (auto it = tracks.MemberBegin(); it != tracks.MemberEnd(); ++it) {
-                const std::string name(it->name.GetString(), it->name.GetStringLength());
-                const std::string at = where + ".parts." + name;
+        if (const Json* tracks = member(v, "parts")) {
+            const Where list = where.at("parts");
+            if (!tracks->IsObject()) return fail(list, " must be an object of part names and their keys");
+            m.tracks.reserve(tracks->MemberCount());
+            for (auto it = tracks->MemberBegin(); it != tracks->MemberEnd(); ++it) {
+                const std::string_view name(it->name.GetString(), it->name.GetStringLength());
+                const Where at = list.named(name);
                 size_t index = 0;
-                if (!findPart(parts, name, where + ".parts", index)) return false;
-                if (m.trackOfPart[index] >= 0) return fail(at + " appears twice");
-                if (!it->value.IsArray()) return fail(at + " must be an array of keys");
+                if (!findPart(parts, name, list, index)) return false;
+                if (m.trackOfPart[index] >= 0) return fail(at, " appears twice");
+                if (!it->value.IsArray()) return fail(at, " must be an array of keys");
                 ArmatureTrack& track = m.tracks.emplace_back();
                 track.part = index;
                 m.trackOfPart[index] = static_cast<int>(m.tracks.size() - 1);
+                track.keys.reserve(it->value.Size());
                 for (rapidjson::SizeType i = 0; i < it->value.Size(); ++i)
-                    if (!partKey(it->value[i], at + "[" + std::to_string(i) + "]", track.keys.emplace_back())) return false;
+                    if (!partKey(it->value[i], at.item(i), track.keys.emplace_back())) return false;
                 std::stable_sort(track.keys.begin(), track.keys.end(), byTime);
                 if (!track.keys.empty()) last = std::max(last, track.keys.back().time);
             }
         }
         // Without a duration the movement lasts until its last key (or a second when it has none).
         m.duration = last > 0 ? last : 1.0;
-        return number(v, "duration", where + ".duration", m.duration, 0, 1e9, "a number of seconds, 0 or more");
+        return number(v, "duration", where, m.duration, 0, 1e9, "a number of seconds, 0 or more");
     }
 
-    bool partKey(const Json& v, const std::string& where, ArmaturePartKey& k) {
-        if (!v.IsObject()) return fail(where + " must be an object");
-        if (!number(v, "time", where + ".time", k.time, 0, 1e9, "a number of seconds, 0 or more")) return false;
-        if (!pair(v, "offset", where + ".offset", k.offset.x, k.offset.y, false)) return false;
-        if (!degrees(v, where, k.rotation) || !scales(v, where, k.scaleX, k.scaleY) || !opacity(v, where, k.opacity))
-            return false;
-        k.changesPicture = v.HasMember("picture");
-        return readString(v, "picture", where + ".picture", k.picture, false);
-    }
-
-    bool key(const Json& v, const std::string& where, ArmatureKey& k) {
-        if (!v.IsObject()) return fail(where + " must be an object");
-        double rotation = k.rotation, scale = k.scale;
-        if (!number(v, "time", where + ".time", k.time, 0, 1e9, "a number of seconds, 0 or more")) return false;
-        if (!pair(v, "offset", where + ".offset", k.offset.x, k.offset.y, false)) return false;
-        if (!number(v, "rotation", where + ".rotation", rotation, -1e9, 1e9, "a number of degrees")) return false;
-        if (!number(v, "scale", where + ".scale", scale, -1e9, 1e9, "a number")) return false;
-        if (v.HasMember("opacity")) {
-            const Json& o = v["opacity"];
-            if (!o.IsInt() || o.GetInt() < 0 || o.GetInt() > 255) return fail(where + ".opacity must be a whole number from 0 to 255");
-            k.opacity = static_cast<uint8_t>(o.GetInt());
+    bool partKey(const Json& v, const Where& where, ArmaturePartKey& k) {
+        if (!v.IsObject()) return fail(where, " must be an object");
+        for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
+            const std::string_view name(m->name.GetString(), m->name.GetStringLength());
+            const Json& x = m->value;
+            bool ok = true;
+            if (name == "time") ok = numberValue(x, where.at("time"), k.time, 0, 1e9, "a number of seconds, 0 or more");
+            else if (name == "offset") ok = pairValue(x, where.at("offset"), k.offset.x, k.offset.y, false);
+            else if (name == "rotation") ok = degreesValue(x, where.at("rotation"), k.rotation);
+            else if (name == "scale") ok = scalesValue(x, where.at("scale"), k.scaleX, k.scaleY);
+            else if (name == "opacity") ok = opacityValue(x, where.at("opacity"), k.opacity);
+            else if (name == "picture") {
+                if (!x.IsString()) return fail(where.at("picture"), " must be a string");
+                k.changesPicture = true;
+                k.picture.assign(x.GetString(), x.GetStringLength());
+            }
+            if (!ok) return false;
         }
-        k.rotation = static_cast<float>(rotation);
-        k.scale = static_cast<float>(scale);
+        return true;
+    }
+
+    bool key(const Json& v, const Where& where, ArmatureKey& k) {
+        if (!v.IsObject()) return fail(where, " must be an object");
+        for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
+            const std::string_view name(m->name.GetString(), m->name.GetStringLength());
+            const Json& x = m->value;
+            double d = 0;
+            bool ok = true;
+            if (name == "time") ok = numberValue(x, where.at("time"), k.time, 0, 1e9, "a number of seconds, 0 or more");
+            else if (name == "offset") ok = pairValue(x, where.at("offset"), k.offset.x, k.offset.y, false);
+            else if (name == "rotation") ok = degreesValue(x, where.at("rotation"), k.rotation);
+            else if (name == "scale") {
+                ok = numberValue(x, where.at("scale"), d, -1e9, 1e9, "a number");
+                k.scale = static_cast<float>(d);
+            } else if (name == "opacity") ok = opacityValue(x, where.at("opacity"), k.opacity);
+            if (!ok) return false;
+        }
         return true;
     }
 };
