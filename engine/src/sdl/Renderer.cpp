@@ -411,6 +411,12 @@ struct Renderer::Impl {
                 if (pixels) {
                     t.opaque = isOpaque(pixels);
                     t.id = nextPictureId++;
+                    if (t.opaque && opaqueFormat != Renderer::surfaceFormat()) {
+                        if (SDL_Surface* plain = SDL_ConvertSurfaceFormat(pixels, opaqueFormat, 0)) {
+                            SDL_FreeSurface(pixels);
+                            pixels = plain;
+                        }
+                    }
                     t.tex = SDL_CreateTextureFromSurface(sdl, pixels);
                     SDL_FreeSurface(pixels);
                 }
@@ -672,7 +678,7 @@ struct Renderer::Impl {
                 if (i->second.used < oldest->second.used) oldest = i;
             dropScaledCopy(oldest);
         }
-        ScaledCopy c{t.id, src, w, h, stretch(t.tex, src, w, h), frame};
+        ScaledCopy c{t.id, src, w, h, stretch(t.tex, src, w, h, t.opaque ? opaqueFormat : Renderer::surfaceFormat()), frame};
         if (c.tex) scaledPixels += pixels;
         // A failure is remembered too, so it is not retried every frame.
         const ScaledCopy& made = scaledCopies.emplace(key.h, c).first->second;
@@ -689,8 +695,8 @@ struct Renderer::Impl {
 
     // Drawn by the renderer itself into a picture of its own, so the result is the pixels the
     // stretched copy would have put on the output.
-    SDL_Texture* stretch(SDL_Texture* from, const SDL_Rect& src, int w, int h) {
-        SDL_Texture* to = SDL_CreateTexture(sdl, Renderer::surfaceFormat(), SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* stretch(SDL_Texture* from, const SDL_Rect& src, int w, int h, uint32_t format) {
+        SDL_Texture* to = SDL_CreateTexture(sdl, format, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!to) return nullptr;
         SDL_Texture* previous = SDL_GetRenderTarget(sdl);
         Uint8 r = 255, g = 255, b = 255, a = 255;
@@ -755,6 +761,8 @@ struct Renderer::Impl {
     };
     std::vector<Shade> shades;
     bool softwareTarget = false;
+    // The format opaque pictures and their stretched copies are kept in: the output's own.
+    uint32_t opaqueFormat = Renderer::surfaceFormat();
 
     bool shadeByCopy(SDL_FRect dst, SDL_Color c) {
         if (!softwareTarget) return false;
@@ -1228,6 +1236,13 @@ Renderer::Renderer(SDL_Renderer* target) : impl_(std::make_unique<Impl>()) {
     impl_->sdl = target;
     SDL_RendererInfo info{};
     impl_->softwareTarget = target && SDL_GetRendererInfo(target, &info) == 0 && std::strcmp(info.name, "software") == 0;
+    // A window's pixels are often without alpha: opaque pictures kept in that format are copied
+    // onto it as they are, where any other format is converted pixel by pixel every frame.
+    if (SDL_Window* window = target ? SDL_RenderGetWindow(target) : nullptr) {
+        const uint32_t format = SDL_GetWindowPixelFormat(window);
+        if (impl_->softwareTarget && SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_INDEXED(format))
+            impl_->opaqueFormat = format;
+    }
 }
 
 Renderer::~Renderer() = default;
