@@ -212,6 +212,16 @@ protected:
     // A fresh screen for each case of a table.
     void clear() { scene_->removeAllChildren(); }
 
+    // A plain colour over the whole output, to see what a picture lets through.
+    void addBackdrop(Color3B colour) {
+        auto backdrop = Layout::create();
+        backdrop->setAnchorPoint({0, 0});
+        backdrop->setSize({kW, kH});
+        backdrop->setBackGroundColorType(Layout::Background::Solid);
+        backdrop->setBackGroundColor(colour);
+        add(backdrop);
+    }
+
     template <class T> T* add(const RefPtr<T>& n, Node* parent = nullptr) {
         (parent ? parent : scene_.get())->addChild(n);
         return n.get();
@@ -353,12 +363,7 @@ TEST_F(RenderTest, OpacityBlendsCascadesAndColourTints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clear();
-        auto backdrop = Layout::create();
-        backdrop->setAnchorPoint({0, 0});
-        backdrop->setSize({kW, kH});
-        backdrop->setBackGroundColorType(Layout::Background::Solid);
-        backdrop->setBackGroundColor({0, 0, 255});
-        add(backdrop);
+        addBackdrop({0, 0, 255});
         Node* parent = add(Node::create());
         parent->setOpacity(c.parent);
         Sprite* s = add(Sprite::create("white.png"), parent);
@@ -399,12 +404,7 @@ TEST_F(RenderTest, BlendFuncsCombineThePictureWithWhatIsBelow) {
         clear();
         const std::string name = "blend-" + std::to_string(n++) + ".png";
         png(name, 40, 40, [&](int, int) { return c.picture; });
-        auto backdrop = Layout::create();
-        backdrop->setAnchorPoint({0, 0});
-        backdrop->setSize({kW, kH});
-        backdrop->setBackGroundColorType(Layout::Background::Solid);
-        backdrop->setBackGroundColor({static_cast<uint8_t>(below.r), static_cast<uint8_t>(below.g), static_cast<uint8_t>(below.b)});
-        add(backdrop);
+        addBackdrop({static_cast<uint8_t>(below.r), static_cast<uint8_t>(below.g), static_cast<uint8_t>(below.b)});
         // Drawn unrotated (the copy) and turned (geometry): both must blend alike.
         Sprite* flat = add(Sprite::create(name));
         flat->setPosition(200, 200);
@@ -927,12 +927,7 @@ TEST_F(RenderTest, StretchedPicturesFollowTheirLookFromFrameToFrame) {
     ASSERT_NE(target, nullptr) << SDL_GetError();
     png("grey.png", 40, 20, [](int x, int) { return x < 20 ? kWhite : Rgba{128, 128, 128}; });
     png("glass.png", 40, 20, [](int, int) { return Rgba{255, 255, 255, 128}; });
-    auto backdrop = Layout::create();
-    backdrop->setAnchorPoint({0, 0});
-    backdrop->setSize({kW, kH});
-    backdrop->setBackGroundColorType(Layout::Background::Solid);
-    backdrop->setBackGroundColor({0, 0, 255});
-    add(backdrop);
+    addBackdrop({0, 0, 255});
     Sprite* sprite = add(Sprite::create("grey.png"));
     sprite->setPosition(300, 300);
     sprite->setScale(3); // 120 × 60 around (300, 300)
