@@ -4,6 +4,8 @@
 #include "ArtPainter.h"
 #include "PngFile.h"
 
+#include "ToolOptions.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -28,27 +30,11 @@ const char* const kUsage =
 
 int main(int argc, char** argv) {
     std::string manifests = ART_MANIFESTS, fonts = ART_FONTS, out = ART_OUT;
-    bool check = false;
-    for (int i = 1; i < argc; ++i) {
-        const auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-        bool ok = true;
-        if (std::strcmp(argv[i], "--manifests") == 0) ok = value(manifests);
-        else if (std::strcmp(argv[i], "--fonts") == 0) ok = value(fonts);
-        else if (std::strcmp(argv[i], "--out") == 0) ok = value(out);
-        else if (std::strcmp(argv[i], "--check") == 0) check = true;
-        else if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else ok = false;
-        if (!ok) {
-            std::fprintf(stderr, "art_pictures: bad argument \"%s\"\n%s", argv[i], kUsage);
-            return 2;
-        }
-    }
+    tools::ToolOptions options;
+    options.values = {{"--manifests", &manifests}, {"--fonts", &fonts}, {"--out", &out}};
+    int exitCode = 0;
+    if (!options.parse(argc, argv, "art_pictures", kUsage, &exitCode)) return exitCode;
+    const bool check = options.check;
 
     art::ArtManifest manifest;
     std::string error;

@@ -2,6 +2,8 @@
 #include "StripManifest.h"
 #include "StripPainter.h"
 
+#include "ToolOptions.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -85,27 +87,11 @@ std::string difference(const digits::Picture& want, const digits::Picture& got) 
 
 int main(int argc, char** argv) {
     std::string manifestPath = DIGITS_MANIFEST, fonts = DIGITS_FONTS, out = DIGITS_OUT;
-    bool check = false;
-    for (int i = 1; i < argc; ++i) {
-        const auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-        bool ok = true;
-        if (std::strcmp(argv[i], "--manifest") == 0) ok = value(manifestPath);
-        else if (std::strcmp(argv[i], "--fonts") == 0) ok = value(fonts);
-        else if (std::strcmp(argv[i], "--out") == 0) ok = value(out);
-        else if (std::strcmp(argv[i], "--check") == 0) check = true;
-        else if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else ok = false;
-        if (!ok) {
-            std::fprintf(stderr, "digit_strips: bad argument \"%s\"\n%s", argv[i], kUsage);
-            return 2;
-        }
-    }
+    tools::ToolOptions options;
+    options.values = {{"--manifest", &manifestPath}, {"--fonts", &fonts}, {"--out", &out}};
+    int exitCode = 0;
+    if (!options.parse(argc, argv, "digit_strips", kUsage, &exitCode)) return exitCode;
+    const bool check = options.check;
 
     digits::StripManifest manifest;
     std::string error;
