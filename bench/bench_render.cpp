@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "LaunchedGame.h"
 
 namespace {
 
@@ -34,32 +35,8 @@ constexpr int kWidth = 960, kHeight = 640;
 
 // The game launched once on the content of this tree, with a new player's record, drawn into
 // memory as a headless run draws it.
-struct Game {
-    Game() {
-        eng::setLogSink([](const std::string&) {});
-        std::string folder = (std::filesystem::temp_directory_path() / "bedrockly-render-bench-XXXXXX").string();
-        if (!mkdtemp(folder.data())) std::abort();
-        writable = folder;
-        const std::string assets = BEDROCKLY_ASSETS_DIR;
-        files.setSearchPaths({assets, assets + "/anim"});
-        files.setWritablePath(writable);
-        director.setFileUtils(&files);
-        director.setSettings(&settings);
-        director.setAudio(&audio);
-
-        AppDelegate app;
-        app.setLanguageOption("en");
-        AppHooks hooks;
-        addPlayerHooks(hooks);
-        app.setHooks(hooks);
-        if (!app.launch()) std::abort();
-        for (const auto& entry : std::filesystem::directory_iterator(assets + "/anim"))
-            if (entry.path().extension() == ".ExportJson")
-                director.getArmatureDataManager().addArmatureFileInfo(entry.path().filename().string());
-        gSound = 0;
-        gBGM = 0;
-        gTutoPalnet = 0;
-
+struct Game : LaunchedGame {
+    Game() : LaunchedGame("bedrockly-render-bench") {
         IMG_Init(IMG_INIT_PNG);
         surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, eng::Renderer::surfaceFormat());
         target = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
@@ -71,12 +48,6 @@ struct Game {
         renderer.reset();
         SDL_DestroyRenderer(target);
         SDL_FreeSurface(surface);
-        director.replaceScene(eng::Scene::create());
-        director.stepFrame();
-        std::error_code ignored;
-        std::filesystem::remove_all(writable, ignored);
-        resetGameState();
-        eng::setLogSink({});
     }
 
     // Planet 0 as a player first sees it, with the three amplifiers running so their glows are drawn.
@@ -102,11 +73,6 @@ struct Game {
         SDL_RenderPresent(target);
     }
 
-    std::string writable;
-    eng::FileUtils files;
-    eng::MemorySettingsStore settings;
-    eng::HeadlessAudio audio;
-    eng::Director director;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* target = nullptr;
     std::unique_ptr<eng::Renderer> renderer;

@@ -28,45 +28,13 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "LaunchedGame.h"
 
 namespace {
 
 // The game launched once on the shipped content, with a new player's record.
-struct Game {
-    Game() {
-        eng::setLogSink([](const std::string&) {});
-        std::string folder = (std::filesystem::temp_directory_path() / "bedrockly-bench-XXXXXX").string();
-        if (!mkdtemp(folder.data())) std::abort();
-        writable = folder;
-        const std::string assets = BEDROCKLY_ASSETS_DIR;
-        files.setSearchPaths({assets, assets + "/anim"});
-        files.setWritablePath(writable);
-        director.setFileUtils(&files);
-        director.setSettings(&settings);
-        director.setAudio(&audio);
-
-        AppDelegate app;
-        app.setLanguageOption("en");
-        AppHooks hooks;
-        addPlayerHooks(hooks);
-        app.setHooks(hooks);
-        if (!app.launch()) std::abort();
-        for (const char* file : {"cargo2", "factory2", "drill_build2", "worker2", "coin", "drill_drill2", "drill_engine",
-                                 "drill_power", "cannon", "cube", "hero", "box_ani"})
-            director.getArmatureDataManager().addArmatureFileInfo(std::string(file) + ".ExportJson");
-        // The player's switches: sound off keeps the headless audio's call log out of the frame.
-        gSound = 0;
-        gBGM = 0;
-        gTutoPalnet = 0;
-    }
-    ~Game() {
-        director.replaceScene(eng::Scene::create());
-        director.stepFrame();
-        std::error_code ignored;
-        std::filesystem::remove_all(writable, ignored);
-        resetGameState();
-        eng::setLogSink({});
-    }
+struct Game : LaunchedGame {
+    Game() : LaunchedGame("bedrockly-bench") {}
 
     // The planet whose factory and cargo tables reach level 32.
     static constexpr int kPlanet = 4;
@@ -91,12 +59,6 @@ struct Game {
             amp->timer1 = 0;
         }
     }
-
-    std::string writable;
-    eng::FileUtils files;
-    eng::MemorySettingsStore settings;
-    eng::HeadlessAudio audio;
-    eng::Director director;
 };
 
 Game& game() {
