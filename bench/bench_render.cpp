@@ -16,7 +16,6 @@
 #include "engine/SettingsStore.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,7 +36,6 @@ constexpr int kWidth = 960, kHeight = 640;
 // memory as a headless run draws it.
 struct Game : LaunchedGame {
     Game() : LaunchedGame("bedrockly-render-bench") {
-        IMG_Init(IMG_INIT_PNG);
         surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, eng::Renderer::surfaceFormat());
         target = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         if (!target) std::abort();

@@ -58,8 +58,9 @@ std::string librariesAtLaunch(const std::string& dataDir) {
     return out;
 }
 
-// Binding the mixer's codecs and curl's TLS stack before the first frame roughly doubled the launch.
-TEST(SharedLibrary, TheRunnerLaunchesWithoutTheSoundAndHttpLibraries) {
+// Binding the mixer's codecs and curl's TLS stack before the first frame roughly doubled the launch;
+// the picture decoder's codecs cost a few percent more.
+TEST(SharedLibrary, TheRunnerLaunchesWithoutTheSoundHttpAndPictureLibraries) {
     std::string pattern = (std::filesystem::temp_directory_path() / "launch_libs_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string loaded = librariesAtLaunch(pattern);
@@ -70,6 +71,7 @@ TEST(SharedLibrary, TheRunnerLaunchesWithoutTheSoundAndHttpLibraries) {
     ASSERT_NE(loaded.find("file=libSDL2-2.0.so.0"), std::string::npos) << loaded.substr(0, 2000);
     EXPECT_EQ(loaded.find("file=libSDL2_mixer"), std::string::npos);
     EXPECT_EQ(loaded.find("file=libcurl"), std::string::npos);
+    EXPECT_EQ(loaded.find("file=libSDL2_image"), std::string::npos);
 }
 
 } // namespace

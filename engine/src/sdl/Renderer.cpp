@@ -1,6 +1,8 @@
 // Renderer: draws a scene graph onto an SDL renderer, fitting the design space to the output as the director's policy says.
 #include "engine/Renderer.h"
 
+#include "ImageLibrary.h"
+
 #include "engine/Armature.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -404,7 +406,8 @@ struct Renderer::Impl {
             if (pictures.size() >= kMaxPictures) evictOldest(pictures);
             Texture t;
             ++counters.picturesDecoded;
-            if (SDL_Surface* decoded = IMG_Load(path.c_str())) {
+            ImageLibrary& images = ImageLibrary::shared();
+            if (SDL_Surface* decoded = images.load() ? images.loadFile(path.c_str()) : nullptr) {
                 // In the output's own format, so that copies need no conversion.
                 SDL_Surface* pixels = SDL_ConvertSurfaceFormat(decoded, Renderer::surfaceFormat(), 0);
                 SDL_FreeSurface(decoded);
@@ -425,7 +428,8 @@ struct Renderer::Impl {
                 SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
                 SDL_QueryTexture(t.tex, nullptr, nullptr, &t.w, &t.h);
             } else {
-                logLine("cannot decode picture %s (%s); drawing a placeholder", path.c_str(), IMG_GetError());
+                logLine("cannot decode picture %s (%s); drawing a placeholder", path.c_str(),
+                        images.error().empty() ? IMG_GetError() : images.error().c_str());
             }
             it = pictures.emplace(path, t).first;
         }

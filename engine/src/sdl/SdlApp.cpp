@@ -7,7 +7,7 @@
 #include "engine/Scene.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include "ImageLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +60,6 @@ SdlApp::~SdlApp() {
 
 bool SdlApp::init(const std::string& title, bool offscreen) {
     if (isOpen()) return true;
-    IMG_Init(IMG_INIT_PNG);
     if (offscreen) {
         // The software renderer on a surface of our own: no video driver, no GL context on a
         // software rasteriser, the same pixels on every machine.
@@ -285,8 +284,12 @@ bool SdlApp::screenshot(Director& d, const std::string& pngPath) {
         SDL_FreeSurface(shotSurface_);
         shotSurface_ = nullptr;
     }
+    ImageLibrary& images = ImageLibrary::shared();
+    if (!images.load()) {
+        logLine("screenshot %s failed: %s", pngPath.c_str(), images.error().c_str());
+        return false;
+    }
     if (!shotSurface_) {
-        IMG_Init(IMG_INIT_PNG);
         shotSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, Renderer::surfaceFormat());
         if (!shotSurface_) {
             logLine("screenshot %s failed: cannot make a %dx%d surface: %s", pngPath.c_str(), w, h, SDL_GetError());
@@ -307,7 +310,7 @@ bool SdlApp::screenshot(Director& d, const std::string& pngPath) {
     measured_ = &d;
     shotDrawer_->draw(d.getRunningScene());
     SDL_RenderPresent(shotRenderer_);
-    if (IMG_SavePNG(shotSurface_, pngPath.c_str()) != 0) {
+    if (images.savePng(shotSurface_, pngPath.c_str()) != 0) {
         logLine("screenshot %s failed: %s", pngPath.c_str(), IMG_GetError());
         return false;
     }
