@@ -961,6 +961,31 @@ TEST_F(SettingsStoreTest, BatchWriterKilledAtRandomLeavesTheOldOrTheNewPair) {
     munmap(memory, sizeof(Shared));
 }
 
+// A file that SQLite itself made from these statements.
+std::function<void(const std::string&)> madeBy(const char* sql) {
+    return [sql](const std::string& p) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+}
+
+// A store saved by the game, then with `bytes` written over its header at `offset`.
+std::function<void(const std::string&)> savedAndPatched(std::streamoff offset, std::string bytes) {
+    return [offset, bytes](const std::string& p) {
+        {
+            eng::SqliteSettingsStore store;
+            ASSERT_TRUE(store.open(p));
+            ASSERT_TRUE(store.setIntegerForKey("level", 3));
+        }
+        std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(offset);
+        file << bytes;
+        ASSERT_TRUE(file.good());
+    };
+}
+
 TEST_F(SettingsStoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
     const std::string garbage = "this is not a database, it is a player's lost save\n" + std::string(4096, '\x7f');
     struct Case {
@@ -969,13 +994,7 @@ TEST_F(SettingsStoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
     };
     const Case cases[] = {
         {"garbage bytes", [&garbage](const std::string& p) { writeFile(p, garbage); }},
-        {"a database with another layout",
-         [](const std::string& p) {
-             sqlite3* db = nullptr;
-             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
-             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings(name, data)", nullptr, nullptr, nullptr), SQLITE_OK);
-             sqlite3_close(db);
-         }},
+        {"a database with another layout", madeBy("CREATE TABLE settings(name, data)")},
         // The header and schema are sound, so only the integrity check can tell.
         {"a database with a damaged page",
          [](const std::string& p) {
@@ -1000,24 +1019,8 @@ TEST_F(SettingsStoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
         // SQLite reports these two as plain errors, not as damage; left in place, either would keep
         // the game from ever opening its store again.
         {"a database of a schema format from the future",
-         [](const std::string& p) {
-             {
-                 eng::SqliteSettingsStore store;
-                 ASSERT_TRUE(store.open(p));
-                 ASSERT_TRUE(store.setIntegerForKey("level", 3));
-             }
-             std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
-             file.seekp(44);  // the schema format number, 1 to 4
-             file << std::string("\0\0\0\5", 4);
-             ASSERT_TRUE(file.good());
-         }},
-        {"a database with an index named like the table",
-         [](const std::string& p) {
-             sqlite3* db = nullptr;
-             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
-             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(a); CREATE INDEX settings ON t(a)", nullptr, nullptr, nullptr), SQLITE_OK);
-             sqlite3_close(db);
-         }},
+         savedAndPatched(44, std::string("\0\0\0\5", 4))},  // the schema format number, 1 to 4
+        {"a database with an index named like the table", madeBy("CREATE TABLE t(a); CREATE INDEX settings ON t(a)")},
         // A run of 0xFF bytes pushed into the schema text: SQLite says "out of memory" at every
         // open of this one-page file.
         {"a schema that reads as out of memory",
@@ -1040,37 +1043,13 @@ TEST_F(SettingsStoreTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
          }},
         // Reads soundly, but its header asks for a newer SQLite to write it: every save would fail.
         {"a database that only a newer SQLite may write",
-         [](const std::string& p) {
-             {
-                 eng::SqliteSettingsStore store;
-                 ASSERT_TRUE(store.open(p));
-                 ASSERT_TRUE(store.setIntegerForKey("level", 3));
-             }
-             std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
-             file.seekp(18);  // the file format write version, 1 or 2
-             file << '\x5b';
-             ASSERT_TRUE(file.good());
-         }},
+         savedAndPatched(18, std::string(1, '\x5b'))},  // the file format write version, 1 or 2
         // Sound databases with a table by that name, but one that would turn "007" into 7 or refuse
         // every save.
-        {"a settings table with a typed value",
-         [](const std::string& p) {
-             sqlite3* db = nullptr;
-             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
-             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
-             sqlite3_close(db);
-         }},
+        {"a settings table with a typed value", madeBy("CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER)")},
         {"a settings table with a trigger",
-         [](const std::string& p) {
-             sqlite3* db = nullptr;
-             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
-             ASSERT_EQ(sqlite3_exec(db,
-                                    "CREATE TABLE settings(key TEXT PRIMARY KEY, value);"
-                                    "CREATE TRIGGER refuse BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'no'); END",
-                                    nullptr, nullptr, nullptr),
-                       SQLITE_OK);
-             sqlite3_close(db);
-         }},
+         madeBy("CREATE TABLE settings(key TEXT PRIMARY KEY, value);"
+                "CREATE TRIGGER refuse BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'no'); END")},
         // A second bad file within the same second must not overwrite the first one set aside.
         {"garbage again", [&garbage](const std::string& p) { writeFile(p, "second " + garbage); }},
     };
