@@ -1,6 +1,8 @@
 // ScratchFolder: a fuzz target's own folder, in memory where the machine has one, removed when the target ends.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,3 +31,11 @@ public:
 private:
     std::string path_;
 };
+
+// The fuzzer's input as the whole content of the file the reader under test opens.
+inline void writeInput(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+    std::fclose(file);
+}

@@ -45,10 +45,7 @@ bool sameEntries(const HistoryData& a, const HistoryData& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
-    FILE* file = std::fopen(world.path.c_str(), "wb");
-    if (!file) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-    std::fclose(file);
+    writeInput(world.path, data, size);
 
     HistoryData first;
     first.readData();

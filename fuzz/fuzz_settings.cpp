@@ -58,10 +58,7 @@ bool holdsWhatWasSaved(eng::SqliteSettingsStore& store) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
     world.clear();
-    FILE* file = std::fopen(world.path.c_str(), "wb");
-    if (!file) std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-    std::fclose(file);
+    writeInput(world.path, data, size);
 
     {
         eng::SqliteSettingsStore store;

@@ -64,10 +64,7 @@ void readTable(unsigned which, const eng::FileUtils& files) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
     if (size == 0) return 0;
-    FILE* file = std::fopen(world.path.c_str(), "wb");
-    if (!file) std::abort();
-    if (size > 1 && std::fwrite(data + 1, 1, size - 1, file) != size - 1) std::abort();
-    std::fclose(file);
+    writeInput(world.path, data + 1, size - 1);
     readTable(data[0], world.files);
     return 0;
 }
