@@ -88,6 +88,18 @@ TEST(HeadlessAudio, MusicStateFollowsTheCalls) {
     }
 }
 
+// What the player sees of the music, whether or not a device plays it: "bgm/tone.wav" must exist.
+void expectMusicPlaysPausesAndStops(eng::Audio& audio) {
+    audio.playBackgroundMusic("bgm/tone.wav", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.pauseBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.resumeBackgroundMusic();
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.stopBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+}
+
 // Runs against any Audio so the SDL player is held to the same contract.
 void expectVolumesClamped(eng::Audio& audio) {
     EXPECT_FLOAT_EQ(audio.backgroundMusicVolume(), 1.0f);
@@ -332,14 +344,7 @@ TEST(SdlAudio, PlaysOrDegradesToBookkeeping) {
             EXPECT_EQ(Mix_Playing(-1), 0);
         }
 
-        audio.playBackgroundMusic("bgm/tone.wav", true);
-        EXPECT_TRUE(audio.isBackgroundMusicPlaying());
-        audio.pauseBackgroundMusic();
-        EXPECT_FALSE(audio.isBackgroundMusicPlaying());
-        audio.resumeBackgroundMusic();
-        EXPECT_TRUE(audio.isBackgroundMusicPlaying());
-        audio.stopBackgroundMusic();
-        EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+        expectMusicPlaysPausesAndStops(audio);
 
         expectVolumesClamped(audio);
 
@@ -371,15 +376,8 @@ TEST(SdlAudio, WithoutTheMixerLibraryTheGamePlaysOnSilent) {
     audio.stopEffect(first);
     audio.stopAllEffects();
     audio.preloadEffect("fx/tone.wav");
-    audio.playBackgroundMusic("bgm/tone.wav", true);
-    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
-    audio.pauseBackgroundMusic();
-    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
-    audio.resumeBackgroundMusic();
-    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
     expectVolumesClamped(audio);
-    audio.stopBackgroundMusic();
-    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    expectMusicPlaysPausesAndStops(audio);
 
     // One line, naming the library, however many calls followed; not mistaken for a device problem.
     EXPECT_EQ(linesMentioning(log, "no sound library"), 1);
