@@ -27,9 +27,30 @@ def fail(message):
     sys.exit(1)
 
 
+def lock_holder_alive(n):
+    """Whether the X server named in display n's lock file still runs; no lock, no server."""
+    try:
+        pid = int(open("/tmp/.X%d-lock" % n).read().strip())
+    except (OSError, ValueError):
+        return os.path.exists("/tmp/.X11-unix/X%d" % n)
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        return True
+    return True
+
+
 def free_display():
+    # A lock left by a server that was killed is stale: its files go, and the number is free again.
     for n in range(70, 100):
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+        if not lock_holder_alive(n):
+            for stale in ("/tmp/.X%d-lock" % n, "/tmp/.X11-unix/X%d" % n):
+                try:
+                    os.remove(stale)
+                except OSError:
+                    pass
             return n
     fail("no free X display number between :70 and :99")
 
@@ -219,8 +240,13 @@ def main():
         if game and game.poll() is None:
             game.kill()
         if xvfb:
-            xvfb.kill()
-            xvfb.wait()
+            # Asked to stop, the server removes its lock and socket; killed, it leaves them behind.
+            xvfb.terminate()
+            try:
+                xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                xvfb.kill()
+                xvfb.wait()
         # The screenshots and the game's log stay for whoever looks into a failure, when asked.
         if os.environ.get("BEDROCKLY_KEEP_WINDOW_RUN"):
             print("drive_window: kept " + work)
