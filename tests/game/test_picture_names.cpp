@@ -46,6 +46,9 @@ const std::map<std::string, Range> kPatternNumbers = {
     {"drillaa_light_%d.png", {1, 5}},
     {"drillaa_shadow_%d.png", {1, 5}},
     {"labb_lab_icon%02d.png", {1, 20}},     // research + 1
+    {"icon_planet0%lld.png", {1, 5}},       // a quest's planet (a 64-bit target id) + 1
+    {"icon_mineral%02d.png", {1, 12}},      // a quest's resource 0-11, + 1
+    {"icon_ooparts%02d.png", {1, 6}},       // a quest's resource 12-17, - 11
 };
 
 std::string readFile(const fs::path& p) {
@@ -57,7 +60,9 @@ std::string readFile(const fs::path& p) {
 
 std::string format(const std::string& pattern, int n) {
     char out[200];
-    std::snprintf(out, sizeof out, pattern.c_str(), n);
+    // A pattern formatted with a 64-bit value ("%lld") must be given one.
+    if (pattern.find("%ll") != std::string::npos) std::snprintf(out, sizeof out, pattern.c_str(), static_cast<long long>(n));
+    else std::snprintf(out, sizeof out, pattern.c_str(), n);
     return out;
 }
 

@@ -32,7 +32,7 @@ TEST(ArtManifest, ReadsEntriesTheirPlaceAndTheirSteps) {
                              "one.png 40x20 in=game_ui   # a frame\n"
                              "  rect 1 2 30 10 r=4 fill=v(#ff0000,#00ff0080) outline=#0d1322,2\n"
                              "  text \"km h\" 20 10 size=12 fill=#ffffff\n"
-                             "two.png 8x9 in=file colours=16\n"
+                             "images/two.png 8x9 in=file colours=16\n"
                              "\tpoly 0,0 8,0 4,9 fill=#123456\n";
     ArtManifest m;
     std::string error;
@@ -55,10 +55,11 @@ TEST(ArtManifest, ReadsEntriesTheirPlaceAndTheirSteps) {
     EXPECT_EQ(one.ops[1].args[0], "\"km h\"") << "a quoted text stays one word";
 
     const PictureSpec& two = m.pictures()[1];
+    EXPECT_EQ(two.name, "images/two.png") << "a loose picture may sit in a folder of the assets";
     EXPECT_TRUE(two.sheet.empty());
     EXPECT_EQ(two.colours, 16);
     EXPECT_EQ(two.ops[0].args.size(), 3u);
-    EXPECT_EQ(m.find("two.png"), &two);
+    EXPECT_EQ(m.find("images/two.png"), &two);
     EXPECT_EQ(m.find("three.png"), nullptr);
 }
 
@@ -70,7 +71,10 @@ TEST(ArtManifest, NamesTheLineAndTheFaultOfABadEntry) {
     const std::string ok = "a.png 4x4 in=file\n  rect 0 0 4 4 fill=#ffffff\n";
     const Case cases[] = {
         {"a.bmp 4x4 in=file\n", "ui.txt:1: a picture starts with its name"},
-        {"dir/a.png 4x4 in=file\n", "a .png without folders"},
+        {"dir/a.png 4x4 in=lab\n", "a frame of a sheet has no folder"},
+        {"../a.png 4x4 in=file\n", "a picture starts with its name"},
+        {"dir//a.png 4x4 in=file\n", "a picture starts with its name"},
+        {"/a.png 4x4 in=file\n", "a picture starts with its name"},
         {"a.png in=file\n", "size wants WIDTHxHEIGHT"},
         {"a.png\n", "a.png has no size"},
         {"a.png 0x4 in=file\n", "size wants WIDTHxHEIGHT"},
@@ -496,6 +500,7 @@ TEST_F(ArtFiles, TheCheckFindsAMissingFileAChangedPixelAndAChangedFrameList) {
     ArtManifest m;
     std::string error;
     ASSERT_TRUE(m.parse("loose.png 8x8 in=file\n  rect 0 0 8 8 fill=#ff0000\n"
+                        "images/deep.png 2x2 in=file\n  rect 0 0 2 2 fill=#ffffff\n"
                         "f1.png 4x4 in=ui\n  rect 0 0 4 4 fill=#00ff00\n"
                         "f2.png 6x2 in=ui\n  rect 0 0 6 2 fill=#0000ff\n",
                         "ui.txt", error))
@@ -504,11 +509,12 @@ TEST_F(ArtFiles, TheCheckFindsAMissingFileAChangedPixelAndAChangedFrameList) {
     std::vector<Output> outputs;
     ASSERT_TRUE(ArtBuild(painter).build(m, outputs, error)) << error;
     TTF_Quit();
-    ASSERT_EQ(outputs.size(), 3u);
+    ASSERT_EQ(outputs.size(), 4u);
     EXPECT_EQ(outputs[0].file, "loose.png");
-    EXPECT_EQ(outputs[1].file, "ui.png");
-    EXPECT_EQ(outputs[2].file, "ui.plist");
-    EXPECT_NE(outputs[2].text.find("\"f2.png\": ["), std::string::npos);
+    EXPECT_EQ(outputs[1].file, "images/deep.png") << "written into its folder, which the first write makes";
+    EXPECT_EQ(outputs[2].file, "ui.png");
+    EXPECT_EQ(outputs[3].file, "ui.plist");
+    EXPECT_NE(outputs[3].text.find("\"f2.png\": ["), std::string::npos);
 
     for (const Output& o : outputs)
         EXPECT_EQ(ArtBuild::difference(o, dir_.string()), o.isPicture ? "is missing or cannot be decoded" : "is missing");
@@ -522,7 +528,7 @@ TEST_F(ArtFiles, TheCheckFindsAMissingFileAChangedPixelAndAChangedFrameList) {
     ASSERT_TRUE(PngFile::write(filled(4, 4, {255, 0, 0, 255}), (dir_ / "loose.png").string(), error));
     EXPECT_EQ(ArtBuild::difference(outputs[0], dir_.string()), "is 4x4, the manifests draw 8x8");
     std::ofstream(dir_ / "ui.plist") << "{}";
-    EXPECT_EQ(ArtBuild::difference(outputs[2], dir_.string()), "lists other frames than the manifests make");
+    EXPECT_EQ(ArtBuild::difference(outputs[3], dir_.string()), "lists other frames than the manifests make");
 }
 
 }  // namespace

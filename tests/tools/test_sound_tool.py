@@ -78,23 +78,41 @@ class Synth(unittest.TestCase):
 
 class CheckCodeNames(unittest.TestCase):
     def test_names_in_the_code_and_the_manifest_must_agree(self):
+        # (label, names in the code, names made, names awaiting their code, problems, notes)
         cases = [
             ("all made and used", {"fx/a.mp3": ["x.cpp"], "bgm/s%d.mp3": ["y.cpp"]},
-             {"fx/a.mp3", "bgm/s0.mp3", "bgm/s1.mp3"}, []),
-            ("played but not made", {"fx/a.mp3": ["x.cpp"], "fx/b.mp3": ["x.cpp"]}, {"fx/a.mp3"},
-             ["x.cpp: plays fx/b.mp3"]),
-            ("made but not played", {"fx/a.mp3": ["x.cpp"]}, {"fx/a.mp3", "fx/old.mp3"}, ["fx/old.mp3 is not played"]),
-            ("numbered with a gap", {"bgm/s%d.mp3": ["y.cpp"]}, {"bgm/s0.mp3", "bgm/s2.mp3"}, ["not 0 to 1"]),
-            ("numbered with none", {"bgm/s%d.mp3": ["y.cpp"]}, set(), ["no such sound"]),
-            ("a pattern that cannot be told", {"fx/%s.mp3": ["z.cpp"]}, set(), ["only %d"]),
+             {"fx/a.mp3", "bgm/s0.mp3", "bgm/s1.mp3"}, set(), [], []),
+            ("played but not made", {"fx/a.mp3": ["x.cpp"], "fx/b.mp3": ["x.cpp"]}, {"fx/a.mp3"}, set(),
+             ["x.cpp: plays fx/b.mp3"], []),
+            ("made but not played", {"fx/a.mp3": ["x.cpp"]}, {"fx/a.mp3", "fx/old.mp3"}, set(),
+             ["fx/old.mp3 is not played"], []),
+            ("numbered with a gap", {"bgm/s%d.mp3": ["y.cpp"]}, {"bgm/s0.mp3", "bgm/s2.mp3"}, set(), ["not 0 to 1"], []),
+            ("numbered with none", {"bgm/s%d.mp3": ["y.cpp"]}, set(), set(), ["no such sound"], []),
+            ("a pattern that cannot be told", {"fx/%s.mp3": ["z.cpp"]}, set(), set(), ["only %d"], []),
+            ("made ahead of its code", {"fx/a.mp3": ["x.cpp"]}, {"fx/a.mp3", "fx/new.mp3"}, {"fx/new.mp3"}, [], []),
+            ("awaited but never made", {"fx/a.mp3": ["x.cpp"]}, {"fx/a.mp3"}, {"fx/gone.mp3"},
+             ["fx/gone.mp3 is not in the manifest"], []),
+            ("awaited and played by now", {"fx/a.mp3": ["x.cpp"]}, {"fx/a.mp3"}, {"fx/a.mp3"}, [],
+             ["fx/a.mp3 is played now"]),
         ]
-        for label, literals, names, expected in cases:
+        for label, literals, names, awaiting, expected, expected_notes in cases:
             with self.subTest(label):
-                problems = []
-                generate.check_code_names(names, problems, literals)
+                problems, notes = [], []
+                generate.check_code_names(names, problems, literals, awaiting, notes)
                 self.assertEqual(len(problems), len(expected), problems)
                 for fragment, problem in zip(expected, problems):
                     self.assertIn(fragment, problem)
+                self.assertEqual(len(notes), len(expected_notes), notes)
+                for fragment, note in zip(expected_notes, notes):
+                    self.assertIn(fragment, note)
+
+    def test_the_awaiting_list_reads_names_and_skips_comments(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "awaiting.txt")
+            with open(path, "w") as f:
+                f.write("# made ahead\nfx/a.mp3\n\nfx/b.mp3   # the pop-up\n")
+            self.assertEqual(generate.read_awaiting(path), {"fx/a.mp3", "fx/b.mp3"})
+            self.assertEqual(generate.read_awaiting(os.path.join(tmp, "none.txt")), set())
 
 
 class CheckFiles(unittest.TestCase):

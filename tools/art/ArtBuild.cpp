@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -76,6 +77,9 @@ bool ArtBuild::build(const ArtManifest& manifest, std::vector<Output>& out, std:
 
 bool ArtBuild::write(const Output& output, const std::string& dir, std::string& error) {
     const std::string path = dir + "/" + output.file;
+    // A loose picture may sit in a folder of its own ("images/...").
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (output.isPicture) return PngFile::write(output.image, path, error);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << output.text;

@@ -61,8 +61,18 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
     return true;
 }
 
+// NAME.png, or FOLDER/.../NAME.png for a loose picture the game asks for by a path under its
+// assets ("images/last_mission.png"); no empty, "." or ".." parts, so nothing lands outside them.
 bool isPictureName(const std::string& s) {
-    return s.size() > 4 && s.compare(s.size() - 4, 4, ".png") == 0 && s.find('/') == std::string::npos;
+    if (s.size() <= 4 || s.compare(s.size() - 4, 4, ".png") != 0) return false;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = s.find('/', start);
+        const std::string part = s.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
 }
 
 bool isSheetName(const std::string& s) {
@@ -125,7 +135,7 @@ bool ArtManifest::parse(const std::string& text, const std::string& name, std::s
             p.file = name;
             p.line = number;
             if (!isPictureName(p.name))
-                return fail("a picture starts with its name, a .png without folders, not \"" + p.name + "\"");
+                return fail("a picture starts with its name, a .png (with folders only as plain names), not \"" + p.name + "\"");
             if (!known.insert(p.name).second) return fail(p.name + " is already listed");
             if (words.size() < 2) return fail(p.name + " has no size (WIDTHxHEIGHT)");
             const size_t x = words[1].find('x');
@@ -149,6 +159,9 @@ bool ArtManifest::parse(const std::string& text, const std::string& name, std::s
                 }
             }
             if (!placed) return fail(p.name + " says nowhere where it goes (in=SHEET or in=file)");
+            // A sheet frame is looked up by its bare name; only a file has a place in the folders.
+            if (!p.sheet.empty() && p.name.find('/') != std::string::npos)
+                return fail(p.name + ": a frame of a sheet has no folder in its name");
             added.push_back(std::move(p));
             continue;
         }

@@ -13,7 +13,9 @@ of the file written, and its sample rate, length in samples and whether it loops
 MP3 encoders are not promised to give the same bytes on another machine or release, so --check
 does not re-encode. It checks what can be relied on:
   - every sound name the game's code uses ("fx/..." and "bgm/..." in its sources; %d stands for
-    0, 1, 2... with no gaps) has a manifest line, and every manifest line is used;
+    0, 1, 2... with no gaps) has a manifest line, and every manifest line is used, but for the
+    sounds awaiting.txt names: made ahead of the screens that will play them (once the code plays
+    one, the check says so, and its line there is to go);
   - the lock has one entry per manifest line, made from that line and this synthesizer (any edit
     to synth.py, a comment too, calls for a rerun; on the same machine the MP3s then come out
     byte for byte the same and only the lock changes);
@@ -40,6 +42,7 @@ import synth
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 MANIFEST = os.path.join(HERE, "sounds.txt")
+AWAITING = os.path.join(HERE, "awaiting.txt")
 LOCK = "sounds.lock"
 SOUND_FOLDERS = ("fx", "bgm")
 # The game's folders whose code names sounds (the engine names none of the game's).
@@ -181,8 +184,17 @@ def code_sound_names():
     return found
 
 
-def check_code_names(names, problems, literals=None):
-    """literals: {name as written in the code: [files]}, by default searched for in the code."""
+def read_awaiting(path=AWAITING):
+    """The names awaiting.txt lists, one a line ("#" starts a comment); none without the file."""
+    if not os.path.exists(path):
+        return set()
+    with open(path, encoding="utf-8") as f:
+        return {line.split("#")[0].strip() for line in f} - {""}
+
+
+def check_code_names(names, problems, literals=None, awaiting=frozenset(), notes=None):
+    """literals: {name as written in the code: [files]}, by default searched for in the code.
+    awaiting: sounds that may go unplayed for now; notes gets those the code already plays."""
     used = set()
     for literal, where in sorted((code_sound_names() if literals is None else literals).items()):
         if "%" not in literal:
@@ -201,8 +213,13 @@ def check_code_names(names, problems, literals=None):
             problems.append(f"{where[0]}: {literal}: the manifest has {numbers}, not 0 to {len(numbers) - 1}")
         used.update(n for n in names if regex.match(n))
     for name in names:
-        if name not in used:
+        if name not in used and name not in awaiting:
             problems.append(f"{MANIFEST}: {name} is not played anywhere in the code")
+    for name in sorted(awaiting):
+        if name not in names:
+            problems.append(f"{AWAITING}: {name} is not in the manifest")
+        elif name in used and notes is not None:
+            notes.append(f"{name} is played now: take it off {AWAITING}")
 
 
 def decode(path, tmp):
@@ -300,11 +317,14 @@ def check_files(out, manifest, problems):
 
 def check(out):
     need_lame()
-    problems = []
+    problems, notes = [], []
     manifest = read_manifest()
     names = [n for n, _ in manifest]
-    check_code_names(set(names), problems)
+    check_code_names(set(names), problems, awaiting=read_awaiting(), notes=notes)
     total = check_files(out, manifest, problems)
+
+    for note in notes:
+        print(f"note: {note}")
 
     for problem in problems:
         print(problem)
