@@ -50,6 +50,9 @@ LayerQuest::LayerQuest()
 
 void LayerQuest::showLayer() {
     achieved_ = 0;
+    // A claim still flying when the board is closed and opened again goes with the old board,
+    // before anything was paid: its quest stays achieved and can be claimed anew.
+    busy_ = false;
     removeChildByTag(kRootTag);
     removeChildByTag(kCloseLayerTag);
     board_ = nullptr;

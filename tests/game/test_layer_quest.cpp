@@ -244,6 +244,26 @@ TEST_F(LayerQuestTest, ClaimingACoinQuestTakesItsTargetPaysItsRewardAndAdvancesT
     EXPECT_NE(saved.find("350000000"), std::string::npos);
 }
 
+TEST_F(LayerQuestTest, AClaimCutShortByClosingTheBoardPaysNothingAndCanBeMadeAgain) {
+    chain({{48, {1}}, {49, {1}}, {50, {1}}, {51, {1}}, {52, {1}}}, 52);
+    record().info.coin = 250000000;
+    ASSERT_NE(enter(), nullptr);
+    ASSERT_TRUE(land());
+    openBoard();
+    tap(slotNode(LayerQuest::kClaimTag + 2));
+    seconds(0.5);
+    closeBoard();
+    openBoard();
+    seconds(1.5);
+    EXPECT_EQ(record().info.coin, 250000000);
+    EXPECT_EQ(record().quests().get(50)->status, 2);
+    ASSERT_TRUE(slot(2).achieved);
+    tap(slotNode(LayerQuest::kClaimTag + 2));
+    seconds(1.5);
+    EXPECT_EQ(record().info.coin, 350000000);
+    EXPECT_EQ(record().quests().get(50)->status, 3);
+}
+
 TEST_F(LayerQuestTest, ClaimingTheLastMissionLeavesTheSceneWithoutGrantingAnything) {
     int leaves = 0;
     SceneGame::leaveToMap = [&] { ++leaves; };
