@@ -1,5 +1,8 @@
 // The quest board inside the mining screen, driven by touches: what each quest shows, when it can be claimed, what a claim pays, and the last mission.
+#include "LayerEventFixture.h"
 #include "SceneGameFixture.h"
+
+#include "bridge/JniHelpers.h"
 
 #include "core/GameIds.h"
 #include "core/Singleton.h"
@@ -199,6 +202,16 @@ TEST_F(LayerQuestTest, LevelAndCoinQuestsFallBackWhenNoLongerMetCountedQuestsNev
 }
 
 TEST_F(LayerQuestTest, ClaimingACoinQuestTakesItsTargetPaysItsRewardAndAdvancesTheChain) {
+    // Signed in to the games service for this test only.
+    struct SignedIn {
+        SignedIn() {
+            host.signedIn = true;
+            JniHelpers::setHost(&host);
+        }
+        ~SignedIn() { JniHelpers::setHost(nullptr); }
+        RecordingServiceHost host;
+    } service;
+    const RecordingServiceHost& host = service.host;
     chain({{48, {1}}, {49, {1}}, {50, {1}}, {51, {1}}, {52, {1}}}, 52);
     record().info.coin = 250000000;
     ASSERT_NE(enter(), nullptr);
@@ -209,9 +222,21 @@ TEST_F(LayerQuestTest, ClaimingACoinQuestTakesItsTargetPaysItsRewardAndAdvancesT
     ASSERT_NE(claim, nullptr);
     const float claimY = claim->getPositionY();
     EXPECT_FLOAT_EQ(claimY, 264);
+    // Popped in, it pulses between its size and a tenth more until touched.
+    float smallest = 2, largest = 0;
+    for (int f = 0; f < 30; ++f) {
+        frames(1);
+        smallest = std::min(smallest, claim->getScale());
+        largest = std::max(largest, claim->getScale());
+    }
+    EXPECT_GE(smallest, 1.0f);
+    EXPECT_LE(largest, 1.1f + 1e-4f);
+    EXPECT_GT(largest - smallest, 0.05f);
+
     tap(claim);
     EXPECT_TRUE(layer()->isBusy());
     EXPECT_EQ(soundCount("fx/fx_cube0.mp3"), 1);
+    EXPECT_EQ(host.achievements, (std::vector<std::string>{"incrementAchievement GS_ID_17 1"}));
 
     // The emblem's copy flares up over the touched button before it flies to the title's emblem.
     const eng::Node* copy = slotNode(LayerQuest::kClaimTag + 2 + LayerQuest::kEmblemCopyOffset);
