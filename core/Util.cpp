@@ -62,7 +62,7 @@ namespace {
 // One conversion of a format, as printf would read it.
 struct Conversion {
     size_t end = 0;          // just past it
-    std::string spec;        // flags, width and precision, as written
+    std::string field;       // flags, width and precision, as written
     char letter = 0;         // 0 when the format ends inside the conversion
     bool fits = true;        // false for what no value may safely fill
 };
@@ -70,16 +70,16 @@ struct Conversion {
 Conversion readConversion(const char* fmt, size_t at) {
     Conversion c;
     size_t i = at + 1;
-    auto number = [&](void) {
+    auto number = [&] {
         int value = 0;
         while (fmt[i] >= '0' && fmt[i] <= '9') {
             // Stops growing once too wide, so a long run of digits cannot overflow.
             if (value <= Util::kMaxFieldWidth) value = value * 10 + (fmt[i] - '0');
-            c.spec += fmt[i++];
+            c.field += fmt[i++];
         }
         if (value > Util::kMaxFieldWidth) c.fits = false;
     };
-    while (fmt[i] && std::strchr("-+ #0'", fmt[i])) c.spec += fmt[i++];
+    while (fmt[i] && std::strchr("-+ #0'", fmt[i])) c.field += fmt[i++];
     if (fmt[i] == '*') {
         c.fits = false;  // a width taken from the values: never written by the content
         ++i;
@@ -90,7 +90,7 @@ Conversion readConversion(const char* fmt, size_t at) {
         ++i;
     }
     if (fmt[i] == '.') {
-        c.spec += fmt[i++];
+        c.field += fmt[i++];
         if (fmt[i] == '*') {
             c.fits = false;
             ++i;
@@ -138,7 +138,7 @@ void appendPlain(std::string& out, const Util::FormatArg& arg) {
 }
 
 void appendConversion(std::string& out, const Conversion& c, const Util::FormatArg& arg) {
-    const std::string pattern = "%" + c.spec;
+    const std::string pattern = "%" + c.field;
     switch (wants(c.letter)) {
         case Wants::Integer:
             if (c.letter == 'c') appendPrintf(out, pattern + 'c', static_cast<int>(static_cast<unsigned char>(arg.integer)));
