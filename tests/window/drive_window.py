@@ -27,10 +27,30 @@ def fail(message):
     sys.exit(1)
 
 
+def lock_is_live(lock):
+    """Whether an X lock file names a process that still runs; Xvfb takes over a lock (and its
+    socket) whose process is gone, as a killed server leaves them behind."""
+    try:
+        pid = int(open(lock).read().strip())
+    except (OSError, ValueError):
+        return True
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
+
+
 def free_display():
     for n in range(70, 100):
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            return n
+        lock, socket = "/tmp/.X%d-lock" % n, "/tmp/.X11-unix/X%d" % n
+        if os.path.exists(lock) and lock_is_live(lock):
+            continue
+        if not os.path.exists(lock) and os.path.exists(socket):
+            continue
+        return n
     fail("no free X display number between :70 and :99")
 
 
@@ -219,8 +239,13 @@ def main():
         if game and game.poll() is None:
             game.kill()
         if xvfb:
-            xvfb.kill()
-            xvfb.wait()
+            # Asked to stop, the server removes its lock and socket; killed, it leaves them.
+            xvfb.terminate()
+            try:
+                xvfb.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                xvfb.kill()
+                xvfb.wait()
         # The screenshots and the game's log stay for whoever looks into a failure, when asked.
         if os.environ.get("BEDROCKLY_KEEP_WINDOW_RUN"):
             print("drive_window: kept " + work)
