@@ -314,8 +314,8 @@ void checkFormattedLength(Checker& c, const std::string& file, size_t i, int n, 
     std::vector<Directive> directives;
     std::string why;
     if (!parseFormat(text, directives, why) || conversionsOf(directives) != std::vector<std::string>{"d"}) return;
-    char buffer[4096];
-    const int length = std::snprintf(buffer, sizeof buffer, text.c_str(), static_cast<int>(worst));
+    // Measured as the game formats it.
+    const int length = static_cast<int>(Util::format(text.c_str(), static_cast<int>(worst)).size());
     if (length > 99) {
         c.at(file, i, "string " + Util::itos(n) + " formatted with " + Util::lltos(worst) + " takes " + Util::itos(length) +
                           " bytes; the game keeps 99");

@@ -306,6 +306,10 @@ void SceneGame::addImage() {
     auto quest = LayerQuest::create();
     layerQuest_ = quest.get();
     layerQuest_->setParentNode(this);
+    // Until the ending exists, the last mission leaves the way the map button does.
+    layerQuest_->setEndingPath([] {
+        if (leaveToMap) leaveToMap();
+    });
     addChild(quest, kLayerQuest, kLayerQuest);
     layerQuest_->setEnable(false);
     auto shop = LayerShop::create();

@@ -564,8 +564,10 @@ void MyInfoData::setQuestStatus(int index, int status) {
     if (const Quest* row = questData()->getQuest(index)) {
         if (row->type == QuestType::HaveCoin) addCoin(-row->target);
         if (row->type == QuestType::HaveResource) minusResourceForPlanets(static_cast<int>(row->targetId), row->target);
-        if (row->rewardType == 0) addCoin(row->reward);
-        if (row->rewardType == 1) {
+        // The last mission's reward column holds the marker "end" (read as -999), not a reward.
+        const bool rewarded = !row->isEnd;
+        if (rewarded && row->rewardType == 0) addCoin(row->reward);
+        if (rewarded && row->rewardType == 1) {
             if (MyLab* lab = getLabData(static_cast<int>(row->reward))) lab->state = LabState::Available;
         }
     }
@@ -591,6 +593,9 @@ void MyInfoData::topUpBoard(int maxId) {
     if (active >= kBoardSize) return;
     int added = 0;
     for (int k = maxId + 1; added < kBoardSize - active && k < MAXQUESTCOUNT; ++k) {
+        // A claimed quest back on the board could be claimed, and paid, a second time.
+        const MyQuest* quest = quests_.get(k);
+        if (quest && quest->status == QuestStatus::Claimed) continue;
         activate(k);
         currentQuest_ = k;
         ++added;

@@ -46,9 +46,9 @@ const std::map<std::string, Range> kPatternNumbers = {
     {"drillaa_light_%d.png", {1, 5}},
     {"drillaa_shadow_%d.png", {1, 5}},
     {"labb_lab_icon%02d.png", {1, 20}},     // research + 1
-    {"icon_planet0%lld.png", {1, 5}},       // a quest's planet (a 64-bit target id) + 1
-    {"icon_mineral%02d.png", {1, 12}},      // a quest's resource 0-11, + 1
-    {"icon_ooparts%02d.png", {1, 6}},       // a quest's resource 12-17, - 11
+    {"icon_planet%02d.png", {1, 5}},        // planet + 1
+    {"icon_mineral%02d.png", {1, 12}},      // resources 0-11, + 1
+    {"icon_ooparts%02d.png", {1, 6}},       // resources 12-17, - 11
 };
 
 std::string readFile(const fs::path& p) {

@@ -6,6 +6,10 @@
 #include "data/QuestData.h"
 #include "data/QuestType.h"
 #include "player/MyInfoData.h"
+#include "player/QuestRules.h"
+#include "player/StarPurchase.h"
+#include "data/ResourceData.h"
+#include "core/GameIds.h"
 
 #include "engine/SettingsStore.h"
 
@@ -39,7 +43,7 @@ const char* const kQuestTable =
     "16;10;Hero;0;1;0;100;Coins %lld\n"
     "17;10;Hero;0;1;0;100;Coins %lld\n"
     "18;10;Hero;0;1;0;100;Coins %lld\n"
-    "19;10;Hero;0;1;0;70;Coins %lld\n";
+    "19;10;Hero;0;1;0;end;The end\n";
 const int kQuests = 20;
 
 // A save of five planets of 18 minerals and 20 labs, with these quest statuses.
@@ -259,7 +263,8 @@ TEST_F(QuestRulesTest, ClaimingTheLastQuestEndsTheChain) {
     data.setQuestStatus(19, 3);
     EXPECT_EQ(data.getCurrentQuest(), kQuests);
     EXPECT_TRUE(data.activeQuests().empty());
-    EXPECT_EQ(data.info.coin, 70);
+    // Its reward column is the marker "end", read as -999: nothing is paid.
+    EXPECT_EQ(data.info.coin, 0);
     EXPECT_EQ(data.quests().size(), static_cast<size_t>(kQuests));
 }
 
@@ -290,6 +295,10 @@ TEST_F(QuestRulesTest, LoadTopsTheBoardUpFromTheHighestActiveQuest) {
         {"six active: nothing added", {{0, 1}, {1, 1}, {2, 2}, {3, 1}, {4, 1}, {5, 1}}, kQuests, 5, {0, 1, 2, 3, 4, 5}, 5},
         {"short save padded first", {{8, 1}, {9, 1}}, 10, 9, {8, 9, 10, 11, 12}, 12},
         {"no quest lines saved", {}, 0, 20, {1, 2, 3, 4, 5}, 5},
+        // Claimed quests stay claimed: back on the board their rewards could be claimed twice.
+        {"nothing active, the first quests claimed", {{0, 3}, {1, 3}, {2, 3}, {3, 3}}, kQuests, 4, {4, 5, 6, 7, 8}, 8},
+        {"claimed quests among those never offered", {{2, 3}, {4, 3}}, kQuests, 4, {1, 3, 5, 6, 7}, 7},
+        {"claimed quests after the highest active one", {{6, 1}, {7, 3}, {9, 3}}, kQuests, 9, {6, 8, 10, 11, 12}, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,4 +341,131 @@ TEST_F(QuestRulesTest, ProgressOfQuestsActivatedDuringTheRunIsSaved) {
     }
     EXPECT_EQ(again.getCurrentQuest(), 12);
     EXPECT_EQ(board(again), (std::vector<int>{7, 8, 9, 11, 12}));
+}
+
+namespace {
+
+eng::RefPtr<Quest> questOf(int type, int64_t targetId, int64_t target) {
+    eng::RefPtr<Quest> q(new Quest);
+    q->type = type;
+    q->targetId = targetId;
+    q->target = target;
+    return q;
+}
+
+}  // namespace
+
+TEST_F(QuestRulesTest, TheBoardReadsEachTypeAndWritesItsProgress) {
+    using Set = std::function<void(MyInfoData&, MyQuest&)>;
+    struct Case {
+        const char* name;
+        eng::RefPtr<Quest> quest;
+        Set before;
+        int status;  // after the board's evaluation
+        const char* progress;
+    };
+    const Set nothing = [](MyInfoData&, MyQuest&) {};
+    const Case cases[] = {
+        {"drill head at its target", questOf(0, 0, 5), [](MyInfoData& d, MyQuest&) { d.info.drillLevel = 5; }, 2, "No.5 / No.5"},
+        {"drill head past it: levels must be equal", questOf(0, 0, 5), [](MyInfoData& d, MyQuest&) { d.info.drillLevel = 6; }, 1,
+         "No.6 / No.5"},
+        {"power below", questOf(1, 0, 4), [](MyInfoData& d, MyQuest&) { d.info.powerLevel = 3; }, 1, "No.3 / No.4"},
+        {"engine at it", questOf(2, 0, 3), [](MyInfoData& d, MyQuest&) { d.info.engineLevel = 3; }, 2, "No.3 / No.3"},
+        {"factory of the named planet", questOf(3, 1, 2), [](MyInfoData& d, MyQuest&) { d.info.factoryLevels[1] = 2; }, 2,
+         "Lv.2 / Lv.2"},
+        {"factory of another planet", questOf(3, 1, 2), [](MyInfoData& d, MyQuest&) { d.info.factoryLevels[0] = 2; }, 1,
+         "Lv.0 / Lv.2"},
+        {"cargo", questOf(4, 2, 6), [](MyInfoData& d, MyQuest&) { d.info.cargoLevels[2] = 6; }, 2, "Lv.6 / Lv.6"},
+        {"coins held", questOf(5, 0, 1000), [](MyInfoData& d, MyQuest&) { d.info.coin = 12345678901LL; }, 2,
+         "12345678901 / 1000"},
+        {"coins short", questOf(5, 0, 1000), [](MyInfoData& d, MyQuest&) { d.info.coin = 999; }, 1, "999 / 1000"},
+        {"stock over all planets", questOf(6, 3, 50),
+         [](MyInfoData& d, MyQuest&) {
+             d.setResourceQt(0, 3, 20);
+             d.setResourceQt(4, 3, 30);
+         },
+         2, "50 / 50"},
+        {"depth of the named planet, one decimal", questOf(7, 2, 1500),
+         [](MyInfoData& d, MyQuest&) { d.getPlanetInfo(2)->meter = 1500; }, 2, "1.5Km / 1.5Km"},
+        {"depth of another planet", questOf(7, 2, 1500),
+         [](MyInfoData& d, MyQuest&) { d.getPlanetInfo(1)->meter = 90000; }, 1, "0.0Km / 1.5Km"},
+        {"a count the board does not settle", questOf(9, 0, 1), [](MyInfoData&, MyQuest& m) { m.progress = 4; }, 1, "4 / 1"},
+        {"a count settled where it was counted", questOf(11, 0, 3),
+         [](MyInfoData&, MyQuest& m) {
+             m.status = 2;
+             m.progress = 3;
+         },
+         2, "3 / 3"},
+        {"a huge target keeps its 64 bits", questOf(8, 0, 9000000000LL), nothing, 1, "0 / 9000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MyInfoData& data = launch(saveWith({}, kQuests, 0));
+        MyQuest mine(0, 1, 0);
+        c.before(data, mine);
+        EXPECT_EQ(QuestRules::evaluate(data, *c.quest, mine), c.status);
+        EXPECT_EQ(mine.status, c.status);
+        EXPECT_EQ(QuestRules::isMet(data, *c.quest, mine), c.status == 2);
+        EXPECT_EQ(QuestRules::progressText(data, *c.quest, mine), c.progress);
+    }
+}
+
+TEST_F(QuestRulesTest, LevelAndAmountQuestsFallBackWhenTheyNoLongerHoldCountedOnesNever) {
+    MyInfoData& data = launch(saveWith({}, kQuests, 0));
+    const auto drillQuest = questOf(0, 0, 5);
+    const Quest& drill = *drillQuest;
+    MyQuest drillMine(0, 1, 0);
+    data.info.drillLevel = 5;
+    EXPECT_EQ(QuestRules::evaluate(data, drill, drillMine), 2);
+    data.info.drillLevel = 4;  // another drill head put in
+    EXPECT_EQ(QuestRules::evaluate(data, drill, drillMine), 1);
+
+    const auto coinQuest = questOf(5, 0, 1000);
+    const Quest& coins = *coinQuest;
+    MyQuest coinMine(0, 2, 0);
+    data.info.coin = 10;  // spent on an upgrade since the scene lit the quest
+    EXPECT_EQ(QuestRules::evaluate(data, coins, coinMine), 1);
+
+    for (int type = 8; type <= 11; ++type) {
+        MyQuest counted(0, 2, 0);  // achieved, though its counter reads nothing now
+        EXPECT_EQ(QuestRules::evaluate(data, *questOf(type, 0, 3), counted), 2) << type;
+    }
+    // A claimed quest stays claimed, whatever the player holds.
+    MyQuest claimed(0, 3, 0);
+    data.info.coin = 5000;
+    EXPECT_EQ(QuestRules::evaluate(data, coins, claimed), 3);
+}
+
+TEST_F(QuestRulesTest, TheClaimMessageFillsACoinRewardsFormatSafely) {
+    const auto coins = questOf(5, 0, 10);
+    coins->reward = 2500;
+    coins->rewardMsg = "Reward: %lld coins";
+    EXPECT_EQ(QuestRules::rewardMessage(*coins), "Reward: 2500 coins");
+    coins->rewardMsg = "Reward: %s coins";  // a slip in the table: shown with the value
+    EXPECT_EQ(QuestRules::rewardMessage(*coins), "Reward: 2500 coins");
+    const auto research = questOf(0, 0, 1);
+    research->rewardType = 1;
+    research->reward = 6;
+    research->rewardMsg = "Research %s open, 100%";  // not a format: shown as written
+    EXPECT_EQ(QuestRules::rewardMessage(*research), "Research %s open, 100%");
+}
+
+TEST_F(QuestRulesTest, AMineralPackCostsItsStarsAndGoesToThePlanetBeingMined) {
+    write("resource_base.dat", "2\nIron;10;3;100\nGold;50;5;20\n");
+    ResourceData resources;
+    ASSERT_TRUE(resources.readResourceBaseFile(files, "resource_base.dat"));
+    MyInfoData& data = launch(saveWith({}, kQuests, 0));
+    data.info.planet = 2;
+    data.info.star = 5;  // exactly Gold's price
+    EXPECT_TRUE(StarPurchase::canBuy(data, resources, 1));
+    EXPECT_TRUE(StarPurchase::buy(data, resources, 1));
+    EXPECT_EQ(data.info.star, 0);
+    EXPECT_EQ(data.getResourceQt(2, 1), 20);
+    EXPECT_EQ(data.getAllPlanetResourceQt(1), 20);
+
+    data.info.star = 2;  // one short of Iron's
+    EXPECT_FALSE(StarPurchase::canBuy(data, resources, 0));
+    EXPECT_FALSE(StarPurchase::buy(data, resources, 0));
+    EXPECT_EQ(data.info.star, 2);
+    EXPECT_EQ(data.getAllPlanetResourceQt(0), 0);
 }

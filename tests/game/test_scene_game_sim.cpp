@@ -16,6 +16,7 @@
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "scenes/LayerExit.h"
+#include "upgrade/LayerQuest.h"
 
 #include "engine/SceneQuery.h"
 #include "engine/ui/Button.h"
@@ -510,7 +511,15 @@ TEST_F(QuestCheckTest, ALitButtonStopsTheCheckUntilTheBoardIsOpenedClosedOrReset
     EXPECT_EQ(soundCount("fx/fx_quest.mp3"), 2);
     EXPECT_EQ(mine(1).status, 1) << "the check stops at the first quest that lights the button";
 
+    // Opening the board clears the light, and the board itself lights it again for the quest it
+    // offers to claim; closing it clears the light.
     tap(questButton());
+    EXPECT_TRUE(game->isQuestReady());
+    EXPECT_EQ(questButton()->getOpacity(), 255);
+    EXPECT_EQ(soundCount("fx/fx_quest.mp3"), 2);
+    auto* board = dynamic_cast<LayerQuest*>(game->getChildByTag(SceneGame::kLayerQuest));
+    ASSERT_NE(board, nullptr);
+    tap(board->getCloseButton());
     EXPECT_FALSE(game->isQuestReady());
     EXPECT_EQ(questButton()->getOpacity(), 100);
 }

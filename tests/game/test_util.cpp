@@ -69,6 +69,46 @@ TEST(UtilFormat, NumbersAndTheLocalTimeStamp) {
     EXPECT_EQ(Util::currentDateTime(), "03/07 22:25");
 }
 
+TEST(UtilFormat, ContentFormatsThatFitTheirValuesAreFilledAsPrintfWould) {
+    const long long reward = 5000000000LL;
+    EXPECT_EQ(Util::format("Reward: %lld coins", reward), "Reward: 5000000000 coins");
+    // The length modifier is not trusted: a plain %d still shows the whole 64-bit value.
+    EXPECT_EQ(Util::format("Reward: %d coins", reward), "Reward: 5000000000 coins");
+    EXPECT_EQ(Util::format("%s found %d!", "Ruby", 3), "Ruby found 3!");
+    EXPECT_EQ(Util::format("[%5d|%-4s|%05.1f|%x|%c]", 42, "ab", 2.25, 255, 'Z'), "[   42|ab  |002.2|ff|Z]");
+    EXPECT_EQ(Util::format("100%% done, %lld left", 7LL), "100% done, 7 left");
+    EXPECT_EQ(Util::format("%.1fKm / %.1fKm", 1.5, 2.0), "1.5Km / 2.0Km");
+    EXPECT_EQ(Util::format("no value taken", 12LL), "no value taken");
+    EXPECT_EQ(Util::format(nullptr, 12LL), "");
+    EXPECT_EQ(Util::format("%s", static_cast<const char*>(nullptr)), "");
+}
+
+TEST(UtilFormat, AFormatThatDoesNotFitItsValuesShowsTheValuesPlainly) {
+    struct Case {
+        const char* format;
+        const char* expected;
+    };
+    // Every one of these, handed to printf with one 64-bit number, is undefined behaviour.
+    const Case withNumber[] = {
+        {"You got %s coins", "You got 1234 coins"},       // a text conversion for a number
+        {"You got %f coins", "You got 1234 coins"},
+        {"%n coins", "1234 coins"},                        // a write through the value
+        {"%p", "1234"},
+        {"%lld and %lld", "1234 and "},                    // one value for two conversions
+        {"%*d coins", "1234 coins"},                       // a width taken from the values
+        {"%1$lld coins", "1234 coins"},
+        {"%999999999d coins", "1234 coins"},               // a field too wide to show
+        {"%.100d", "1234"},
+        {"coins: %", "coins: %"},                          // cut short
+        {"coins: %ll", "coins: %ll"},
+        {"%y coins", "1234 coins"},                        // no such conversion
+    };
+    for (const Case& c : withNumber) EXPECT_EQ(Util::format(c.format, 1234LL), c.expected) << c.format;
+    EXPECT_EQ(Util::format("%d of %s", "Gold", 5), "Gold of 5");
+    // Widths up to the limit are still honoured.
+    EXPECT_EQ(Util::format("%64d", 1).size(), 64u);
+}
+
 TEST(UserMathSelectRandom, RangesAndTheUncheckedLastWeight) {
     struct Case {
         std::vector<int> weights;

@@ -1,7 +1,9 @@
 // Golden screenshots: each built scene and pop-up rendered from fixed scripts and seeds, compared with the gallery's pictures.
 //
 // Every tests/golden/*.txt is a runner script whose first line holds the runner's options
-// ("# args: ..."); each `screenshot NAME.png` in it is compared with docs/gallery/NAME.png. To
+// ("# args: ..."), and may name a save in tests/golden/ that the case starts from ("# import: NAME",
+// taken in with the runner's --import before the script runs); each `screenshot NAME.png` in it
+// is compared with docs/gallery/NAME.png. To
 // take the pictures anew after a change meant to change them, run
 //     BEDROCKLY_GOLDEN_UPDATE=1 build/tests/golden_tests
 // and look at every picture it wrote before committing them.
@@ -82,6 +84,7 @@ void writeDifference(const Picture& want, const Picture& got, const fs::path& pa
 struct GoldenCase {
     std::string name;  // the script's file name without .txt
     std::string args;
+    std::string import;  // a save file beside the script, or empty for a new player
     std::vector<std::string> pictures;
 };
 
@@ -99,6 +102,7 @@ std::vector<GoldenCase> cases() {
         const std::regex shot(R"(^screenshot\s+(\S+\.png)\s*$)");
         for (bool first = true; std::getline(lines, line); first = false) {
             if (first && line.rfind("# args:", 0) == 0) c.args = line.substr(7);
+            if (line.rfind("# import:", 0) == 0) c.import = line.substr(9);
             std::smatch m;
             if (std::regex_match(line, m, shot)) c.pictures.push_back(m[1]);
         }
@@ -116,8 +120,16 @@ TEST_P(GoldenTest, EachPictureMatchesTheGallery) {
     const fs::path out = fs::path(BEDROCKLY_GOLDEN_OUT) / c.name;
     fs::remove_all(out);
     fs::create_directories(out / "data");
-    // A new player each time, in a folder of the case's own, from its own working folder.
-    const std::string command = "cd '" + out.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+    // A new player each time (or the case's save), in a folder of the case's own, from its own
+    // working folder.
+    const std::string start = "cd '" + out.string() + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+    if (!c.import.empty()) {
+        const std::string save = (kScripts / std::regex_replace(c.import, std::regex(R"(^\s+|\s+$)"), "")).string();
+        const int imported = std::system((start + std::string(BEDROCKLY_RUNNER) + " --data data --import '" + save +
+                                          "' >import.log 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(imported) && WEXITSTATUS(imported) == 0) << "the import failed; see " << (out / "import.log");
+    }
+    const std::string command = start +
                                 std::string(BEDROCKLY_RUNNER) + " --headless --data data " + c.args + " --script '" +
                                 (kScripts / (c.name + ".txt")).string() + "' >run.log 2>&1";
     const int raw = std::system(command.c_str());

@@ -1,0 +1,78 @@
+// The quest board's reading of the chain: whether each quest's condition holds, what its progress line says, and the claim message.
+#include "player/QuestRules.h"
+
+#include "core/GameIds.h"
+#include "core/Util.h"
+#include "data/QuestData.h"
+#include "data/QuestType.h"
+#include "player/MyInfoData.h"
+
+namespace {
+
+// Level quests compare with the low 32 bits of the target, as the reports do.
+int level(const MyInfoData& player, const Quest& quest) {
+    const int planet = static_cast<int>(quest.targetId);
+    switch (quest.type) {
+        case QuestType::DrillLevel: return player.info.drillLevel;
+        case QuestType::PowerLevel: return player.info.powerLevel;
+        case QuestType::EngineLevel: return player.info.engineLevel;
+        case QuestType::FactoryLevel: return player.getFactoryLevel(planet);
+        case QuestType::CargoLevel: return player.getCargoLevel(planet);
+        default: return 0;
+    }
+}
+
+int64_t depth(const MyInfoData& player, const Quest& quest) {
+    const MyPlanet* planet = player.getPlanetInfo(static_cast<int>(quest.targetId));
+    return planet ? planet->meter : 0;
+}
+
+bool isCounted(int type) { return type >= QuestType::BreakdownEnd && type <= QuestType::WeatherTap; }
+
+}  // namespace
+
+bool QuestRules::isMet(const MyInfoData& player, const Quest& quest, const MyQuest& mine) {
+    switch (quest.type) {
+        case QuestType::DrillLevel:
+        case QuestType::PowerLevel:
+        case QuestType::EngineLevel:
+        case QuestType::FactoryLevel:
+        case QuestType::CargoLevel: return level(player, quest) == static_cast<int>(quest.target);
+        case QuestType::HaveCoin: return player.info.coin >= quest.target;
+        case QuestType::HaveResource:
+            return player.getAllPlanetResourceQt(static_cast<int>(quest.targetId)) >= quest.target;
+        case QuestType::Depth: return depth(player, quest) >= quest.target;
+        default: return mine.status == QuestStatus::Achieved;
+    }
+}
+
+int QuestRules::evaluate(const MyInfoData& player, const Quest& quest, MyQuest& mine) {
+    if (isCounted(quest.type)) return mine.status;
+    // Only what is on the board moves: a claimed quest stays claimed.
+    if (mine.status != QuestStatus::Active && mine.status != QuestStatus::Achieved) return mine.status;
+    mine.status = isMet(player, quest, mine) ? QuestStatus::Achieved : QuestStatus::Active;
+    return mine.status;
+}
+
+std::string QuestRules::progressText(const MyInfoData& player, const Quest& quest, const MyQuest& mine) {
+    const int target = static_cast<int>(quest.target);
+    switch (quest.type) {
+        case QuestType::DrillLevel:
+        case QuestType::PowerLevel:
+        case QuestType::EngineLevel: return Util::format("No.%d / No.%d", level(player, quest), target);
+        case QuestType::FactoryLevel:
+        case QuestType::CargoLevel: return Util::format("Lv.%d / Lv.%d", level(player, quest), target);
+        case QuestType::HaveCoin: return Util::format("%lld / %lld", player.info.coin, quest.target);
+        case QuestType::HaveResource:
+            return Util::format("%lld / %lld", player.getAllPlanetResourceQt(static_cast<int>(quest.targetId)), quest.target);
+        case QuestType::Depth:
+            return Util::format("%.1fKm / %.1fKm", static_cast<double>(depth(player, quest)) / 1000.0,
+                                static_cast<double>(quest.target) / 1000.0);
+        default: return Util::format("%lld / %lld", mine.progress, quest.target);
+    }
+}
+
+std::string QuestRules::rewardMessage(const Quest& quest) {
+    if (quest.rewardType == 0) return Util::format(quest.rewardMsg.c_str(), quest.reward);
+    return quest.rewardMsg;
+}

@@ -1,0 +1,26 @@
+// The quest board's reading of the chain: whether each quest's condition holds, what its progress line says, and the claim message.
+#pragma once
+
+#include <string>
+
+class MyInfoData;
+class MyQuest;
+class Quest;
+
+// Plain functions over the player record and the quest row, shared by every screen that shows
+// the board (the mining scene's pop-up and the research centre's), so the two can never disagree.
+class QuestRules {
+public:
+    // As the board reads it: levels (types 0-4) must equal the target, coins, stocks and the
+    // planet's depth (5-7) must reach it; the counted types (8-11) are settled where they are
+    // counted, so only their status says.
+    static bool isMet(const MyInfoData& player, const Quest& quest, const MyQuest& mine);
+    // Brings the status up to date before the board draws the quest, and gives it: met makes it
+    // achieved; a level, coin, stock or depth quest that no longer holds goes back to active
+    // (a part or line switched away, coins spent); a counted quest never goes back.
+    static int evaluate(const MyInfoData& player, const Quest& quest, MyQuest& mine);
+    // "No.3 / No.5", "Lv.2 / Lv.6", "1200 / 5000", "1.5Km / 2.0Km".
+    static std::string progressText(const MyInfoData& player, const Quest& quest, const MyQuest& mine);
+    // The message shown on claiming: a coin reward fills the content's format with the reward.
+    static std::string rewardMessage(const Quest& quest);
+};
