@@ -413,6 +413,8 @@ void SceneGame::resetWorker() {
     const int wanted = workerCountForLevel(myInfo_->getCurrentFactoryLevel());
     if (wanted == workerCount_) return;
     stopWorker();
+    // A factory bought during the landing must not end the setting up before the ship is down.
+    const bool wasSettingUp = isSettingUp_;
     for (int slot = 0; slot < workerCount_; ++slot) {
         removeChildByTag(kOutboundWalker + slot);
         removeChildByTag(kBackWalker + slot);
@@ -421,7 +423,7 @@ void SceneGame::resetWorker() {
     workerCount_ = 0;
     for (int i = 0; i < wanted; ++i) addWorker(true);
     if (layerFactory_) layerFactory_->setWorkerAmple(getWorkerAmount());
-    isSettingUp_ = false;
+    isSettingUp_ = wasSettingUp;
 }
 
 void SceneGame::resetQuestBtn(bool ready) {
@@ -965,6 +967,9 @@ void SceneGame::keyBackClicked() {
 eng::Widget* SceneGame::barWidget(int tag) const { return layerUI_ ? layerUI_->getButton(tag) : nullptr; }
 
 void SceneGame::showMapButton(bool show) {
+    // The button belongs to a ship that has landed: a pop-up closed during the landing leaves it
+    // to the landing's end, which shows it.
+    if (show && isSettingUp_) return;
     if (layerUI_) layerUI_->showButton(kMapButton, show);
 }
 
