@@ -62,6 +62,7 @@ public:
     // The list row of `row` (rows from 1; row 0 is never listed), or nullptr.
     eng::Widget* getRow(int kind, int row) const;
     eng::Layout* getEffect() const { return effect_; }
+    eng::Layout* getTabBar() const { return tabBar_; }
 
     // Tags (and z-orders) of the pieces the scene and the tests find again.
     enum Tag {

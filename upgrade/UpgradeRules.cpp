@@ -1,6 +1,7 @@
 // UpgradeRules: what buying or switching a level of a drill part, the factory or the cargo line asks and changes in the player record.
 #include "upgrade/UpgradeRules.h"
 
+#include "core/Amount.h"
 #include "core/GameIds.h"
 #include "data/LabData.h"
 #include "player/MyInfoData.h"
@@ -101,9 +102,17 @@ bool UpgradeRules::isShort(const MyInfoData& record, const NeedMineral& need) {
 bool UpgradeRules::isCoinShort(const MyInfoData& record, const LevelInfo& row) { return record.info.coin < row.price; }
 
 bool UpgradeRules::canAfford(const MyInfoData& record, const LevelInfo& row) {
+    // Entries naming the same mineral are added up first: paying them one after another must not
+    // take the stock below zero.
     for (int k = 0; k < kNeedCount; ++k) {
         const NeedMineral* need = row.needMinerals.get(k);
-        if (need && isShort(record, *need)) return false;
+        if (!need || need->amount <= 0) continue;
+        int64_t total = 0;
+        for (int j = 0; j < kNeedCount; ++j) {
+            const NeedMineral* same = row.needMinerals.get(j);
+            if (same && same->resourceId == need->resourceId && same->amount > 0) total = Amount::add(total, same->amount);
+        }
+        if (record.getResourceQt(record.info.planet, need->resourceId) < total) return false;
     }
     return !isCoinShort(record, row);
 }

@@ -25,7 +25,8 @@ public:
     // A requirement the current planet's stock does not cover (one that asks for nothing never is).
     static bool isShort(const MyInfoData& record, const NeedMineral& need);
     static bool isCoinShort(const MyInfoData& record, const LevelInfo& row);
-    // All six requirements from the current planet's stock, and the price in coins.
+    // All six requirements from the current planet's stock (two naming one mineral together),
+    // and the price in coins.
     static bool canAfford(const MyInfoData& record, const LevelInfo& row);
     // Takes what canAfford checked; the caller has asked it first.
     static void pay(MyInfoData& record, const LevelInfo& row);
