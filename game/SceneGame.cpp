@@ -24,6 +24,7 @@
 #include "upgrade/LayerCargoUpgrade.h"
 #include "upgrade/LayerDrillUpgrade.h"
 #include "upgrade/LayerFactoryUpgrade.h"
+#include "upgrade/UpgradeRules.h"
 #include "upgrade/LayerQuest.h"
 
 #include "engine/Director.h"
@@ -688,13 +689,8 @@ void SceneGame::goMap(float) {
 
 // ---- workers ------------------------------------------------------------------------------
 
-int SceneGame::workerCountForLevel(int factoryLevel) {
-    if (factoryLevel <= 7) return 1;
-    if (factoryLevel <= 15) return 2;
-    if (factoryLevel <= 23) return 3;
-    if (factoryLevel <= 31) return 4;
-    return 5;
-}
+// The factory upgrade screen shows the same number of worker icons.
+int SceneGame::workerCountForLevel(int factoryLevel) { return UpgradeRules::workerCount(factoryLevel); }
 
 int SceneGame::getWorkerAmount() const {
     int best = 0;

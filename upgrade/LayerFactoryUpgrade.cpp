@@ -3,7 +3,6 @@
 
 #include "core/UtilImage.h"
 #include "game/CallerGame.h"
-#include "player/MyInfoData.h"
 
 #include "engine/ui/Layout.h"
 
@@ -12,19 +11,19 @@ using namespace eng;
 RefPtr<LayerFactoryUpgrade> LayerFactoryUpgrade::create() { return RefPtr<LayerFactoryUpgrade>(new LayerFactoryUpgrade()); }
 
 LayerFactoryUpgrade::LayerFactoryUpgrade()
-    : LayerUpgrade({{{UpgradeRules::Factory, 105, 247}}, 20, 315, "game_ui_s_menu_select.png", "game_ui_s_menu_select.png"}) {
+    : LayerLineUpgrade(UpgradeRules::Factory, 105, 315, {"factory2", {186, 281}, "gme_ui_speed.png", 110}) {
     build();
 }
 
 void LayerFactoryUpgrade::buildPreview(Layout* panel) {
-    buildLinePreview(panel, "gme_ui_speed.png", 110);
+    // Before the building: drawing it shows as many of them as the level has workers.
     for (int i = 0; i < 5; ++i)
         UtilImage::createUIImage(panel, "game_ui_worker.png", true, kFirstWorkerIcon + i, kFirstWorkerIcon + i, false,
                                  118 + 42.0f * static_cast<float>(i), 110, 0, 0.7f);
-    setFactory(myInfo_->getCurrentFactoryLevel());
+    LayerLineUpgrade::buildPreview(panel);
 }
 
-// The larger buildings of the high levels would not fit the panel at full size.
+// The larger factories of the high levels would not fit the panel at full size.
 float LayerFactoryUpgrade::previewScale(int level) {
     if (level >= 25) return 0.4f;
     if (level >= 12) return 0.5f;
@@ -33,18 +32,9 @@ float LayerFactoryUpgrade::previewScale(int level) {
     return 1;
 }
 
-// The same steps as the workers the scene sets walking: one more every eight levels.
-int LayerFactoryUpgrade::workerIcons(int level) {
-    if (level <= 7) return 1;
-    if (level <= 15) return 2;
-    if (level <= 23) return 3;
-    if (level <= 31) return 4;
-    return 5;
-}
-
 void LayerFactoryUpgrade::setFactory(int level) {
-    showBuilding("factory2", {186, 281}, previewScale(level), level);
-    const int shown = workerIcons(level);
+    showBuilding(previewScale(level), level);
+    const int shown = UpgradeRules::workerCount(level);
     for (int i = 0; i < 5; ++i)
         if (Node* icon = preview_->getChildByTag(kFirstWorkerIcon + i)) icon->setVisible(i < shown);
 }

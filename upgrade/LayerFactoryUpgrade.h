@@ -1,11 +1,11 @@
 // LayerFactoryUpgrade: the mining scene's pop-up for buying and switching the factory levels of the planet being mined.
 #pragma once
 
-#include "upgrade/LayerUpgrade.h"
+#include "upgrade/LayerLineUpgrade.h"
 
-// One list, the current planet's factory table; the preview shows the factory building and one
-// worker icon per worker the level brings.
-class LayerFactoryUpgrade final : public LayerUpgrade {
+// The current planet's factory table; the preview shows the factory and one worker icon per
+// worker the level brings.
+class LayerFactoryUpgrade final : public LayerLineUpgrade {
 public:
     static eng::RefPtr<LayerFactoryUpgrade> create();
     const char* kind() const override { return "LayerFactoryUpgrade"; }
@@ -14,12 +14,10 @@ public:
     void refreshFactoryUpgrade() { refreshList(0); }
     void refreshFactoryLevel(int level) { refreshLevel(level); }
     void setFactory(int level);
-    void setPowerText(int level) override { setLinePowerText(level); }
     void clickFactory(eng::Ref* sender, eng::TouchEventType type) { clickRow(sender, type); }
 
-    // How large the building of a level is drawn, and how many worker icons it shows.
+    // How large the factory of a level is drawn in the preview.
     static float previewScale(int level);
-    static int workerIcons(int level);
 
     static constexpr int kFirstWorkerIcon = 60;  // in the preview, five of them
 

@@ -16,7 +16,6 @@
 #include "player/MyInfoData.h"
 
 #include "engine/Action.h"
-#include "engine/Armature.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -33,9 +32,12 @@ using namespace eng;
 
 namespace {
 
+// One tag for every slide, so that a new slide replaces one still running instead of fighting it.
 constexpr int kSlideAction = 8101;
 const char* const kCountKey = "upgradeTextStep";
 
+// The list panels rest here when shown and wait beyond the right edge otherwise; the preview
+// comes in from as far left as it is wide.
 constexpr float kListRestX = 408;
 constexpr float kListAwayX = 1084;
 constexpr float kPreviewWidth = 401;
@@ -44,7 +46,6 @@ constexpr int kNeedCount = 6;
 
 const char* const kFont = "fonts/NanumGothic.ttf";
 const char* const kBoldFont = "fonts/NanumGothicExtraBold.ttf";
-const Color3B kLookedAtColour{0, 255, 102};
 
 // Where requirement k's icon and amount stand in a row, from the row's centre.
 constexpr Vec2 kNeedIconAt[kNeedCount] = {{-227, 14}, {-127, 14}, {-30, 14}, {-227, -10}, {-127, -10}, {-30, -10}};
@@ -458,34 +459,3 @@ void LayerUpgrade::selectType(int kind) {
 void LayerUpgrade::endShowLayer() { tabBar_->setVisible(true); }
 
 void LayerUpgrade::endShowLayer2() { setPositionY(-960); }
-
-// ---- the factory's and cargo line's preview -------------------------------------------------
-
-void LayerUpgrade::buildLinePreview(Layout* panel, const char* picture, float pictureX) {
-    UtilImage::createUIImage(panel, picture, true, 15, 15, true, pictureX, 61, 0, 1);
-    UtilImage::createUIImage(panel, "game_ui_up.png", true, 16, 16, true, 276, 61, 0, 1);
-    const std::string figure = Util::itos(rowInfo(0, inUse_[0]) ? rowInfo(0, inUse_[0])->power : 0);
-    Text* inUse = UtilImage::createUILabelTTF(panel, figure, kFont, 25, kInUseValue, kInUseValue, 260, 60, Vec2{1, 0.5f});
-    inUse->setTextHorizontalAlignment(TextHAlignment::Right);
-    UtilImage::createUILabelTTF(panel, figure, kFont, 25, kLookedAtValue, kLookedAtValue, 288, 60, Vec2{0, 0.5f}, kLookedAtColour);
-}
-
-void LayerUpgrade::setLinePowerText(int level) {
-    const LevelInfo* inUse = rowInfo(0, inUse_[0]);
-    const LevelInfo* lookedAt = rowInfo(0, level);
-    if (auto* label = dynamic_cast<Text*>(preview_->getChildByTag(kInUseValue))) label->setString(Util::itos(inUse ? inUse->power : 0));
-    if (auto* label = dynamic_cast<Text*>(preview_->getChildByTag(kLookedAtValue)))
-        label->setString(Util::itos(lookedAt ? lookedAt->power : 0));
-}
-
-void LayerUpgrade::showBuilding(const char* armature, Vec2 at, float scale, int level) {
-    preview_->removeChildByTag(10);
-    auto building = Armature::create(armature);
-    char movement[16];
-    std::snprintf(movement, sizeof movement, "ani%02d", level);
-    building->getAnimation()->play(movement);
-    building->getAnimation()->stop();
-    building->setPosition(at);
-    building->setScale(scale);
-    preview_->addChild(building, 10, 10);
-}

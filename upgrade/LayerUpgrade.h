@@ -133,13 +133,6 @@ protected:
     LevelInfo* rowInfo(int kind, int row) const;
     UpgradeRules::Line lineOf(int kind) const { return description_.kinds[static_cast<size_t>(kind)].line; }
 
-    // ---- preview pieces the factory and cargo screens share
-    // The line's picture (tag 15), the arrow (16) and the in-use and looked-at figures (17, 18).
-    void buildLinePreview(eng::Layout* panel, const char* picture, float pictureX);
-    void setLinePowerText(int level);
-    // A still pose of a building's movement "ani%02d" of `level` in the preview (tag 10).
-    void showBuilding(const char* armature, eng::Vec2 at, float scale, int level);
-
     CallerGame* parent_ = nullptr;
     Static* static_;
     GlobalString* strings_;

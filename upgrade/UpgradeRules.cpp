@@ -139,6 +139,14 @@ int UpgradeRules::refusal(const MyInfoData& record, const LabData& lab, Line lin
     return gateRefusal(record, lab, line, row);
 }
 
+int UpgradeRules::workerCount(int factoryLevel) {
+    if (factoryLevel <= 7) return 1;
+    if (factoryLevel <= 15) return 2;
+    if (factoryLevel <= 23) return 3;
+    if (factoryLevel <= 31) return 4;
+    return 5;
+}
+
 const char* UpgradeRules::achievement(Line line, int planet, int level) {
     for (const Milestone& m : kMilestones)
         if (m.line == line && m.level == level && (m.planet < 0 || m.planet == planet)) return m.id;

@@ -38,6 +38,9 @@ public:
     // first), else the gate's; 0 when the purchase may go ahead.
     static int refusal(const MyInfoData& record, const LabData& lab, Line line, int row, const LevelInfo& info);
 
+    // Workers a factory level brings: 1 up to level 7, then one more every eight levels, at most 5.
+    static int workerCount(int factoryLevel);
+
     // The achievement reaching `level` on `line` unlocks (the factory's and cargo's by the planet
     // mined), or nullptr.
     static const char* achievement(Line line, int planet, int level);

@@ -1,8 +1,6 @@
 // The mining screen launched headless with its three upgrade pop-ups, driven through touches on their tags.
 #include "UpgradeScreenFixture.h"
 
-#include "app/AppDelegate.h"
-#include "app/PlayerHooks.h"
 #include "bridge/JniHelpers.h"
 #include "core/ArtSheets.h"
 #include "core/Singleton.h"
@@ -117,11 +115,17 @@ void UpgradeScreenTest::relaunch() {
     director.replaceScene(eng::Scene::create());
     director.stepFrame();
     resetGameState();
-    AppDelegate app;
-    app.setLanguageOption("en");
-    AppHooks hooks;
-    addPlayerHooks(hooks);
-    app.setHooks(hooks);
-    std::string error;
-    EXPECT_TRUE(app.launch(&error)) << error;
+    launch();
+}
+
+void UpgradeScreenTest::buyAndWait(UpgradeRules::Line line, int r) {
+    buy(line, r);
+    seconds(1.1);
+    // The message it ends with takes every touch until it goes.
+    tap(game->getChildByTag(SceneGame::kLayerMessage));
+}
+
+void UpgradeScreenTest::plenty(int planet) const {
+    record().info.coin = 1'000'000'000;
+    for (int id = 0; id < 18; ++id) record().setResourceQt(planet, id, 1'000'000);
 }

@@ -47,6 +47,10 @@ protected:
     eng::Button* rowButton(UpgradeRules::Line line, int r) const;
     void tapRow(UpgradeRules::Line line, int r);
     void buy(UpgradeRules::Line line, int r);
+    // Buys, waits for the effect to end and touches its message away.
+    void buyAndWait(UpgradeRules::Line line, int r);
+    // More coins and minerals than any row asks, on that planet.
+    void plenty(int planet) const;
     // The text of the newest message pop-up, or "" when none is up.
     std::string message() const;
     std::string text(int stringNo) const;

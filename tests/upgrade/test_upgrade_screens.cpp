@@ -172,8 +172,7 @@ TEST_F(UpgradeScreenTest, RefusalsPayNothingAndFreeTheScreenAtOnce) {
 TEST_F(UpgradeScreenTest, TheEffectCountsToAHundredHoldsOffASecondPurchaseAndEndsEvenWhenClosed) {
     ASSERT_NE(open(UpgradeRules::DrillHead), nullptr);
     LayerUpgrade* shown = screen(UpgradeRules::DrillHead);
-    record().info.coin = 1'000'000'000;
-    for (int id = 0; id < 18; ++id) record().setResourceQt(0, id, 1'000'000);
+    plenty(0);
     buy(UpgradeRules::DrillHead, 1);
     ASSERT_TRUE(shown->isBusy());
     eng::Layout* effect = shown->getEffect();
@@ -213,20 +212,15 @@ TEST_F(UpgradeScreenTest, ThePreviousInUseRowTurnsIntoAUseButtonCarryingItsOwnRo
     eng::Node* preview = shown->getPreviewPanel();
     auto label = [&](int tag) { return dynamic_cast<eng::Text*>(preview->getChildByTag(tag))->getString(); };
     const std::string totalAtStart = label(LayerDrillUpgrade::kCurrentTotal);
-    record().info.coin = 1'000'000'000;
-    for (int id = 0; id < 18; ++id) record().setResourceQt(0, id, 1'000'000);
-    buy(UpgradeRules::DrillHead, 1);
-    seconds(1.1);
-    tap(game->getChildByTag(SceneGame::kLayerMessage));
-    buy(UpgradeRules::DrillHead, 3);
-    seconds(1.1);
+    plenty(0);
+    buyAndWait(UpgradeRules::DrillHead, 1);
+    buyAndWait(UpgradeRules::DrillHead, 3);
     EXPECT_EQ(row(UpgradeRules::DrillHead, 0).hold, HoldState::Owned);
     EXPECT_EQ(row(UpgradeRules::DrillHead, 1).hold, HoldState::Owned);
     EXPECT_EQ(row(UpgradeRules::DrillHead, 3).hold, HoldState::InUse);
     EXPECT_EQ(label(LayerDrillUpgrade::kCurrentTotal), totalAtStart) << "written only when the screen is built";
 
     // The in-use row's button does nothing.
-    tap(game->getChildByTag(SceneGame::kLayerMessage));
     buy(UpgradeRules::DrillHead, 3);
     EXPECT_EQ(record().info.drillLevel, 3);
     EXPECT_FALSE(shown->isBusy());
@@ -271,17 +265,12 @@ TEST_F(UpgradeScreenTest, SwitchingBackUnlocksAndAdvancesTheSameAsBuying) {
         host.unlocked.clear();
         ASSERT_NE(open(c.line), nullptr);
         ASSERT_EQ(record().quests().get(c.quest)->status, QuestStatus::Active);
-        record().info.coin = 1'000'000'000;
-        for (int id = 0; id < 18; ++id) record().setResourceQt(0, id, 1'000'000);
+        plenty(0);
 
-        buy(c.line, 1);
+        buyAndWait(c.line, 1);
         EXPECT_EQ(record().quests().get(c.quest)->status, QuestStatus::Achieved) << "bought";
-        seconds(1.1);
-        tap(game->getChildByTag(SceneGame::kLayerMessage));
-        buy(c.line, c.milestone);
+        buyAndWait(c.line, c.milestone);
         EXPECT_EQ(host.unlocks(c.id), 1) << "bought";
-        seconds(1.1);
-        tap(game->getChildByTag(SceneGame::kLayerMessage));
 
         record().setQuestStatus(c.quest, QuestStatus::Active);
         tap(rowButton(c.line, 1));
@@ -296,14 +285,9 @@ TEST_F(UpgradeScreenTest, SwitchingBackUnlocksAndAdvancesTheSameAsBuying) {
 TEST_F(UpgradeScreenTest, PurchasesAndSwitchesAreSavedAndReadBackByTheNextLaunch) {
     record().info.planet = 2;
     ASSERT_NE(open(UpgradeRules::Factory), nullptr);
-    record().info.coin = 1'000'000'000;
-    for (int id = 0; id < 18; ++id) record().setResourceQt(2, id, 1'000'000);
-    buy(UpgradeRules::Factory, 3);
-    seconds(1.1);
-    tap(game->getChildByTag(SceneGame::kLayerMessage));
-    buy(UpgradeRules::Factory, 4);
-    seconds(1.1);
-    tap(game->getChildByTag(SceneGame::kLayerMessage));
+    plenty(2);
+    buyAndWait(UpgradeRules::Factory, 3);
+    buyAndWait(UpgradeRules::Factory, 4);
     settings.writes.clear();
     tap(rowButton(UpgradeRules::Factory, 3));  // a switch saves too
     EXPECT_EQ(keyWrites(settings, "MYINFO"), 1);
@@ -376,8 +360,7 @@ TEST_F(UpgradeScreenTest, TheCargoPreviewShrinksAbove27AndACargoPurchaseLeavesTh
         ASSERT_NE(open(c.line), nullptr);
         ASSERT_EQ(game->getWorkerCount(), 1);
         record().setCurrentFactoryLevel(16);
-        record().info.coin = 1'000'000'000;
-        for (int id = 0; id < 18; ++id) record().setResourceQt(0, id, 1'000'000);
+        plenty(0);
         buy(c.line, 8);
         EXPECT_EQ(game->getWorkerCount(), c.workers);
     }
@@ -434,8 +417,7 @@ TEST_F(UpgradeScreenTest, APopUpClosedBeforeTheLandingEndsLeavesTheMapButtonToTh
     tap(eng::nodeCentreInWorld(game->getTouchGroup()->getWidgetByTag(SceneGame::kFactoryArea)));
     seconds(0.6);
     // A factory bought meanwhile rebuilds the workers, which must not end the setting up either.
-    record().info.coin = 1'000'000'000;
-    for (int id = 0; id < 18; ++id) record().setResourceQt(0, id, 1'000'000);
+    plenty(0);
     buy(UpgradeRules::Factory, 8);
     ASSERT_EQ(game->getWorkerCount(), 2);
     tap(screen(UpgradeRules::Factory)->getClosePanel());
