@@ -39,11 +39,13 @@ LayerDrillUpgrade::LayerDrillUpgrade()
 }
 
 void LayerDrillUpgrade::buildPreview(Layout* panel) {
+    // Under the figures, which must stay readable whatever the pictures' size.
+    constexpr int kPictureZ = 1;
     for (int k = 0; k < 3; ++k)
-        UtilImage::createUIImage(panel, kCaptions[k], true, kFirstCaption + k, kFirstCaption + k, k == 0, 118, 61, 0, 1);
-    UtilImage::createUIImage(panel, "game_ui_up.png", true, 153, 153, true, 286, 61, 0, 1);
-    UtilImage::createUIImage(panel, "game_ui_up.png", true, 154, 154, true, 286, 31, 0, 0.8f);
-    UtilImage::createUIImage(panel, "game_ui_total.png", true, 155, 155, true, 118, 31, 0, 1);
+        UtilImage::createUIImage(panel, kCaptions[k], true, kFirstCaption + k, kPictureZ, k == 0, 118, 61, 0, 1);
+    UtilImage::createUIImage(panel, "game_ui_up.png", true, 153, kPictureZ, true, 286, 61, 0, 1);
+    UtilImage::createUIImage(panel, "game_ui_up.png", true, 154, kPictureZ, true, 286, 31, 0, 0.8f);
+    UtilImage::createUIImage(panel, "game_ui_total.png", true, 155, kPictureZ, true, 118, 31, 0, 1);
 
     const MyInfo& info = myInfo_->info;
     const LevelInfo* head = rowInfo(0, info.drillLevel);
