@@ -30,7 +30,8 @@ void setLabel(const Node* panel, int tag, int value) {
 RefPtr<LayerDrillUpgrade> LayerDrillUpgrade::create() { return RefPtr<LayerDrillUpgrade>(new LayerDrillUpgrade()); }
 
 LayerDrillUpgrade::LayerDrillUpgrade()
-    : LayerUpgrade({{{UpgradeRules::DrillHead, 100, 60}, {UpgradeRules::Power, 101, 154}, {UpgradeRules::Engine, 102, 247}},
+    : LayerUpgrade({10,
+                    {{UpgradeRules::DrillHead, 100, 60}, {UpgradeRules::Power, 101, 154}, {UpgradeRules::Engine, 102, 247}},
                     30,
                     314,
                     "game_ui_s_menu_select2.png",

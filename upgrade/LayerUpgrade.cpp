@@ -80,7 +80,7 @@ LayerUpgrade::LayerUpgrade(Description description)
 
 void LayerUpgrade::build() {
     auto root = TouchGroup::create();
-    addChild(root, kRoot, kRoot);
+    addChild(root, description_.rootTag, description_.rootTag);
     Layout* backdrop = UtilImage::createLayout(root.get(), kBackdrop, kBackdrop, 0, 0, 960, 640, false, true);
     backdrop->setBackGroundColorType(Layout::Background::Solid);
     backdrop->setBackGroundColor({0, 0, 0});

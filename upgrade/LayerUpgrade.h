@@ -67,7 +67,6 @@ public:
     // Tags (and z-orders) of the pieces the scene and the tests find again.
     enum Tag {
         kBackdrop = 0,
-        kRoot = 10,
         kPreview = 11,
         kFirstListPanel = 12,  // + kind
         kTabBar = 20,
@@ -101,6 +100,7 @@ protected:
         float tabX;
     };
     struct Description {
+        int rootTag;      // of the touch root holding every widget of the screen
         std::vector<Kind> kinds;
         int rowTagBase;   // a row's tag is this + its row number
         int doneString;   // shown when the effect ends, and written to the history
