@@ -85,11 +85,15 @@ void LayerDrillUpgrade::setDrill(int drillLevel, int powerLevel, int engineLevel
     add(kDrillEngine, "drill_engine", "ani_engine_%02d", engineLevel);
 }
 
-// The selected kind's level replaced by `level`, the other two as the player has them.
-void LayerDrillUpgrade::preview(int level) {
+LayerDrillUpgrade::Levels LayerDrillUpgrade::levelsWith(int level) const {
     const MyInfo& info = myInfo_->info;
     const int kind = getSelectedKind();
-    setDrill(kind == 0 ? level : info.drillLevel, kind == 1 ? level : info.powerLevel, kind == 2 ? level : info.engineLevel);
+    return {kind == 0 ? level : info.drillLevel, kind == 1 ? level : info.powerLevel, kind == 2 ? level : info.engineLevel};
+}
+
+void LayerDrillUpgrade::preview(int level) {
+    const Levels levels = levelsWith(level);
+    setDrill(levels.drill, levels.power, levels.engine);
 }
 
 void LayerDrillUpgrade::setPowerText(int level) {
@@ -100,10 +104,8 @@ void LayerDrillUpgrade::setPowerText(int level) {
     const LevelInfo* lookedAt = rowInfo(kind, level);
     setLabel(preview_, kInUseValue, inUse ? inUse->power : 0);
     setLabel(preview_, kLookedAtValue, lookedAt ? lookedAt->power : 0);
-    const MyInfo& info = myInfo_->info;
-    setLabel(preview_, kLookedAtTotal,
-             getPowerValue(kind == 0 ? level : info.drillLevel, kind == 1 ? level : info.powerLevel,
-                           kind == 2 ? level : info.engineLevel));
+    const Levels levels = levelsWith(level);
+    setLabel(preview_, kLookedAtTotal, getPowerValue(levels.drill, levels.power, levels.engine));
 }
 
 void LayerDrillUpgrade::rebuildInScene() {

@@ -36,7 +36,14 @@ public:
     };
 
 private:
+    struct Levels {
+        int drill, power, engine;
+    };
+
     LayerDrillUpgrade();
+    // The player's three levels with the selected kind's replaced by `level`: what a row looked
+    // at would make of the drill.
+    Levels levelsWith(int level) const;
     void buildPreview(eng::Layout* panel) override;
     void preview(int level) override;
     void rebuildInScene() override;
