@@ -24,6 +24,7 @@
 #include "upgrade/LayerCargoUpgrade.h"
 #include "upgrade/LayerDrillUpgrade.h"
 #include "upgrade/LayerFactoryUpgrade.h"
+#include "upgrade/UpgradeRules.h"
 #include "upgrade/LayerQuest.h"
 
 #include "engine/Director.h"
@@ -417,6 +418,8 @@ void SceneGame::resetWorker() {
     const int wanted = workerCountForLevel(myInfo_->getCurrentFactoryLevel());
     if (wanted == workerCount_) return;
     stopWorker();
+    // A factory bought during the landing must not end the setting up before the ship is down.
+    const bool wasSettingUp = isSettingUp_;
     for (int slot = 0; slot < workerCount_; ++slot) {
         removeChildByTag(kOutboundWalker + slot);
         removeChildByTag(kBackWalker + slot);
@@ -425,7 +428,7 @@ void SceneGame::resetWorker() {
     workerCount_ = 0;
     for (int i = 0; i < wanted; ++i) addWorker(true);
     if (layerFactory_) layerFactory_->setWorkerAmple(getWorkerAmount());
-    isSettingUp_ = false;
+    isSettingUp_ = wasSettingUp;
 }
 
 void SceneGame::resetQuestBtn(bool ready) {
@@ -690,13 +693,8 @@ void SceneGame::goMap(float) {
 
 // ---- workers ------------------------------------------------------------------------------
 
-int SceneGame::workerCountForLevel(int factoryLevel) {
-    if (factoryLevel <= 7) return 1;
-    if (factoryLevel <= 15) return 2;
-    if (factoryLevel <= 23) return 3;
-    if (factoryLevel <= 31) return 4;
-    return 5;
-}
+// The factory upgrade screen shows the same number of worker icons.
+int SceneGame::workerCountForLevel(int factoryLevel) { return UpgradeRules::workerCount(factoryLevel); }
 
 int SceneGame::getWorkerAmount() const {
     int best = 0;
@@ -969,6 +967,9 @@ void SceneGame::keyBackClicked() {
 eng::Widget* SceneGame::barWidget(int tag) const { return layerUI_ ? layerUI_->getButton(tag) : nullptr; }
 
 void SceneGame::showMapButton(bool show) {
+    // The button belongs to a ship that has landed: a pop-up closed during the landing leaves it
+    // to the landing's end, which shows it.
+    if (show && isSettingUp_) return;
     if (layerUI_) layerUI_->showButton(kMapButton, show);
 }
 

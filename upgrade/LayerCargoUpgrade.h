@@ -1,41 +1,22 @@
-// LayerCargoUpgrade: the mining scene's pop-up for buying cargo levels; its screen content comes later.
+// LayerCargoUpgrade: the mining scene's pop-up for buying and switching the cargo levels of the planet being mined.
 #pragma once
 
-#include "engine/Event.h"
-#include "engine/Scene.h"
+#include "upgrade/LayerLineUpgrade.h"
 
-class CallerGame;
-
-namespace eng {
-class Layout;
-}
-
-// Built once with the scene and parked below the screen (y = -960) until opened, so opening it
-// costs nothing and it keeps its state between visits. It tells the scene it closed through
-// CallerGame only.
-class LayerCargoUpgrade final : public eng::Layer {
+// The current planet's cargo table; the preview shows the cargo line's building.
+class LayerCargoUpgrade final : public LayerLineUpgrade {
 public:
     static eng::RefPtr<LayerCargoUpgrade> create();
     const char* kind() const override { return "LayerCargoUpgrade"; }
 
-    void setParentNode(CallerGame* parent) { parent_ = parent; }
-    // Opens (show) or closes the screen on `kind`, which this screen has no use for; `animate` slides it in.
-    void showLayer(bool show, int kind, bool animate);
-    // The close panel's touch handler: closes the screen and hands control back to the scene.
-    void clickClose(eng::Ref* sender, eng::TouchEventType type);
-
-    int getSelectedKind() const { return selectedKind_; }
-    bool isOpen() const { return open_; }
-    eng::Layout* getClosePanel() const { return closePanel_; }
-
-    static constexpr int kRootTag = 1;
-    static constexpr int kClosePanelTag = 22;
+    void drawCargoUpgrade() { drawList(0); }
+    void refreshCargoUpgrade() { refreshList(0); }
+    void refreshCargoLevel(int level) { refreshLevel(level); }
+    void setCargo(int level) { showBuilding(level > 27 ? 0.82f : 1.0f, level); }
+    void clickCargo(eng::Ref* sender, eng::TouchEventType type) { clickRow(sender, type); }
 
 private:
     LayerCargoUpgrade();
-
-    CallerGame* parent_ = nullptr;
-    int selectedKind_ = 0;
-    bool open_ = false;
-    eng::Layout* closePanel_ = nullptr;
+    void preview(int level) override { setCargo(level); }
+    void rebuildInScene() override;
 };

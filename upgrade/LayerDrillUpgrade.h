@@ -1,41 +1,50 @@
-// LayerDrillUpgrade: the mining scene's pop-up for buying drill parts; its screen content comes later.
+// LayerDrillUpgrade: the mining scene's pop-up for buying and switching the drill head, power unit and engine.
 #pragma once
 
-#include "engine/Event.h"
-#include "engine/Scene.h"
+#include "upgrade/LayerUpgrade.h"
 
-class CallerGame;
-
-namespace eng {
-class Layout;
-}
-
-// Built once with the scene and parked below the screen (y = -960) until opened, so opening it
-// costs nothing and it keeps its state between visits. It tells the scene it closed through
-// CallerGame only.
-class LayerDrillUpgrade final : public eng::Layer {
+// Three lists behind three tabs (kinds 0 drill head, 1 power, 2 engine) and a preview of the
+// assembled drill with the power figures of the row looked at.
+class LayerDrillUpgrade final : public LayerUpgrade {
 public:
     static eng::RefPtr<LayerDrillUpgrade> create();
     const char* kind() const override { return "LayerDrillUpgrade"; }
 
-    void setParentNode(CallerGame* parent) { parent_ = parent; }
-    // Opens (show) or closes the screen on `kind` (0 drill head, 1 power, 2 engine); `animate` slides it in.
-    void showLayer(bool show, int kind, bool animate);
-    // The close panel's touch handler: closes the screen and hands control back to the scene.
-    void clickClose(eng::Ref* sender, eng::TouchEventType type);
+    void drawDrillUpgrade() { drawList(0); }
+    void drawPowerUpgrade() { drawList(1); }
+    void drawEngineUpgrade() { drawList(2); }
+    void refreshDrillUpgrade() { refreshList(0); }
+    void refreshPowerUpgrade() { refreshList(1); }
+    void refreshEngineUpgrade() { refreshList(2); }
+    void refreshDrillLevel(int level) { refreshLevel(level); }
+    // Rebuilds the preview drill from these three levels.
+    void setDrill(int drillLevel, int powerLevel, int engineLevel);
+    // The sum of the three rows' power, as the drill uses it.
+    int getPowerValue(int drillLevel, int powerLevel, int engineLevel) const;
+    void setPowerText(int level) override;
+    void clickDrill(eng::Ref* sender, eng::TouchEventType type) { clickRow(sender, type); }
 
-    int getSelectedKind() const { return selectedKind_; }
-    bool isOpen() const { return open_; }
-    eng::Layout* getClosePanel() const { return closePanel_; }
-
-    static constexpr int kRootTag = 10;
-    static constexpr int kClosePanelTag = 22;
+    // In the preview.
+    enum PreviewTag {
+        kDrillBase = 10,
+        kDrillHead = 11,
+        kDrillEngine = 12,
+        kDrillPower = 13,
+        kCurrentTotal = 14,
+        kLookedAtTotal = 19,
+        kFirstCaption = 150,  // + kind
+    };
 
 private:
-    LayerDrillUpgrade();
+    struct Levels {
+        int drill, power, engine;
+    };
 
-    CallerGame* parent_ = nullptr;
-    int selectedKind_ = 0;
-    bool open_ = false;
-    eng::Layout* closePanel_ = nullptr;
+    LayerDrillUpgrade();
+    // The player's three levels with the selected kind's replaced by `level`: what a row looked
+    // at would make of the drill.
+    Levels levelsWith(int level) const;
+    void buildPreview(eng::Layout* panel) override;
+    void preview(int level) override;
+    void rebuildInScene() override;
 };

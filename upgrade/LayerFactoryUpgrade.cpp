@@ -1,38 +1,46 @@
-// LayerFactoryUpgrade: the mining scene's pop-up for buying factory levels; its screen content comes later.
+// LayerFactoryUpgrade: the mining scene's pop-up for buying and switching the factory levels of the planet being mined.
 #include "upgrade/LayerFactoryUpgrade.h"
 
-#include "core/Singleton.h"
-#include "core/Sound.h"
-#include "core/Static.h"
 #include "core/UtilImage.h"
 #include "game/CallerGame.h"
 
 #include "engine/ui/Layout.h"
-#include "engine/ui/TouchGroup.h"
 
-eng::RefPtr<LayerFactoryUpgrade> LayerFactoryUpgrade::create() { return eng::RefPtr<LayerFactoryUpgrade>(new LayerFactoryUpgrade()); }
+using namespace eng;
 
-LayerFactoryUpgrade::LayerFactoryUpgrade() {
-    auto root = eng::TouchGroup::create();
-    addChild(root, kRootTag, kRootTag);
-    closePanel_ = UtilImage::createLayout(root.get(), kClosePanelTag, kClosePanelTag, 783, 572, 176, 68, true, false);
-    UtilImage::createUIImage(closePanel_, "game_ui_exit.png", true, 1, 1, true, 88, 34, 0, 1);
-    closePanel_->addTouchEventListener([this](eng::Ref* sender, eng::TouchEventType type) { clickClose(sender, type); });
+RefPtr<LayerFactoryUpgrade> LayerFactoryUpgrade::create() { return RefPtr<LayerFactoryUpgrade>(new LayerFactoryUpgrade()); }
+
+LayerFactoryUpgrade::LayerFactoryUpgrade()
+    : LayerLineUpgrade(UpgradeRules::Factory, 105, 315, {"factory2", {186, 281}, "gme_ui_speed.png", 110}) {
+    build();
 }
 
-void LayerFactoryUpgrade::showLayer(bool show, int kind, bool animate) {
-    (void)animate;
-    selectedKind_ = kind;
-    open_ = show;
-    setPositionY(show ? 0.0f : -960.0f);
-    closePanel_->setVisible(show);
+void LayerFactoryUpgrade::buildPreview(Layout* panel) {
+    // Before the building: drawing it shows as many of them as the level has workers.
+    for (int i = 0; i < 5; ++i)
+        UtilImage::createUIImage(panel, "game_ui_worker.png", true, kFirstWorkerIcon + i, kFirstWorkerIcon + i, false,
+                                 118 + 42.0f * static_cast<float>(i), 110, 0, 0.7f);
+    LayerLineUpgrade::buildPreview(panel);
 }
 
-void LayerFactoryUpgrade::clickClose(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended || !open_) return;
-    Sound::playEffect("fx/fx_touch.mp3");
-    showLayer(false, selectedKind_, false);
-    // The scene set the lock when it opened this screen; whoever closes the screen lifts it.
-    Singleton<Static>::instance()->isPopupOpen = false;
-    if (parent_) parent_->delegateCloseUpgradeView();
+// The larger factories of the high levels would not fit the panel at full size.
+float LayerFactoryUpgrade::previewScale(int level) {
+    if (level >= 25) return 0.4f;
+    if (level >= 12) return 0.5f;
+    if (level == 11) return 0.7f;
+    if (level >= 8) return 0.8f;
+    return 1;
+}
+
+void LayerFactoryUpgrade::setFactory(int level) {
+    showBuilding(previewScale(level), level);
+    const int shown = UpgradeRules::workerCount(level);
+    for (int i = 0; i < 5; ++i)
+        if (Node* icon = preview_->getChildByTag(kFirstWorkerIcon + i)) icon->setVisible(i < shown);
+}
+
+void LayerFactoryUpgrade::rebuildInScene() {
+    if (!parent_) return;
+    parent_->setFactory();
+    parent_->resetWorker();
 }

@@ -1,41 +1,29 @@
-// LayerFactoryUpgrade: the mining scene's pop-up for buying factory levels; its screen content comes later.
+// LayerFactoryUpgrade: the mining scene's pop-up for buying and switching the factory levels of the planet being mined.
 #pragma once
 
-#include "engine/Event.h"
-#include "engine/Scene.h"
+#include "upgrade/LayerLineUpgrade.h"
 
-class CallerGame;
-
-namespace eng {
-class Layout;
-}
-
-// Built once with the scene and parked below the screen (y = -960) until opened, so opening it
-// costs nothing and it keeps its state between visits. It tells the scene it closed through
-// CallerGame only.
-class LayerFactoryUpgrade final : public eng::Layer {
+// The current planet's factory table; the preview shows the factory and one worker icon per
+// worker the level brings.
+class LayerFactoryUpgrade final : public LayerLineUpgrade {
 public:
     static eng::RefPtr<LayerFactoryUpgrade> create();
     const char* kind() const override { return "LayerFactoryUpgrade"; }
 
-    void setParentNode(CallerGame* parent) { parent_ = parent; }
-    // Opens (show) or closes the screen on `kind`, which this screen has no use for; `animate` slides it in.
-    void showLayer(bool show, int kind, bool animate);
-    // The close panel's touch handler: closes the screen and hands control back to the scene.
-    void clickClose(eng::Ref* sender, eng::TouchEventType type);
+    void drawFactoryUpgrade() { drawList(0); }
+    void refreshFactoryUpgrade() { refreshList(0); }
+    void refreshFactoryLevel(int level) { refreshLevel(level); }
+    void setFactory(int level);
+    void clickFactory(eng::Ref* sender, eng::TouchEventType type) { clickRow(sender, type); }
 
-    int getSelectedKind() const { return selectedKind_; }
-    bool isOpen() const { return open_; }
-    eng::Layout* getClosePanel() const { return closePanel_; }
+    // How large the factory of a level is drawn in the preview.
+    static float previewScale(int level);
 
-    static constexpr int kRootTag = 1;
-    static constexpr int kClosePanelTag = 22;
+    static constexpr int kFirstWorkerIcon = 60;  // in the preview, five of them
 
 private:
     LayerFactoryUpgrade();
-
-    CallerGame* parent_ = nullptr;
-    int selectedKind_ = 0;
-    bool open_ = false;
-    eng::Layout* closePanel_ = nullptr;
+    void buildPreview(eng::Layout* panel) override;
+    void preview(int level) override { setFactory(level); }
+    void rebuildInScene() override;
 };

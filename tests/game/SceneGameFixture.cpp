@@ -54,13 +54,7 @@ SceneGameTest::SceneGameTest() : savedLeaveToMap_(SceneGame::leaveToMap) {
     director.setSettings(&settings);
     director.setAudio(&audio);
 
-    AppDelegate app;
-    app.setLanguageOption("en");
-    AppHooks hooks;
-    addPlayerHooks(hooks);
-    app.setHooks(hooks);
-    std::string error;
-    EXPECT_TRUE(app.launch(&error)) << error;
+    launch();
 
     // What the title screen loads before any planet can be opened.
     for (const char* file : {"cargo2", "factory2", "drill_build2", "worker2", "coin", "drill_drill2", "drill_engine",
@@ -85,6 +79,16 @@ SceneGameTest::SceneGameTest() : savedLeaveToMap_(SceneGame::leaveToMap) {
 SceneGameTest::~SceneGameTest() {
     SceneGame::leaveToMap = savedLeaveToMap_;
     ISEXIT = false;
+}
+
+void SceneGameTest::launch() {
+    AppDelegate app;
+    app.setLanguageOption("en");
+    AppHooks hooks;
+    addPlayerHooks(hooks);
+    app.setHooks(hooks);
+    std::string error;
+    EXPECT_TRUE(app.launch(&error)) << error;
 }
 
 MyInfoData& SceneGameTest::record() const { return *Singleton<MyInfoData>::instance(); }

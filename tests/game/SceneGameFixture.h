@@ -66,6 +66,8 @@ protected:
     SceneGameTest();
     ~SceneGameTest() override;
 
+    // The application's launch in English: tables, the player record, the owned levels, history.
+    void launch();
     MyInfoData& record() const;
     // Researched (state 2) or locked again.
     void research(int id, bool on = true) const;

@@ -367,6 +367,7 @@ TEST_F(SceneGameTest, TheUpgradeShopsOpenOneAtATimeAndHandTheMapButtonBackWhenCl
         ASSERT_NE(closePanel, nullptr);
         tap(closePanel);
         EXPECT_FALSE(isOpen(c.layerTag));
+        seconds(0.4);  // the closing slide
         EXPECT_EQ(shop->getPositionY(), -960);
         EXPECT_FALSE(popupOpen());
         EXPECT_TRUE(mapButton(game)->isVisible());
