@@ -174,8 +174,10 @@ void LayerUpgrade::drawRow(Widget* rowWidget, int kind, int row) {
     rowWidget->removeAllChildren();
     const LevelInfo* info = rowInfo(kind, row);
     if (!info) return;
-    UtilImage::createUI9Image(rowWidget, "game_ui_lab_indexbox.png", true, kRowBox, kRowBox, true, inRow(rowWidget, {-125, -13}).x,
-                              inRow(rowWidget, {-125, -13}).y, 332, 86, 0);
+    // Under everything else of the row, inside its left edge: the cost's icons and figures and the
+    // stamp sit in the box.
+    const Vec2 boxAt = inRow(rowWidget, {-81, -13});
+    UtilImage::createUI9Image(rowWidget, "game_ui_lab_indexbox.png", true, kRowBox, kRowBoxZ, true, boxAt.x, boxAt.y, 332, 86, 0);
     const Vec2 nameAt = inRow(rowWidget, {-205, 52});
     UtilImage::createUILabelTTF(rowWidget, info->name, kFont, 20, kRowName, kRowName, nameAt.x, nameAt.y, Vec2{0, 0.5f});
 

@@ -75,6 +75,7 @@ public:
         // In a row.
         kRowName = 7,
         kRowBox = 8,
+        kRowBoxZ = 0,
         kCoinIcon = 16,
         kPriceNumber = 17,
         kStamp = 18,
