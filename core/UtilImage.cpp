@@ -366,3 +366,10 @@ eng::Sprite* UtilImage::createUIAnimation(eng::Node* parent, const std::string& 
                                           float delay, int loops, float x, float y, float scale, bool visible) {
     return runFrameAnimation(parent, base, tag, z, frames, delay, loops, x, y, scale, visible);
 }
+
+std::string UtilImage::resourcePicture(int id) {
+    char name[40];
+    if (id <= 11) std::snprintf(name, sizeof name, "mineral_mineral%02d.png", id + 1);
+    else std::snprintf(name, sizeof name, "mineral_ooparts%02d.png", id - 11);
+    return name;
+}

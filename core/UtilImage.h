@@ -142,4 +142,7 @@ public:
                                           float delay, int loops, float x, float y, float scale, bool visible);
     // The image path prefix: empty, so file names are used unchanged.
     static std::string getImagePath() { return {}; }
+    // The picture of resource `id` as the panels, lists and shops show it: minerals 0-11 are
+    // "mineral_mineral01.png" to "12", ooparts 12-17 "mineral_ooparts01.png" to "06".
+    static std::string resourcePicture(int id);
 };

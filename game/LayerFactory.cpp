@@ -156,10 +156,7 @@ void LayerFactory::buildGrid() {
                                   id + kButtonBase, id + kButtonBase, x, rowY(id, 661), 0);
         UtilImage::createUIImage(inner, "mineral_mineral_box01.png", true, id + kHighlightBase, id + kHighlightBase, false, x,
                                  rowY(id, 661), 0, 1);
-        char picture[40];
-        if (id <= 11) std::snprintf(picture, sizeof picture, "mineral_mineral%02d.png", id + 1);
-        else std::snprintf(picture, sizeof picture, "mineral_ooparts%02d.png", id - 11);
-        UtilImage::createUIImage(inner, picture, true, id + kPictureBase, id + kPictureBase, true, x, rowY(id, 667), 0, 1);
+        UtilImage::createUIImage(inner, UtilImage::resourcePicture(id), true, id + kPictureBase, id + kPictureBase, true, x, rowY(id, 667), 0, 1);
         UtilImage::createAtlas(inner, Util::lltos(qt), "fonts/number_mineral.png", 13, 16, id + kLabelBase, id + kLabelBase, x,
                                rowY(id, 637), labelScale(qt));
         UtilImage::createUIImage(inner, "mineral_lock.png", true, id + kLockBase, id + kLockBase, locked, x - 19, rowY(id, 677),

@@ -24,9 +24,6 @@ constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 constexpr int kResources = 18;
 constexpr int kFirstOoparts = 12;
 
-std::string iconOf(int r) {
-    return r < kFirstOoparts ? Util::format("mineral_mineral%02d.png", r + 1) : Util::format("mineral_ooparts%02d.png", r - 11);
-}
 
 // The pictures lay their contents out from their centre.
 eng::Vec2 fromCentre(const eng::Node* node, float dx, float dy) {
@@ -81,7 +78,7 @@ void LayerBuy::showLayer() {
         item->setTouchEnabled(true);
         item->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickItem(s, t); });
         const eng::Vec2 centre = fromCentre(item, 0, 0);
-        UtilImage::createUIImage(item, iconOf(r), true, kItemIconTag, kItemIconTag, true, centre.x, centre.y, 0, 1);
+        UtilImage::createUIImage(item, UtilImage::resourcePicture(r), true, kItemIconTag, kItemIconTag, true, centre.x, centre.y, 0, 1);
         const eng::Vec2 below = fromCentre(item, 0, -20);
         UtilImage::createAtlasInWidget(item, Util::itos(resources_->getResCount(r)), "fonts/number_mineral.png", 13, 16,
                                        kItemNumberTag, kItemNumberTag, below.x, below.y, 0.9f);
@@ -112,7 +109,7 @@ void LayerBuy::showDesc(int r) {
     eng::ImageView* box =
         UtilImage::createUIImage(detail_, "mineral_mineral_box00.png", true, kDescBoxTag, kDescBoxTag, true, 721, 390, 0, 1);
     const eng::Vec2 centre = fromCentre(box, 0, 0);
-    UtilImage::createUIImage(box, iconOf(r), true, 1, 1, true, centre.x, centre.y, 0, 1);
+    UtilImage::createUIImage(box, UtilImage::resourcePicture(r), true, 1, 1, true, centre.x, centre.y, 0, 1);
     UtilImage::createUILabelTTF(detail_, resources_->getResourceName(r), kBoldFont, 25, kDescNameTag, kDescNameTag, 719, 324);
     UtilImage::createUIImage(detail_, "game_ui_star3.png", true, kDescStarTag, kDescStarTag, true, 721, 277, 0, 0.6f);
     UtilImage::createAtlasInWidget(detail_, Util::itos(resources_->getStarCount(r)), "fonts/coin_number.png", 16, 22,

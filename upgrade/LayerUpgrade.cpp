@@ -57,13 +57,6 @@ Vec2 inRow(const Widget* row, Vec2 fromCentre) {
     return {fromCentre.x + s.width / 2, fromCentre.y + s.height / 2};
 }
 
-std::string resourcePicture(int id) {
-    char name[40];
-    if (id <= 11) std::snprintf(name, sizeof name, "mineral_mineral%02d.png", id + 1);
-    else std::snprintf(name, sizeof name, "mineral_ooparts%02d.png", id - 11);
-    return name;
-}
-
 uint8_t dimmed(bool shortOf) { return shortOf ? 100 : 255; }
 
 }  // namespace
@@ -195,7 +188,7 @@ void LayerUpgrade::drawRow(Widget* rowWidget, int kind, int row) {
         const uint8_t opacity = dimmed(UpgradeRules::isShort(*myInfo_, *need));
         const Vec2 iconAt = inRow(rowWidget, kNeedIconAt[k]);
         const Vec2 amountAt = inRow(rowWidget, kNeedAmountAt[k]);
-        UtilImage::createUIImage(rowWidget, resourcePicture(need->resourceId), true, k + 1, k + 1, true, iconAt.x, iconAt.y, 0, 0.5f)
+        UtilImage::createUIImage(rowWidget, UtilImage::resourcePicture(need->resourceId), true, k + 1, k + 1, true, iconAt.x, iconAt.y, 0, 0.5f)
             ->setOpacity(opacity);
         UtilImage::createAtlasInWidget(rowWidget, Util::lltos(need->amount), "fonts/number_mineral.png", 13, 16, k + 10, k + 10,
                                        amountAt.x, amountAt.y, 1, Vec2{0, 0.5f})
