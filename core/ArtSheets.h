@@ -6,7 +6,7 @@
 
 class ArtSheets {
 public:
-    // Base names, each "NAME.plist" with its picture "NAME.png" (tools/art writes them).
+    // Base names, each NAME.plist with its picture NAME.png (tools/art writes them).
     static const std::vector<std::string>& names();
     // Loads every sheet through the widget factory; false (each failure logged by the engine)
     // when one could not be read, though the others are loaded.

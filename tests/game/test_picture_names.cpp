@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The folders of the screens built so far; a new screen's folder joins the list when it is built.
-const char* const kScreenFolders[] = {"game", "scenes", "upgrade", "center"};
+// core names the pictures that several screens share (a resource's picture, the scroll bar).
+const char* const kScreenFolders[] = {"core", "game", "scenes", "upgrade", "center"};
 
 // The numbers a name pattern of the code is formatted with, as the screens use them.
 struct Range {
