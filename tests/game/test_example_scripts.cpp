@@ -1,0 +1,90 @@
+// The example session in examples/: a new game played by touches alone reaches the state it promises.
+#include "GameTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// The options the script's first line asks for ("# args: ...").
+std::string argsOf(const std::string& script) {
+    const std::string head = "# args:";
+    std::istringstream lines(script);
+    std::string first;
+    std::getline(lines, first);
+    return first.rfind(head, 0) == 0 ? first.substr(head.size()) : std::string();
+}
+
+// Runs the game headless on `data` with the script; its standard output is the state it dumps.
+std::string runScript(const std::string& args, const std::string& scriptPath, const std::string& data, int* status) {
+    const std::string out = data + ".out";
+    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(BEDROCKLY_RUNNER) +
+                                " --headless" + args + " --script " + quoted(scriptPath) + " --data " + quoted(data) +
+                                " >" + quoted(out) + " 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return readFile(out);
+}
+
+TEST(ExampleScripts, TheFirstSessionBuysARowInEachShopAndClaimsAQuestByTouchesAlone) {
+    const std::string scriptPath = std::string(BEDROCKLY_SOURCE_DIR) + "/examples/first-session.txt";
+    const std::string script = readFile(scriptPath);
+    ASSERT_FALSE(script.empty()) << scriptPath;
+    TempDir tmp;
+    const std::string data = tmp.file("data");
+    fs::create_directories(data);
+
+    int status = -1;
+    const std::string out = runScript(argsOf(script), scriptPath, data, &status);
+    ASSERT_EQ(status, 0);
+    rapidjson::Document state;
+    state.Parse(out.c_str());
+    ASSERT_FALSE(state.HasParseError()) << out.substr(0, 400);
+
+    // A new player starts at row 0 everywhere with 50 coins and quests 0 to 4 on the board.
+    EXPECT_EQ(state["drillLevel"].GetInt(), 1);
+    EXPECT_EQ(state["factoryLevels"][0].GetInt(), 1);
+    EXPECT_EQ(state["cargoLevels"][0].GetInt(), 1);
+    // The factory quest, claimed: rewarded, off the board, the chain's next quest on it.
+    EXPECT_EQ(state["quests"][0]["status"].GetInt(), 3);
+    EXPECT_EQ(state["currentQuest"].GetInt(), 5);
+    const auto& active = state["activeQuests"];
+    ASSERT_TRUE(active.IsArray());
+    bool zeroActive = false, fiveActive = false;
+    for (const auto& q : active.GetArray()) {
+        zeroActive = zeroActive || q.GetInt() == 0;
+        fiveActive = fiveActive || q.GetInt() == 5;
+    }
+    EXPECT_FALSE(zeroActive);
+    EXPECT_TRUE(fiveActive);
+    // Sold minerals paid for three rows and left coins over.
+    EXPECT_GT(state["coin"].GetInt64(), 0);
+
+    // What the session bought and claimed was saved: a fresh launch on the folder reads it back.
+    const std::string again = tmp.file("again.txt");
+    writeFile(again, "frames 5\ndump state\nquit\n");
+    const std::string reread = runScript(argsOf(script), again, data, &status);
+    ASSERT_EQ(status, 0);
+    rapidjson::Document later;
+    later.Parse(reread.c_str());
+    ASSERT_FALSE(later.HasParseError()) << reread.substr(0, 400);
+    EXPECT_EQ(later["drillLevel"].GetInt(), 1);
+    EXPECT_EQ(later["factoryLevels"][0].GetInt(), 1);
+    EXPECT_EQ(later["cargoLevels"][0].GetInt(), 1);
+    EXPECT_EQ(later["quests"][0]["status"].GetInt(), 3);
+    EXPECT_EQ(later["coin"].GetInt64(), state["coin"].GetInt64());
+}
+
+} // namespace
