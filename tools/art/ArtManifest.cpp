@@ -1,6 +1,8 @@
 // ArtManifest: reads the picture lists of tools/art/screens/, one file a screen, one entry a picture.
 #include "ArtManifest.h"
 
+#include "ToolNumbers.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -14,15 +16,7 @@ namespace art {
 
 namespace {
 
-bool parseInt(const std::string& s, int lo, int hi, int& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
+using tools::parseInt;
 
 // Words split at blanks, except inside "quotes" (texts) and (brackets) (gradients), which stay whole.
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& why) {

@@ -1,6 +1,8 @@
 // StripManifest: reads the list of digit strips to draw, one strip a line.
 #include "StripManifest.h"
 
+#include "ToolNumbers.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -21,15 +23,7 @@ std::vector<std::string> split(const std::string& s, char sep) {
     return parts;
 }
 
-bool parseInt(const std::string& s, int lo, int hi, int& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
+using tools::parseInt;
 
 bool parseFloat(const std::string& s, float lo, float hi, float& out) {
     if (s.empty()) return false;
