@@ -19,6 +19,7 @@
 #include "game/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
+#include "player/QuestRules.h"
 #include "scenes/LayerExit.h"
 #include "upgrade/LayerBuy.h"
 #include "upgrade/LayerCargoUpgrade.h"
@@ -912,22 +913,11 @@ void SceneGame::checkQuests() {
         }
         const Quest* quest = table->getQuest(board[k].first);
         if (!quest) continue;
-        bool done = false;
-        switch (quest->type) {
-            case QuestType::HaveCoin:
-                done = myInfo_->info.coin >= quest->target;
-                break;
-            case QuestType::HaveResource:
-                done = myInfo_->getAllPlanetResourceQt(static_cast<int>(quest->targetId)) >= quest->target;
-                break;
-            case QuestType::Depth: {
-                const MyPlanet* planet = myInfo_->getPlanetInfo(static_cast<int>(quest->targetId));
-                done = planet && planet->meter >= quest->target;
-                break;
-            }
-            default:
-                break;  // counted where their counters change
-        }
+        // Only what the frame can change on its own is watched here: coins, stocks and depth. The
+        // levels are settled when they are bought, the counted quests where they are counted.
+        const bool watched = quest->type == QuestType::HaveCoin || quest->type == QuestType::HaveResource ||
+                             quest->type == QuestType::Depth;
+        const bool done = watched && QuestRules::isMet(*myInfo_, *quest, *mine);
         if (done) {
             mine->status = QuestStatus::Achieved;
             lightQuestButton();
