@@ -39,6 +39,9 @@ SceneProg::~SceneProg() {
 }
 
 bool SceneProg::init() {
+    // The title's load list registers the story; a replay from elsewhere must not depend on it.
+    eng::ArmatureDataManager& armatures = eng::Director::get().getArmatureDataManager();
+    if (!armatures.getArmatureData("op2")) armatures.addArmatureFileInfo("op2.ExportJson");
     auto story = eng::Armature::create("op2");
     story->getAnimation()->play("ani01");
     story->setPosition(480, 320);
@@ -98,8 +101,12 @@ void SceneProg::start4(eng::Node* previous) {
 void SceneProg::start5(eng::Node* previous) {
     previous->removeFromParent();
     auto* story = dynamic_cast<eng::Armature*>(getChildByTag(kAnimationTag));
-    if (!story) return;
     story->getAnimation()->play("ani02");
+    // Without its closing flight the story would never end; the map is where it leads anyway.
+    if (!story->getAnimation()->isPlaying()) {
+        animationEvent(story, eng::MovementEventType::Complete, "");
+        return;
+    }
     story->setPosition(480, 320);
     // Set after the play, so the first event it hears is the end of the closing flight.
     story->getAnimation()->setMovementEventCallFunc(
