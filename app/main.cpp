@@ -19,6 +19,7 @@
 #include "game/SceneGame.h"
 #include "scenes/ChangeScene.h"
 #include "scenes/MapPath.h"
+#include "scenes/SceneEnd.h"
 #include "scenes/SceneTitle.h"
 
 #include "engine/Armature.h"
@@ -179,6 +180,8 @@ int main(int argc, char** argv) {
             ArtSheets::loadAll();
             if (opt.planet >= 0) Singleton<MyInfoData>::instance()->info.planet = opt.planet;
             director.runWithScene(SceneGame::scene());
+        } else if (opt.start == "ending") {
+            director.runWithScene(SceneEnd::scene());
         } else {
             director.runWithScene(createDemoScene());
         }

@@ -207,9 +207,10 @@ TEST_F(RunnerTest, StartAndWindowOptions) {
         {"--start game --planet 2", 0, ""},
         {"--planet 3", 2, "--planet goes with --start game"}, // the title is the default start
         {"--start title --notice http://127.0.0.1:9/", 0, ""},
+        {"--start ending", 0, ""},
         {"--keep-aspect", 0, ""},
         {"--start demo --planet 1", 2, "--planet goes with --start game"},
-        {"--start map", 2, "--start takes title, game or demo"},
+        {"--start map", 2, "--start takes title, game, ending or demo"},
         {"--notice", 2, "option --notice needs a value"},
     };
     for (const Case& c : cases) {
