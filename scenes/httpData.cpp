@@ -27,7 +27,7 @@ void httpData::sendData(const std::string& address, int kind) {
             if (alive.expired()) return;
             onHttpRequestCompleted(response);
         },
-        kConnectTimeoutSeconds, kTotalTimeoutSeconds);
+        kConnectTimeoutSeconds, kTotalTimeoutSeconds, kMaxBodyBytes);
 }
 
 void httpData::onHttpRequestCompleted(const eng::HttpResponse& response) {
@@ -35,7 +35,8 @@ void httpData::onHttpRequestCompleted(const eng::HttpResponse& response) {
     if (kind == 0) return;
     auto result = htpDATA::create();
     // Only a whole, plain 200 of a sensible size is the page; anything else is a failure the
-    // title knows how to ignore.
+    // title knows how to ignore. (The client stops a larger body as it comes; the size is held
+    // here too, so the limit does not rest on the client alone.)
     if (response.succeed && response.responseCode == 200 && response.data.size() <= kMaxBodyBytes) {
         result->kind = kind;
         result->data = response.data;
