@@ -296,7 +296,7 @@ TEST_F(TitleFetchTest, TheNoticePageSetsTheRunsNoticeAndVideoSettings) {
 TEST_F(TitleFetchTest, ATouchWhileTheRequestRunsDoesNothing) {
     NoticeServer server(dir.path(), false);
     ASSERT_NE(server.port(), 0);
-    SceneTitle::noticeAddress = server.url("delay/1.5/200/notice.html");
+    SceneTitle::noticeAddress = server.url("delay/3/200/notice.html");
     SceneTitle* title = show<SceneTitle>();
     seconds(5);  // the logo has looped: only the notice holds the title now
     ASSERT_TRUE(title->isTitleReady());

@@ -119,6 +119,7 @@ protected:
 TEST_P(StoryExitTest, TheBackKeyAsksOnceAndQuittingSavesNothing) {
     eng::Node* screen = showParam();
     ASSERT_NE(screen, nullptr);
+    seconds(5);  // the title is ready for a touch by now
     settings.writes.clear();
     const bool historyBefore = std::filesystem::exists(dir.file("history.dat"));
     back();
@@ -130,6 +131,9 @@ TEST_P(StoryExitTest, TheBackKeyAsksOnceAndQuittingSavesNothing) {
     ASSERT_NE(prompt, nullptr);
     tap(prompt->getCancelButton());
     EXPECT_EQ(screen->getChildByTag(SceneTitle::kLayerExit), nullptr);
+    if (auto* title = dynamic_cast<SceneTitle*>(screen)) {
+        EXPECT_FALSE(title->isLoading()) << "a touch on the prompt is the prompt's alone";
+    }
     EXPECT_FALSE(ISEXIT);
     back();
     prompt = dynamic_cast<LayerExit*>(screen->getChildByTag(SceneTitle::kLayerExit));
