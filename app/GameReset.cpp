@@ -40,6 +40,10 @@ void resetGameState() {
     UtilImage::resetConf();
     CTIME = 0;
     TIME_24 = 3600;
+    ISGONJI = false;
+    GONJITXT.clear();
+    ISADVIEW = true;
+    ADSTAR = 10;
     ISEXIT = false;
     isGShake = 0;
 }

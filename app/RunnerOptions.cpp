@@ -32,8 +32,10 @@ std::string runnerUsage(const std::string& dataFolder) {
            "  --frames N        stop after N frames\n"
            "  --script FILE     run the commands of FILE between frames (see README)\n"
            "  --signed-in 0|1   whether the desktop games service reports the player signed in (default 0)\n"
-           "  --start game|demo the first screen: the mining scene (default; --planet N, 0-4, picks the\n"
-           "                    planet, else the saved one) or the engine demo\n"
+           "  --start title|game|ending|demo  the first screen: the title (default), the mining scene\n"
+           "                    (--planet N, 0-4, picks the planet, else the saved one), the ending\n"
+           "                    credits, or the engine demo\n"
+           "  --notice URL      the title's notice page (http or https; default: none, no request)\n"
            "  --keep-aspect     keep the 3:2 design space whole in the window, with bars, instead of\n"
            "                    stretching it to the window\n"
            "  --export FILE     write the whole save (record, owned levels, settings, history) to FILE\n"
@@ -62,6 +64,7 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         else if (!std::strcmp(a, "--script")) { const char* v = value(a); if (!v) return false; o->scriptFile = v; }
         else if (!std::strcmp(a, "--export")) { const char* v = value(a); if (!v) return false; o->exportFile = v; }
         else if (!std::strcmp(a, "--import")) { const char* v = value(a); if (!v) return false; o->importFile = v; }
+        else if (!std::strcmp(a, "--notice")) { const char* v = value(a); if (!v) return false; o->notice = v; }
         else if (!std::strcmp(a, "--lang")) {
             const char* v = value(a);
             if (!v) return false;
@@ -81,7 +84,10 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         } else if (!std::strcmp(a, "--start")) {
             const char* v = value(a);
             if (!v) return false;
-            if (std::strcmp(v, "game") && std::strcmp(v, "demo")) { *error = "--start takes game or demo"; return false; }
+            if (std::strcmp(v, "title") && std::strcmp(v, "game") && std::strcmp(v, "ending") && std::strcmp(v, "demo")) {
+                *error = "--start takes title, game, ending or demo";
+                return false;
+            }
             o->start = v;
         } else if (!std::strcmp(a, "--planet")) {
             const char* v = value(a);

@@ -17,6 +17,10 @@
 #include "app/PlayerHooks.h"
 #include "player/StateDump.h"
 #include "game/SceneGame.h"
+#include "scenes/ChangeScene.h"
+#include "scenes/MapPath.h"
+#include "scenes/SceneEnd.h"
+#include "scenes/SceneTitle.h"
 
 #include "engine/Armature.h"
 #include "engine/Clock.h"
@@ -157,17 +161,27 @@ int main(int argc, char** argv) {
     AppDelegate appDelegate;
     appDelegate.setLanguageOption(opt.lang);
     AppHooks hooks;
-    // Until the title scene exists the mining scene is the first, on the record as read at
-    // launch; the engine demo is there for the engine's own checks. Carrying a save shows nothing.
+    // The title comes first, as on the phone; tools and tests may open the mining scene directly,
+    // and the engine demo is there for the engine's own checks. Carrying a save shows nothing.
     const bool transfer = !opt.exportFile.empty() || !opt.importFile.empty();
+    SceneTitle::noticeAddress = opt.notice;
+#if !__has_include("scenes/SceneMap.h")
+    // Without a map screen in the build, the road to the map leads into the mining scene, so
+    // the title can be played through.
+    MapPath::open = [] { ChangeScene<SceneGame>::request(); };
+#endif
     hooks.runFirstScene = [&director, &opt, &assets, transfer] {
         if (transfer) return;
-        if (opt.start == "game") {
+        if (opt.start == "title") {
+            director.runWithScene(SceneTitle::scene());
+        } else if (opt.start == "game") {
             registerAnimationFiles(assets + "/anim");
             // The title's load list loads these sheets too; the screen's pictures are their frames.
             ArtSheets::loadAll();
             if (opt.planet >= 0) Singleton<MyInfoData>::instance()->info.planet = opt.planet;
             director.runWithScene(SceneGame::scene());
+        } else if (opt.start == "ending") {
+            director.runWithScene(SceneEnd::scene());
         } else {
             director.runWithScene(createDemoScene());
         }

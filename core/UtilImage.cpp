@@ -47,6 +47,10 @@ int gTutoEnd = 1;
 
 int CTIME = 0;
 int TIME_24 = 3600;
+bool ISGONJI = false;
+std::string GONJITXT;
+bool ISADVIEW = true;
+int ADSTAR = 10;
 
 namespace {
 

@@ -33,6 +33,12 @@ extern int gTutoEnd;     // "T_END"
 extern int CTIME;
 // Seconds between two video rewards; the title's notice may change it for the run.
 extern int TIME_24;
+// The rest of what the title's notice may set for the run: a notice waiting to be shown on the
+// map and its text, whether the free-star video may be offered, and the stars one video pays.
+extern bool ISGONJI;
+extern std::string GONJITXT;
+extern bool ISADVIEW;
+extern int ADSTAR;
 
 namespace eng {
 class Button;

@@ -20,7 +20,9 @@
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "player/QuestRules.h"
+#include "scenes/ChangeScene.h"
 #include "scenes/LayerExit.h"
+#include "scenes/SceneEnd.h"
 #include "upgrade/LayerBuy.h"
 #include "upgrade/LayerCargoUpgrade.h"
 #include "upgrade/LayerDrillUpgrade.h"
@@ -308,10 +310,7 @@ void SceneGame::addImage() {
     auto quest = LayerQuest::create();
     layerQuest_ = quest.get();
     layerQuest_->setParentNode(this);
-    // Until the ending exists, the last mission leaves the way the map button does.
-    layerQuest_->setEndingPath([] {
-        if (leaveToMap) leaveToMap();
-    });
+    layerQuest_->setEndingPath([] { ChangeScene<SceneEnd>::request(); });
     addChild(quest, kLayerQuest, kLayerQuest);
     layerQuest_->setEnable(false);
     auto shop = LayerShop::create();

@@ -259,11 +259,11 @@ int refusedPort() {
 }
 
 // Issues one GET and pumps until its completion has run.
-std::optional<eng::HttpResponse> fetch(const std::string& url, long totalTimeoutSeconds = 30) {
+std::optional<eng::HttpResponse> fetch(const std::string& url, long totalTimeoutSeconds = 30, size_t maxBodyBytes = 0) {
     eng::HttpClient client;
     client.setCaBundle(kTlsCert);
     std::optional<eng::HttpResponse> result;
-    client.get(url, "one", [&](const eng::HttpResponse& r) { result = r; }, 10, totalTimeoutSeconds);
+    client.get(url, "one", [&](const eng::HttpResponse& r) { result = r; }, 10, totalTimeoutSeconds, maxBodyBytes);
     pumpUntil(client, [&] { return result.has_value(); });
     return result;
 }
@@ -395,24 +395,31 @@ TEST(HttpClient, BodiesAreCappedWhetherOrNotTheLengthIsAnnounced) {
     const size_t cap = eng::HttpClient::kMaxBodyBytes;
     struct Case {
         std::string path;
+        size_t limit;  // asked for by the request; 0 the client's own
         bool succeed;
+        size_t applies; // the limit that holds
     };
     const Case cases[] = {
-        {"/sized/" + std::to_string(cap), true},
-        {"/sized/" + std::to_string(cap + 1), false},
-        {"/stream/" + std::to_string(cap), true},
-        {"/stream/" + std::to_string(cap + 1), false},
+        {"/sized/" + std::to_string(cap), 0, true, cap},
+        {"/sized/" + std::to_string(cap + 1), 0, false, cap},
+        {"/stream/" + std::to_string(cap), 0, true, cap},
+        {"/stream/" + std::to_string(cap + 1), 0, false, cap},
+        {"/sized/1000", 1000, true, 1000},
+        {"/sized/1001", 1000, false, 1000},
+        {"/stream/1001", 1000, false, 1000},
+        // A request cannot raise the client's own limit.
+        {"/sized/" + std::to_string(cap + 1), 2 * cap, false, cap},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        auto result = fetch(server.url(c.path));
+        SCOPED_TRACE(c.path + " limit " + std::to_string(c.limit));
+        auto result = fetch(server.url(c.path), 30, c.limit);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->succeed, c.succeed) << result->error;
         if (c.succeed) {
-            EXPECT_EQ(result->data.size(), cap);
+            EXPECT_EQ(result->data.size(), c.applies);
         } else {
             EXPECT_TRUE(result->data.empty());
-            EXPECT_NE(result->error.find("larger than " + std::to_string(cap)), std::string::npos)
+            EXPECT_NE(result->error.find("larger than " + std::to_string(c.applies)), std::string::npos)
                 << result->error;
         }
     }

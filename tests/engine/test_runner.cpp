@@ -174,17 +174,22 @@ TEST_F(RunnerTest, BadOptionsAreRefusedWithUsage) {
               "bedrockly: unknown option \"" + longOption.substr(0, 60) + "...\"");
 }
 
-TEST_F(RunnerTest, ThePlainCommandOpensTheMiningSceneAndTheDemoWaitsBehindItsOption) {
-    // No --start at all, as the play script runs it: a new player's mining scene, planet 0.
+TEST_F(RunnerTest, ThePlainCommandOpensTheTitleAndTheOtherStartsWaitBehindTheirOption) {
+    // No --start at all, as the play script runs it: the title, with no notice page to fetch.
     const std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + BEDROCKLY_RUNNER + " --headless --data " + dir +
                             "/data --script " + dir + "/script.txt >" + dir + "/out.txt 2>" + dir + "/err.txt";
-    std::ofstream(dir + "/script.txt") << "frames 2\ndump tree\ndump state\nquit\n";
+    std::ofstream(dir + "/script.txt") << "frames 2\ndump tree\nquit\n";
     const int raw = std::system(cmd.c_str());
     ASSERT_EQ(WEXITSTATUS(raw), 0) << readAll(dir + "/err.txt");
     const std::string out = readAll(dir + "/out.txt");
-    EXPECT_NE(out.find("kind=SceneGame"), std::string::npos) << out;
-    EXPECT_NE(out.find("name=planet00.png"), std::string::npos) << out;
-    EXPECT_NE(out.find("\"planet\":0"), std::string::npos) << out;
+    EXPECT_NE(out.find("kind=SceneTitle"), std::string::npos) << out;
+    EXPECT_EQ(out.find("kind=SceneGame"), std::string::npos) << out;
+
+    const RunResult game = run("frames 2\ndump tree\ndump state\nquit\n", "--start game");
+    ASSERT_EQ(game.status, 0) << game.err;
+    EXPECT_NE(game.out.find("kind=SceneGame"), std::string::npos) << game.out;
+    EXPECT_NE(game.out.find("name=planet00.png"), std::string::npos) << game.out;
+    EXPECT_NE(game.out.find("\"planet\":0"), std::string::npos) << game.out;
 
     const RunResult demo = run("frames 2\ndump tree\nquit\n", "--start demo");
     ASSERT_EQ(demo.status, 0) << demo.err;
@@ -200,10 +205,13 @@ TEST_F(RunnerTest, StartAndWindowOptions) {
     };
     const Case cases[] = {
         {"--start game --planet 2", 0, ""},
-        {"--planet 3", 0, ""}, // the mining scene is the default start
+        {"--planet 3", 2, "--planet goes with --start game"}, // the title is the default start
+        {"--start title --notice http://127.0.0.1:9/", 0, ""},
+        {"--start ending", 0, ""},
         {"--keep-aspect", 0, ""},
         {"--start demo --planet 1", 2, "--planet goes with --start game"},
-        {"--start title", 2, "--start takes game or demo"},
+        {"--start map", 2, "--start takes title, game, ending or demo"},
+        {"--notice", 2, "option --notice needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -289,7 +289,7 @@ TEST_F(LayerQuestTest, AClaimCutShortByClosingTheBoardPaysNothingAndCanBeMadeAga
     EXPECT_EQ(record().quests().get(50)->status, 3);
 }
 
-TEST_F(LayerQuestTest, ClaimingTheLastMissionLeavesTheSceneWithoutGrantingAnything) {
+TEST_F(LayerQuestTest, ClaimingTheLastMissionGoesToTheEndingWithoutGrantingAnything) {
     int leaves = 0;
     SceneGame::leaveToMap = [&] { ++leaves; };
     chain({{53, {1}}}, 53);
@@ -303,9 +303,10 @@ TEST_F(LayerQuestTest, ClaimingTheLastMissionLeavesTheSceneWithoutGrantingAnythi
     EXPECT_NE(slot(0).title.find("Last mission"), std::string::npos);
     tap(slotNode(LayerQuest::kClaimTag));
     seconds(1.3);
-    EXPECT_EQ(leaves, 0);
-    seconds(0.2);
-    EXPECT_EQ(leaves, 1);
+    EXPECT_FALSE(director.hasPendingScene());
+    // The request takes effect at the next frame: the screen is still whole when it is made.
+    for (int i = 0; i < 12 && !director.hasPendingScene(); ++i) frames(1);
+    ASSERT_TRUE(director.hasPendingScene()) << "the flight's end asks for the ending";
     EXPECT_EQ(std::count(audio.calls().begin(), audio.calls().end(), "stopBackgroundMusic"), 1);
     EXPECT_EQ(record().info.coin, 777);
     EXPECT_EQ(record().quests().get(53)->status, 2);
@@ -313,6 +314,11 @@ TEST_F(LayerQuestTest, ClaimingTheLastMissionLeavesTheSceneWithoutGrantingAnythi
     EXPECT_EQ(board(), (std::vector<int>{53}));
     // The board stays busy until the scene is gone.
     EXPECT_TRUE(layer()->isBusy());
+
+    game = nullptr;
+    frames(2);
+    EXPECT_EQ(std::string(director.getRunningScene()->getChildren().front()->kind()), "SceneEnd");
+    EXPECT_EQ(leaves, 0) << "the ending is not the map's road";
 }
 
 TEST_F(LayerQuestTest, WithNoActiveQuestTheBoardShowsOnlyItsFrameAndNothingToClaim) {

@@ -39,10 +39,12 @@ public:
 
     // Queues a GET. `done` runs later, from dispatchCompleted(), never from inside get().
     // A timeout of 0 or less is this client's default for it, never "wait forever". Redirects
-    // are followed within http and https, except that an https request stays on https.
+    // are followed within http and https, except that an https request stays on https. A body
+    // larger than `maxBodyBytes` (0, or more than kMaxBodyBytes: kMaxBodyBytes) fails the request
+    // as soon as it shows, without the rest being downloaded.
     void get(const std::string& url, const std::string& tag,
              std::function<void(const HttpResponse&)> done,
-             long connectTimeoutSeconds = 0, long totalTimeoutSeconds = 0);
+             long connectTimeoutSeconds = 0, long totalTimeoutSeconds = 0, std::size_t maxBodyBytes = 0);
 
     // The timeouts that 0 stands for in later get() calls; 0 or less keeps the built-in one.
     void setDefaultTimeouts(long connectSeconds, long totalSeconds);

@@ -27,6 +27,7 @@ struct Request {
     long connectTimeoutSeconds = 0;  // already resolved: never 0
     long totalTimeoutSeconds = 0;
     std::string caBundle;            // empty: the system's
+    std::size_t maxBodyBytes = 0;    // already resolved: never 0
 };
 
 struct Finished {
@@ -39,18 +40,19 @@ struct Transfer {
     std::string tag;
     std::function<void(const HttpResponse&)> done;
     std::vector<char> body;
+    std::size_t maxBodyBytes = HttpClient::kMaxBodyBytes;
     bool bodyTooLarge = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
-std::string tooLargeMessage() {
-    return "response body larger than " + std::to_string(HttpClient::kMaxBodyBytes) + " bytes";
+std::string tooLargeMessage(std::size_t limit) {
+    return "response body larger than " + std::to_string(limit) + " bytes";
 }
 
 size_t writeBody(char* ptr, size_t size, size_t nmemb, void* userdata) {
     auto* transfer = static_cast<Transfer*>(userdata);
     const size_t bytes = size * nmemb;
-    if (transfer->body.size() + bytes > HttpClient::kMaxBodyBytes) {
+    if (transfer->body.size() + bytes > transfer->maxBodyBytes) {
         transfer->bodyTooLarge = true;
         transfer->body.clear();
         transfer->body.shrink_to_fit();
@@ -102,7 +104,7 @@ bool configure(const CurlLibrary& curl, CURL* easy, const Request& request, Tran
 #endif
     if (!request.caBundle.empty()) set(curl.easySetopt(easy, CURLOPT_CAINFO, request.caBundle.c_str()));
     // Rejects a declared oversized body before any of it is downloaded; writeBody catches the rest.
-    set(curl.easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::kMaxBodyBytes)));
+    set(curl.easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes)));
     set(curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds));
     set(curl.easySetopt(easy, CURLOPT_TIMEOUT, request.totalTimeoutSeconds));
     return ok;
@@ -167,6 +169,7 @@ struct HttpClient::Impl {
         auto transfer = std::make_unique<Transfer>();
         transfer->tag = std::move(request.tag);
         transfer->done = std::move(request.done);
+        transfer->maxBodyBytes = request.maxBodyBytes;
         CURL* easy = curl.easyInit();
         if (easy == nullptr || !configure(curl, easy, request, transfer.get())
             || curl.multiAddHandle(multi, easy) != CURLM_OK) {
@@ -188,7 +191,7 @@ struct HttpClient::Impl {
         response.tag = transfer->tag;
         curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &response.responseCode);
         if (transfer->bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-            response.error = tooLargeMessage();
+            response.error = tooLargeMessage(transfer->maxBodyBytes);
         } else if (result != CURLE_OK) {
             response.error = transfer->errorBuffer[0] != '\0' ? transfer->errorBuffer : curl.easyStrerror(result);
         } else if (response.responseCode < 200 || response.responseCode > 299) {
@@ -247,7 +250,7 @@ HttpClient::~HttpClient() {
 
 void HttpClient::get(const std::string& url, const std::string& tag,
                      std::function<void(const HttpResponse&)> done,
-                     long connectTimeoutSeconds, long totalTimeoutSeconds) {
+                     long connectTimeoutSeconds, long totalTimeoutSeconds, std::size_t maxBodyBytes) {
     Impl& impl = *impl_;
     std::string setupError;
     {
@@ -259,7 +262,8 @@ void HttpClient::get(const std::string& url, const std::string& tag,
         ++impl.outstanding;
         if (!impl.worker.joinable()) setupError = impl.startWorkerLocked();
         if (setupError.empty()) {
-            impl.pending.push_back({url, tag, std::move(done), connect, total, impl.caBundle});
+            const std::size_t limit = maxBodyBytes > 0 && maxBodyBytes < kMaxBodyBytes ? maxBodyBytes : kMaxBodyBytes;
+            impl.pending.push_back({url, tag, std::move(done), connect, total, impl.caBundle, limit});
         } else {
             // Still delivered through dispatchCompleted() so callers have one code path.
             impl.completed.push_back({failure(tag, setupError), std::move(done)});

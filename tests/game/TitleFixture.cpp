@@ -1,0 +1,46 @@
+// A launched game in which tests build and drive the title, the prologue and the ending, with a stand-in map.
+#include "TitleFixture.h"
+
+#include "scenes/LayerExit.h"
+#include "scenes/MapPath.h"
+#include "scenes/SceneTitle.h"
+
+#include <chrono>
+#include <thread>
+
+TitleTest::TitleTest() : savedMapPath_(MapPath::open) {
+    MapPath::open = [this] { ++toMap; };
+    SceneTitle::noticeAddress.clear();
+}
+
+TitleTest::~TitleTest() {
+    MapPath::open = savedMapPath_;
+    SceneTitle::noticeAddress.clear();
+}
+
+std::string TitleTest::runningKind() const {
+    const eng::Scene* running = director.getRunningScene();
+    return running && running->getChildrenCount() ? running->getChildren().front()->kind() : "";
+}
+
+bool TitleTest::waitReady(SceneTitle* title) {
+    for (int i = 0; i < 600; ++i) {
+        if (title->isTitleReady() && title->isNoticeDone()) return true;
+        director.stepFrame();
+    }
+    return false;
+}
+
+bool TitleTest::pumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000; ++i) {
+        if (done()) return true;
+        director.stepFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+void TitleTest::back() {
+    director.keyPressed(eng::KeyCode::Back);
+    director.keyReleased(eng::KeyCode::Back);
+}
