@@ -32,8 +32,9 @@ std::string runnerUsage(const std::string& dataFolder) {
            "  --frames N        stop after N frames\n"
            "  --script FILE     run the commands of FILE between frames (see README)\n"
            "  --signed-in 0|1   whether the desktop games service reports the player signed in (default 0)\n"
-           "  --start game|demo the first screen: the mining scene (default; --planet N, 0-4, picks the\n"
-           "                    planet, else the saved one) or the engine demo\n"
+           "  --start game|settings|demo  the first screen: the mining scene (default; --planet N, 0-4,\n"
+           "                    picks the planet, else the saved one), the settings over a bare screen,\n"
+           "                    or the engine demo\n"
            "  --keep-aspect     keep the 3:2 design space whole in the window, with bars, instead of\n"
            "                    stretching it to the window\n"
            "  --export FILE     write the whole save (record, owned levels, settings, history) to FILE\n"
@@ -81,7 +82,10 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         } else if (!std::strcmp(a, "--start")) {
             const char* v = value(a);
             if (!v) return false;
-            if (std::strcmp(v, "game") && std::strcmp(v, "demo")) { *error = "--start takes game or demo"; return false; }
+            if (std::strcmp(v, "game") && std::strcmp(v, "settings") && std::strcmp(v, "demo")) {
+                *error = "--start takes game, settings or demo";
+                return false;
+            }
             o->start = v;
         } else if (!std::strcmp(a, "--planet")) {
             const char* v = value(a);

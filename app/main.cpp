@@ -9,6 +9,7 @@
 #include "bridge/JniHelpers.h"
 #include "app/AppDelegate.h"
 #include "app/SaveTransfer.h"
+#include "app/SceneConfHost.h"
 #include "core/ArtSheets.h"
 #include "core/Singleton.h"
 #include "data/LevelData.h"
@@ -168,6 +169,9 @@ int main(int argc, char** argv) {
             ArtSheets::loadAll();
             if (opt.planet >= 0) Singleton<MyInfoData>::instance()->info.planet = opt.planet;
             director.runWithScene(SceneGame::scene());
+        } else if (opt.start == "settings") {
+            ArtSheets::loadAll();
+            director.runWithScene(SceneConfHost::scene());
         } else {
             director.runWithScene(createDemoScene());
         }

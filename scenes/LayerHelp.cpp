@@ -87,7 +87,8 @@ void LayerHelp::showLayer() {
     UtilImage::createUI9Image(panel_, "game_ui_popup2.png", true, kFrameTag, kFrameTag, true, 480, 300, 865, 550, 0);
     UtilImage::createUIImage(panel_, "labb_center_subject.png", true, kSubjectTag, kSubjectTag, true, 480, 531, 0, 1);
     title_ = UtilImage::createUILabelTTF(panel_, "", kBoldFont, 25, kTitleTag, kTitleTag, 477, 531);
-    body_ = UtilImage::createUILabelTTF(panel_, "", kBoldFont, 20, kBodyTag, kBodyTag, 130, 463, eng::Vec2{0, 1}, eng::Size{817, 450});
+    // Wrapped short of the next arrow, which would otherwise cover the ends of the longest lines.
+    body_ = UtilImage::createUILabelTTF(panel_, "", kBoldFont, 20, kBodyTag, kBodyTag, 130, 463, eng::Vec2{0, 1}, eng::Size{710, 450});
 
     eng::Button* prev = UtilImage::createUIButton(panel_, "new_tabbtn.png", "", "", true, kPrevTag, kPrevTag, 80, 320, 180);
     prev->setTouchEnabled(true);

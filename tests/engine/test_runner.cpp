@@ -203,7 +203,7 @@ TEST_F(RunnerTest, StartAndWindowOptions) {
         {"--planet 3", 0, ""}, // the mining scene is the default start
         {"--keep-aspect", 0, ""},
         {"--start demo --planet 1", 2, "--planet goes with --start game"},
-        {"--start title", 2, "--start takes game or demo"},
+        {"--start title", 2, "--start takes game, settings or demo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
