@@ -23,8 +23,8 @@ constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 constexpr int kFirstTitleString = 800;
 
 // A page's picture in the picture layout, anchored at its lower-left corner unless it says
-// otherwise. The help pictures are loose files, as the tutorial's shake picture already is; the
-// lab icons come from the lab's sheet.
+// otherwise. The help pictures are frames of the event sheet the title loads; the shake picture
+// and the save icon are loose files, as the tutorial and the map already show them.
 struct Picture {
     const char* name;
     bool fromSheet;
@@ -32,16 +32,16 @@ struct Picture {
     eng::Vec2 anchor{0, 0};
 };
 
-constexpr Picture kCentre{"help_center.png", false, 240, 42};
+constexpr Picture kCentre{"help_center.png", true, 240, 42};
 
-const Picture kPage3[] = {kCentre, {"help_circle.png", false, 414, 26}};
-const Picture kPage4[] = {kCentre, {"help_circle.png", false, 203, 104}};
-const Picture kPage5[] = {kCentre, {"help_circle.png", false, 586, 208}};
-const Picture kPage6[] = {kCentre, {"help_circle.png", false, 605, 71}};
-const Picture kPage7[] = {{"help_ufo.png", false, 347, 137},
+const Picture kPage3[] = {kCentre, {"help_circle.png", true, 414, 26}};
+const Picture kPage4[] = {kCentre, {"help_circle.png", true, 203, 104}};
+const Picture kPage5[] = {kCentre, {"help_circle.png", true, 586, 208}};
+const Picture kPage6[] = {kCentre, {"help_circle.png", true, 605, 71}};
+const Picture kPage7[] = {{"help_ufo.png", true, 347, 137},
                           {"labb_lab_icon14.png", true, 445, 124},
-                          {"help_hero.png", false, 524, 137}};
-const Picture kPage8[] = {{"help_cube.png", false, 384, 104}, {"help_star.png", false, 501, 104}};
+                          {"help_hero.png", true, 524, 137}};
+const Picture kPage8[] = {{"help_cube.png", true, 384, 104}, {"help_star.png", true, 501, 104}};
 const Picture kPage9[] = {{"help_shake.png", false, 353, 200}, {"images/icon_save.png", false, 480, 70, {0.5f, 0}}};
 
 std::span<const Picture> picturesOf(int page) {
@@ -124,7 +124,7 @@ void LayerHelp::changeView() {
 
     if (page_ == 0) {
         // On the panel rather than among the page's pictures: it stands on the panel's lower edge.
-        UtilImage::createUIImage(panel_, "help_spaceship.png", false, kPanelPictureTag, 5, true, 480, 16, {0.5f, 0}, 0, 1);
+        UtilImage::createUIImage(panel_, "help_spaceship.png", true, kPanelPictureTag, 5, true, 480, 16, {0.5f, 0}, 0, 1);
     } else if (page_ == 10) {
         for (int i = 0; i < 15; ++i) {
             const int row = i / 5, column = i % 5;

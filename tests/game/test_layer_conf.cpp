@@ -12,6 +12,7 @@
 #include "scenes/LayerConf.h"
 #include "scenes/LayerHelp.h"
 
+#include "engine/Armature.h"
 #include "engine/SceneQuery.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -239,6 +240,8 @@ TEST_F(LayerConfTest, PriceListShowsEachResourceOnceAtItsTablePrice) {
 }
 
 TEST_F(LayerConfTest, StoryStopsTheMusicAndReplaysThePrologue) {
+    // What the title's load list registers for the prologue.
+    EXPECT_TRUE(director.getArmatureDataManager().addArmatureFileInfo("op2.ExportJson"));
     Sound::playBGM("bgm/bgm_map.mp3", true);
     open();
     tap(board(LayerConf::kStoryArea));
