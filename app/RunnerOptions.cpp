@@ -32,9 +32,9 @@ std::string runnerUsage(const std::string& dataFolder) {
            "  --frames N        stop after N frames\n"
            "  --script FILE     run the commands of FILE between frames (see README)\n"
            "  --signed-in 0|1   whether the desktop games service reports the player signed in (default 0)\n"
-           "  --start title|game|ending|demo  the first screen: the title (default), the mining scene\n"
-           "                    (--planet N, 0-4, picks the planet, else the saved one), the ending\n"
-           "                    credits, or the engine demo\n"
+           "  --start title|game|settings|ending|demo  the first screen: the title (default), the mining\n"
+           "                    scene (--planet N, 0-4, picks the planet, else the saved one), the settings\n"
+           "                    over a bare screen, the ending credits, or the engine demo\n"
            "  --notice URL      the title's notice page (http or https; default: none, no request)\n"
            "  --keep-aspect     keep the 3:2 design space whole in the window, with bars, instead of\n"
            "                    stretching it to the window\n"
@@ -84,8 +84,9 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         } else if (!std::strcmp(a, "--start")) {
             const char* v = value(a);
             if (!v) return false;
-            if (std::strcmp(v, "title") && std::strcmp(v, "game") && std::strcmp(v, "ending") && std::strcmp(v, "demo")) {
-                *error = "--start takes title, game, ending or demo";
+            if (std::strcmp(v, "title") && std::strcmp(v, "game") && std::strcmp(v, "settings") && std::strcmp(v, "ending") &&
+                std::strcmp(v, "demo")) {
+                *error = "--start takes title, game, settings, ending or demo";
                 return false;
             }
             o->start = v;

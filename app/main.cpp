@@ -9,6 +9,7 @@
 #include "bridge/JniHelpers.h"
 #include "app/AppDelegate.h"
 #include "app/SaveTransfer.h"
+#include "app/SceneConfHost.h"
 #include "core/ArtSheets.h"
 #include "core/Singleton.h"
 #include "data/LevelData.h"
@@ -182,6 +183,9 @@ int main(int argc, char** argv) {
             director.runWithScene(SceneGame::scene());
         } else if (opt.start == "ending") {
             director.runWithScene(SceneEnd::scene());
+        } else if (opt.start == "settings") {
+            ArtSheets::loadAll();
+            director.runWithScene(SceneConfHost::scene());
         } else {
             director.runWithScene(createDemoScene());
         }

@@ -210,7 +210,8 @@ TEST_F(RunnerTest, StartAndWindowOptions) {
         {"--start ending", 0, ""},
         {"--keep-aspect", 0, ""},
         {"--start demo --planet 1", 2, "--planet goes with --start game"},
-        {"--start map", 2, "--start takes title, game, ending or demo"},
+        {"--start map", 2, "--start takes title, game, settings, ending or demo"},
+        {"--start settings", 0, ""},
         {"--notice", 2, "option --notice needs a value"},
     };
     for (const Case& c : cases) {

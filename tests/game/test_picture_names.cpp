@@ -4,14 +4,18 @@
 #include "core/GameIds.h"
 #include "game/LayerEvent.h"
 #include "player/MyInfoData.h"
+#include "scenes/LayerConf.h"
+#include "scenes/LayerHelp.h"
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/TextAtlas.h"
 
@@ -230,6 +234,30 @@ TEST_F(SceneGameTest, EveryPictureOfTheMiningScreenIsShippedTheWayItIsAskedFor) 
     unshown.walk(director.getRunningScene());
     for (const char* sample : {"labb_popup.png", "game_ui_text_box.png", "event/rain00.png", "help_shake.png",
                                "game_ui_popup2.png", "labb_twice00.png", "labb_lab_icon12_1.png", "icon_guard01.png"})
+        EXPECT_TRUE(unshown.names.count(sample)) << sample << " is not on the screen; the set-up did not show it";
+    EXPECT_TRUE(unshown.missing.empty()) << "drawn as placeholders: " << ::testing::PrintToString(unshown.missing);
+}
+
+TEST_F(SceneGameTest, EveryPictureOfTheSettingsAndEachHelpPageIsShippedTheWayItIsAskedFor) {
+    auto scene = eng::Scene::create();
+    auto conf = LayerConf::create();
+    scene->addChild(conf, 71, 71);
+    director.runWithScene(scene);
+    frames(1);
+
+    Unshown unshown(director);
+    unshown.walk(conf.get());
+    LayerHelp* help = conf->getHelp();
+    tap(conf->getBoard()->getChildByTag(LayerConf::kHelpArea));
+    ASSERT_TRUE(help->isEnable());
+    // Each page once; a page's pictures are built only while it is shown.
+    for (int page = 0; page < LayerHelp::kPages; ++page) {
+        ASSERT_EQ(help->getPage(), page);
+        unshown.walk(help);
+        tap(help->getPanel()->getChildByTag(LayerHelp::kNextTag));
+    }
+    for (const char* sample : {"game_box.png", "game_cherk.png", "help_spaceship.png", "images/icon_save.png",
+                               "labb_lab_icon15.png", "mineral_ooparts06.png", "new_tabbtn.png"})
         EXPECT_TRUE(unshown.names.count(sample)) << sample << " is not on the screen; the set-up did not show it";
     EXPECT_TRUE(unshown.missing.empty()) << "drawn as placeholders: " << ::testing::PrintToString(unshown.missing);
 }
