@@ -47,6 +47,17 @@ def word(pen, text, x, y, size, colour, ink=4.0, width=3.2):
         pen.line([(px - 0.3 * k, py - 0.5 * k) for px, py in pts], width * k * 0.3, (255, 255, 255, 170))
 
 
+def night_sky(p, horizon, seed):
+    """The house sky, deep navy to indigo (warming towards `horizon`), with faint stars."""
+    p.fill(RoundRect(0, 0, 960, 640), Vertical([(0, hex_colour("070b1e")), (horizon * 0.75, hex_colour("1b1f4a")),
+                                                (horizon, (90, 40, 56))]))
+    rnd = seed
+    for i in range(90):
+        rnd = (rnd * 1103515245 + 12345) % 2147483648
+        x, y = rnd % 960, (rnd // 960) % int(horizon * 0.85)
+        p.fill(Ellipse(x, y, 0.8 + (i % 3) * 0.5), (255, 255, 255, 90 + (i * 37) % 150))
+
+
 def title_pictures():
     pics = {}
 
@@ -86,14 +97,7 @@ def title_pictures():
 
     def backdrop(p):
         # The house sky over a rust horizon where two drill towers stand against the glow.
-        p.fill(RoundRect(0, 0, 960, 640), Vertical([(0, hex_colour("070b1e")), (420, hex_colour("1b1f4a")),
-                                                    (560, (90, 40, 56))]))
-        rnd = 7
-        for i in range(90):
-            rnd = (rnd * 1103515245 + 12345) % 2147483648
-            x, y = rnd % 960, (rnd // 960) % 470
-            r = 0.8 + (i % 3) * 0.5
-            p.fill(Ellipse(x, y, r), (255, 255, 255, 90 + (i * 37) % 150))
+        night_sky(p, 560, 7)
         p.glow(480, 700, 420, (255, 138, 74), 0.35)
         ground = Ellipse(480, 1180, 900, 640)
         p.fill(ground.grown(2), INK)
@@ -193,13 +197,15 @@ def op_pictures():
     pics["jet_b"] = Picture("op/jet_b.png", 20, 48, jet(1.0), res=1, pivot=(10, 0))
     pics["streak"] = Picture("op/streak.png", 60, 7, star_streak, res=1)
     pics["planet"] = Picture("op/planet.png", 180, 180, planet, res=1)
+    pics["sky"] = Picture("op/sky.png", 960, 640, lambda p: night_sky(p, 900, 13), res=1)
     return pics
 
 
 def op2():
     pic = op_pictures()
-    parts = [Part("planet", pic["planet"], (330, 160), z=-2), Part("craft", None, (0, 0)),
-             Part("jet", pic["jet_a"], (-88, 0), parent="craft", z=-1, rotation=-90),
+    parts = [Part("sky", pic["sky"], (0, 0), z=-10), Part("planet", pic["planet"], (330, 160), z=-2),
+             Part("craft", None, (0, 0)),
+             Part("jet", pic["jet_a"], (-88, 0), parent="craft", z=-1, rotation=90),
              Part("ship", pic["ship"], (0, 0), parent="craft")]
     streaks = [(-200, 220), (120, 260), (300, -40), (-320, 40), (40, -230), (-60, 120)]
     parts += [Part("streak%d" % i, pic["streak"], at, z=-1) for i, at in enumerate(streaks)]
