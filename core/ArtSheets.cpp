@@ -4,9 +4,10 @@
 #include "core/UtilImage.h"
 
 const std::vector<std::string>& ArtSheets::names() {
-    // The bar and common buttons, the mining screen's panels, the lab's pictures. Frame names are
-    // the same in every sheet's namespace, so which sheet holds a picture only groups them.
-    static const std::vector<std::string> sheets{"game_ui", "layer0", "lab"};
+    // The bar and common buttons, the mining screen's panels, the help's pictures, the lab's pictures.
+    // Frame names are the same in every sheet's namespace, so which sheet holds a picture only groups
+    // them. The order is the title's, which loads them one by one behind its ring.
+    static const std::vector<std::string> sheets{"game_ui", "layer0", "event", "lab"};
     return sheets;
 }
 

@@ -4,9 +4,9 @@
 Every armature the mining screen plays has pictures of its own, drawn here (canvas.py paints,
 style.py holds the shared look, mining.py the mining screen's armatures), packed into one sheet
 per armature that the animation file names, and motion per part: a drill head turns on its
-shaft, a worker's legs swing, stones fly off the drill, a cube's lid opens. The screens that are
-not built yet (title, prologue, planet map, research centre) keep coloured boxes, sized and
-placed as their art will be. The names of files, armatures and movements are the ones the game
+shaft, a worker's legs swing, stones fly off the drill, a cube's lid opens; screens.py does the
+same for the title, the prologue and the planet map. The research centre, not drawn yet, keeps
+coloured boxes, sized and placed as its art will be. The names of files, armatures and movements are the ones the game
 code asks for and must not change.
 
     python3 tools/anim/generate.py                 # (re)write assets/anim/
@@ -25,6 +25,7 @@ import tempfile
 
 from canvas import pack, png_rows
 import mining
+import screens
 from rig import Armature, Move, Part, check_armature, hidden, key, num
 from rig import armature_json
 
@@ -81,73 +82,10 @@ def pulse(duration, x=0.0, y=0.0, scale=1.0, grow=0.03, rise=0.0, dim=255):
             Key(duration, x, y, scale)]
 
 
-def title2():
-    logo = [part("plate", 0, 150, 540, 130, STEEL_DARK), part("band", 0, 150, 500, 84, GOLD),
-            part("band_shine", -150, 170, 120, 20, WHITE),
-            part("planet", 0, -90, 250, 210, BROWN), part("crust", 0, -10, 250, 30, GREEN),
-            part("drill", 0, -215, 46, 80, STEEL), part("tip", 0, -265, 18, 24, STEEL_DARK)]
-    moves = [
-        # The logo drops in; the scene switches to the idle loop when this completes.
-        BoxMove("ani_00", 2.0, False, [Key(0, 0, 420, 0.6, opacity=0), Key(1.2, 0, -20, 1.05),
-                                    Key(1.6, 0, 8, 0.98), Key(2.0, 0, 0, 1.0)]),
-        # Idle; its first loop completing is what lets the player start.
-        BoxMove("ani_02", 2.0, True, pulse(2.0, grow=0.02, rise=8)),
-    ]
-    return Looks("title2", (600, 560), [("logo", logo)], moves, "title screen")
-
-
-def op2():
-    ship = [part("hull", 0, 0, 170, 54, STEEL), part("cockpit", 35, 36, 56, 30, GLASS),
-            part("fin", -60, 34, 36, 30, STEEL_DARK), part("flame", -105, 0, 44, 26, ORANGE),
-            part("cargo_pod", 0, -36, 90, 22, STEEL_DARK)]
-    moves = [
-        # Runs under the four captions (16 s), crossing the lower half of the screen.
-        BoxMove("ani01", 16.0, False, [Key(0, -560, -150), Key(4, -300, -110, rotation=-3),
-                                    Key(8, -40, -140), Key(12, 180, -100, rotation=3),
-                                    Key(16, 300, -120)]),
-        # The closing flight away; the scene leaves for the map on its first event.
-        BoxMove("ani02", 2.5, False, [Key(0, 300, -120), Key(0.8, 380, -40, 0.9, -8),
-                                   Key(2.5, 720, 380, 0.3, -15, 0)]),
-    ]
-    return Looks("op2", (220, 110), [("ship", ship)], moves, "prologue")
-
-
-# Planet hot areas of the map (lower-left corner and size), turned into centres relative to the
-# middle of the screen, where the map armature stands.
-MAP_PLANETS = [((398, 417), (130, 130), (90, 170, 230)), ((16, 40), (240, 220), (200, 120, 70)),
-               ((133, 330), (150, 150), (120, 200, 120)), ((621, 422), (190, 160), (210, 90, 170)),
-               ((599, 0), (360, 270), (230, 200, 110))]
-
-
+# Touch areas (lower-left corner and size) turned into centres relative to the middle of the screen,
+# where a full-screen armature stands.
 def map_centre(corner, size):
     return (corner[0] + size[0] / 2 - 480, corner[1] + size[1] / 2 - 320)
-
-
-def mainmap():
-    planets = []
-    for i, (corner, size, rgb) in enumerate(MAP_PLANETS):
-        cx, cy = map_centre(corner, size)
-        d = min(size) * 0.8
-        planets += [part("planet%d" % (i + 1), cx, cy, d, d, rgb),
-                    part("planet%d_ring" % (i + 1), cx, cy - d * 0.1, d * 1.3, d * 0.14, WHITE),
-                    part("planet%d_light" % (i + 1), cx - d * 0.22, cy + d * 0.22, d * 0.22, d * 0.22, WHITE)]
-    cx, cy = map_centre((364, 182), (220, 220))
-    planets += [part("centre", cx, cy, 170, 120, STEEL), part("centre_dome", cx, cy + 70, 90, 40, GLASS),
-                part("centre_mast", cx, cy + 110, 12, 50, STEEL_DARK)]
-    walker = [part("legs", 0, -26, 26, 16, STEEL_DARK), part("suit", 0, 0, 32, 40, ORANGE),
-              part("pack", -20, 2, 12, 28, STEEL), part("helmet", 0, 32, 32, 28, WHITE),
-              part("visor", 5, 32, 20, 12, GLASS)]
-
-    def zoom(i):
-        # Flies into the chosen planet: it grows and comes to the middle of the screen.
-        cx, cy = map_centre(*MAP_PLANETS[i][:2])
-        return [Key(0), Key(0.8, -cx * 0.75, -cy * 0.75, 2.2), Key(1.2, -cx, -cy, 2.6, opacity=0)]
-
-    moves = [BoxMove("ani0", 4.0, True, pulse(4.0, grow=0.01, rise=4, dim=235))]
-    moves += [BoxMove("ani%d" % (i + 1), 1.2, False, zoom(i)) for i in range(5)]
-    # The little explorer; the map moves him to and fro itself, this is his step.
-    moves.append(BoxMove("ani6", 0.6, True, [Key(0), Key(0.3, 0, 5), Key(0.6)], look="walker"))
-    return Looks("mainmap", (960, 640), [("planets", planets), ("walker", walker)], moves, "planet map")
 
 
 def ui2():
@@ -171,7 +109,7 @@ def ui2():
     return Looks("ui2", (960, 640), [("hub", hub)], moves, "research centre")
 
 
-BOXES = [title2, op2, mainmap, ui2]
+BOXES = [ui2]
 
 
 # --- the files ----------------------------------------------------------------------------
@@ -215,15 +153,16 @@ def readme(arms):
     lines = [
         "# Animations",
         "",
-        "Written by `tools/anim/generate.py`; edit the tables there and in `tools/anim/mining.py` and",
-        "run `python3 tools/anim/generate.py`, never these files. `--check` tells whether this folder",
-        "still matches (pictures are compared by their pixels).",
+        "Written by `tools/anim/generate.py`; edit the tables there, in `tools/anim/mining.py` and in",
+        "`tools/anim/screens.py` and run `python3 tools/anim/generate.py`, never these files. `--check`",
+        "tells whether this folder still matches (pictures are compared by their pixels).",
         "",
         "Every file here is looked up by its bare name (\"hero.ExportJson\", \"box_ani0.plist\",",
         "\"event/rain.plist\"), so the game adds `assets/anim/` as a search path after `assets/`.",
-        "Each mining-screen armature names its own sheet (`NAME_parts.plist` + `NAME_parts.png`),",
-        "which the engine loads with the file; `box_ani` uses `box_ani0`, which the mineral panel",
-        "loads as well. The title, prologue, planet map and research centre are coloured boxes.",
+        "Each drawn armature (the mining screen's, the title's, the prologue's, the planet map's) names",
+        "its own sheet (`NAME_parts.plist` + `NAME_parts.png`), which the engine loads with the file;",
+        "`box_ani` uses `box_ani0`, which the mineral panel loads as well. The research centre is",
+        "coloured boxes.",
         "",
         "\"once\" movements report Complete at their end and hold the last pose; \"loop\" movements",
         "report LoopComplete at the end of every round.",
@@ -248,7 +187,7 @@ def readme(arms):
 
 
 def build():
-    arms = [make().armature for make in BOXES[:3]] + mining.armatures() + [BOXES[3]().armature]
+    arms = screens.armatures() + mining.armatures() + [make().armature for make in BOXES]
     files = {}
     for arm in arms:
         frames = set()
