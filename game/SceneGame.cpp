@@ -610,19 +610,14 @@ void SceneGame::touchEvent2(eng::Ref* sender, eng::TouchEventType type) {
 }
 
 void SceneGame::clickExit(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    myInfo_->saveMyInfo();
-    levelData_->saveHoldData();
-    Singleton<HistoryData>::instance()->saveData();
-    eng::Director::get().end();
+    LayerExit::confirm(type, [this] {
+        myInfo_->saveMyInfo();
+        levelData_->saveHoldData();
+        Singleton<HistoryData>::instance()->saveData();
+    });
 }
 
-void SceneGame::clickCancel(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    removeChildByTag(kLayerExit);
-}
+void SceneGame::clickCancel(eng::Ref*, eng::TouchEventType type) { LayerExit::cancel(this, kLayerExit, type); }
 
 void SceneGame::changeStar(eng::Ref*) { refreshStar(); }
 
@@ -942,13 +937,8 @@ void SceneGame::didAccelerate(const eng::Acceleration& reading) {
 }
 
 void SceneGame::keyBackClicked() {
-    if (ISEXIT) return;
-    ISEXIT = true;
-    auto prompt = LayerExit::create();
-    prompt->showMessage();
-    prompt->getConfirmButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); });
-    prompt->getCancelButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
-    addChild(prompt, kLayerExit, kLayerExit);
+    LayerExit::open(this, kLayerExit, [this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); },
+                    [this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
 }
 
 // ---- helpers ------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
 
+#include "engine/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/TouchGroup.h"
@@ -31,4 +32,28 @@ void LayerExit::showMessage() {
     confirm_ = UtilImage::createUIButtonWithText(shade, strings->getString(827), "fonts/NanumGothicExtraBold.ttf", 30,
                                                  "labb_button.png", "", "", true, kConfirmTag, kConfirmTag, 480, 260, 0);
     cancel_ = UtilImage::createUIButton(shade, "game_ui_exit.png", "", "", true, kCancelTag, kCancelTag, 711, 405, 0);
+}
+
+void LayerExit::open(eng::Node* scene, int tag, std::function<void(eng::Ref*, eng::TouchEventType)> clickExit,
+                     std::function<void(eng::Ref*, eng::TouchEventType)> clickCancel) {
+    if (ISEXIT) return;
+    ISEXIT = true;
+    auto prompt = create();
+    prompt->showMessage();
+    prompt->getConfirmButton()->addTouchEventListener(std::move(clickExit));
+    prompt->getCancelButton()->addTouchEventListener(std::move(clickCancel));
+    scene->addChild(prompt, tag, tag);
+}
+
+void LayerExit::confirm(eng::TouchEventType type, const std::function<void()>& save) {
+    if (type != eng::TouchEventType::Ended) return;
+    ISEXIT = false;
+    if (save) save();
+    eng::Director::get().end();
+}
+
+void LayerExit::cancel(eng::Node* scene, int tag, eng::TouchEventType type) {
+    if (type != eng::TouchEventType::Ended) return;
+    ISEXIT = false;
+    scene->removeChildByTag(tag);
 }

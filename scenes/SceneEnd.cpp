@@ -145,24 +145,11 @@ bool SceneEnd::onTouchBegan(eng::Touch*) {
 }
 
 void SceneEnd::keyBackClicked() {
-    if (ISEXIT) return;
-    ISEXIT = true;
-    auto prompt = LayerExit::create();
-    prompt->showMessage();
-    prompt->getConfirmButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); });
-    prompt->getCancelButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
-    addChild(prompt, kLayerExit, kLayerExit);
+    LayerExit::open(this, kLayerExit, [this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); },
+                    [this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
 }
 
 // The ending changes nothing of the player's, so nothing is saved.
-void SceneEnd::clickExit(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    eng::Director::get().end();
-}
+void SceneEnd::clickExit(eng::Ref*, eng::TouchEventType type) { LayerExit::confirm(type, {}); }
 
-void SceneEnd::clickCancel(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    removeChildByTag(kLayerExit);
-}
+void SceneEnd::clickCancel(eng::Ref*, eng::TouchEventType type) { LayerExit::cancel(this, kLayerExit, type); }

@@ -121,24 +121,11 @@ void SceneProg::animationEvent(eng::Armature*, eng::MovementEventType, const std
 }
 
 void SceneProg::keyBackClicked() {
-    if (ISEXIT) return;
-    ISEXIT = true;
-    auto prompt = LayerExit::create();
-    prompt->showMessage();
-    prompt->getConfirmButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); });
-    prompt->getCancelButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
-    addChild(prompt, kLayerExit, kLayerExit);
+    LayerExit::open(this, kLayerExit, [this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); },
+                    [this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
 }
 
 // The story changes nothing of the player's but the flag it has saved already.
-void SceneProg::clickExit(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    eng::Director::get().end();
-}
+void SceneProg::clickExit(eng::Ref*, eng::TouchEventType type) { LayerExit::confirm(type, {}); }
 
-void SceneProg::clickCancel(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    removeChildByTag(kLayerExit);
-}
+void SceneProg::clickCancel(eng::Ref*, eng::TouchEventType type) { LayerExit::cancel(this, kLayerExit, type); }

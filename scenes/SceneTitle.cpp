@@ -199,24 +199,11 @@ void SceneTitle::loadEntry(const LoadEntry& entry) {
 }
 
 void SceneTitle::keyBackClicked() {
-    if (ISEXIT) return;
-    ISEXIT = true;
-    auto prompt = LayerExit::create();
-    prompt->showMessage();
-    prompt->getConfirmButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); });
-    prompt->getCancelButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
-    addChild(prompt, kLayerExit, kLayerExit);
+    LayerExit::open(this, kLayerExit, [this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); },
+                    [this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
 }
 
 // Nothing of the player's has changed on this screen, so nothing is saved.
-void SceneTitle::clickExit(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    eng::Director::get().end();
-}
+void SceneTitle::clickExit(eng::Ref*, eng::TouchEventType type) { LayerExit::confirm(type, {}); }
 
-void SceneTitle::clickCancel(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    removeChildByTag(kLayerExit);
-}
+void SceneTitle::clickCancel(eng::Ref*, eng::TouchEventType type) { LayerExit::cancel(this, kLayerExit, type); }
