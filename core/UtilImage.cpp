@@ -377,3 +377,19 @@ std::string UtilImage::resourcePicture(int id) {
     else std::snprintf(name, sizeof name, "mineral_ooparts%02d.png", id - 11);
     return name;
 }
+
+eng::Layout* UtilImage::createShadeBoard(eng::Node* parent, int tag, uint8_t opacity) {
+    eng::Layout* board = createLayout(parent, tag, tag, 0, 0, 960, 640, true, true);
+    board->setBackGroundColorType(eng::Layout::Background::Solid);
+    board->setBackGroundColor(eng::colors::black);
+    board->setBackGroundColorOpacity(opacity);
+    return board;
+}
+
+eng::Layout* UtilImage::createCornerClose(eng::Node* owner, int groupTag, int buttonTag) {
+    auto group = eng::TouchGroup::create();
+    owner->addChild(group, groupTag, groupTag);
+    eng::Layout* close = createLayout(group.get(), buttonTag, buttonTag, 870.5f, 590, 46, 46, true, true);
+    createUIImage(close, "game_ui_exit.png", true, 1, 1, true, 23, 23, 0, 1);
+    return close;
+}

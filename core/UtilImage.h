@@ -148,6 +148,12 @@ public:
                                           float delay, int loops, float x, float y, float scale, bool visible);
     // The image path prefix: empty, so file names are used unchanged.
     static std::string getImagePath() { return {}; }
+    // What every pop-up opens with: a full-screen layout that takes every touch (nothing
+    // underneath can be touched while it is up) over a black shade of `opacity`.
+    static eng::Layout* createShadeBoard(eng::Node* parent, int tag, uint8_t opacity);
+    // The pop-ups' close button at the top right, in a touch group of its own at `groupTag` on
+    // `owner`, so it stays touchable above the board.
+    static eng::Layout* createCornerClose(eng::Node* owner, int groupTag, int buttonTag);
     // The picture of resource `id` as the panels, lists and shops show it: minerals 0-11 are
     // "mineral_mineral01.png" to "12", ooparts 12-17 "mineral_ooparts01.png" to "06".
     static std::string resourcePicture(int id);

@@ -73,10 +73,7 @@ void LayerConf::showLayer() {
     auto root = eng::TouchGroup::create();
     addChild(root, kRootTag, kRootTag);
     // Touch-enabled over the whole screen, so the map underneath takes no touches.
-    board_ = UtilImage::createLayout(root.get(), kBoardTag, kBoardTag, 0, 0, 960, 640, true, true);
-    board_->setBackGroundColorType(eng::Layout::Background::Solid);
-    board_->setBackGroundColor(eng::colors::black);
-    board_->setBackGroundColorOpacity(125);
+    board_ = UtilImage::createShadeBoard(root.get(), kBoardTag, 125);
 
     UtilImage::createUI9Image(board_, "game_ui_popup2.png", true, 1, 1, true, 480, 300, 865, 550, 0);
     UtilImage::createUIImage(board_, "labb_center_subject.png", true, 3, 3, true, 480, 531, 0, 1);
@@ -107,11 +104,7 @@ void LayerConf::showLayer() {
     eng::Layout* storyArea = UtilImage::createLayout(board_, kStoryArea, kStoryArea, 640, 240, 240, 50, true, true);
     storyArea->addTouchEventListener([this](eng::Ref* sender, eng::TouchEventType t) { clickStory(sender, t); });
 
-    auto closeLayer = eng::TouchGroup::create();
-    addChild(closeLayer, kCloseLayerTag, kCloseLayerTag);
-    eng::Layout* close = UtilImage::createLayout(closeLayer.get(), kCloseButtonTag, kCloseButtonTag, 870.5f, 590, 46, 46, true, true);
-    UtilImage::createUIImage(close, "game_ui_exit.png", true, 1, 1, true, 23, 23, 0, 1);
-    close_ = close;
+    close_ = UtilImage::createCornerClose(this, kCloseLayerTag, kCloseButtonTag);
     setEnable(enabled_);
 }
 

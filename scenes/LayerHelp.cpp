@@ -78,10 +78,7 @@ void LayerHelp::showLayer() {
     auto root = eng::TouchGroup::create();
     addChild(root, kRootTag, kRootTag);
     // Touch-enabled over the whole screen, so the settings underneath take no touches.
-    panel_ = UtilImage::createLayout(root.get(), kPanelTag, kPanelTag, 0, 0, 960, 640, true, true);
-    panel_->setBackGroundColorType(eng::Layout::Background::Solid);
-    panel_->setBackGroundColor(eng::colors::black);
-    panel_->setBackGroundColorOpacity(125);
+    panel_ = UtilImage::createShadeBoard(root.get(), kPanelTag, 125);
     pictures_ = UtilImage::createLayout(root.get(), kPicturesTag, kPicturesTag, 0, 0, 960, 640, false, true);
 
     UtilImage::createUI9Image(panel_, "game_ui_popup2.png", true, kFrameTag, kFrameTag, true, 480, 300, 865, 550, 0);
@@ -97,11 +94,7 @@ void LayerHelp::showLayer() {
     next->setTouchEnabled(true);
     next->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickNext(s, t); });
 
-    auto closeLayer = eng::TouchGroup::create();
-    addChild(closeLayer, kCloseLayerTag, kCloseLayerTag);
-    eng::Layout* close = UtilImage::createLayout(closeLayer.get(), kCloseButtonTag, kCloseButtonTag, 870.5f, 590, 46, 46, true, true);
-    UtilImage::createUIImage(close, "game_ui_exit.png", true, 1, 1, true, 23, 23, 0, 1);
-    close_ = close;
+    close_ = UtilImage::createCornerClose(this, kCloseLayerTag, kCloseButtonTag);
     setEnable(enabled_);
 
     changeView();

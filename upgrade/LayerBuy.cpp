@@ -53,10 +53,7 @@ void LayerBuy::showLayer() {
     auto root = eng::TouchGroup::create();
     addChild(root, kRootTag, kRootTag);
     // Touch-enabled over the whole screen, so the mining screen underneath takes no touches.
-    board_ = UtilImage::createLayout(root.get(), kBoardTag, kBoardTag, 0, 0, 960, 640, true, true);
-    board_->setBackGroundColorType(eng::Layout::Background::Solid);
-    board_->setBackGroundColor(eng::colors::black);
-    board_->setBackGroundColorOpacity(125);
+    board_ = UtilImage::createShadeBoard(root.get(), kBoardTag, 125);
     detail_ = UtilImage::createLayout(root.get(), kDetailLayoutTag, kDetailLayoutTag, 0, 0, 960, 640, false, true);
 
     UtilImage::createUI9Image(board_, "labb_popup.png", true, kFrameTag, kFrameTag, true, 477, 292, 868, 556, 0);
@@ -85,11 +82,7 @@ void LayerBuy::showLayer() {
     }
     UtilImage::createUIImage(board_, "labb_lab_box.png", true, kDetailBoxTag, kDetailBoxTag, true, 723, 274, 0, 1);
 
-    auto closeLayer = eng::TouchGroup::create();
-    addChild(closeLayer, kCloseLayerTag, kCloseLayerTag);
-    eng::Layout* close = UtilImage::createLayout(closeLayer.get(), kCloseButtonTag, kCloseButtonTag, 870.5f, 590, 46, 46, true, true);
-    UtilImage::createUIImage(close, "game_ui_exit.png", true, 1, 1, true, 23, 23, 0, 1);
-    close_ = close;
+    close_ = UtilImage::createCornerClose(this, kCloseLayerTag, kCloseButtonTag);
     setEnable(enabled_);
 
     if (auto* first = dynamic_cast<eng::Widget*>(board_->getChildByTag(kItemTag))) first->setBright(false);

@@ -61,17 +61,10 @@ void LayerQuest::showLayer() {
     auto root = eng::TouchGroup::create();
     addChild(root, kRootTag, kRootTag);
 
-    auto closeLayer = eng::TouchGroup::create();
-    addChild(closeLayer, kCloseLayerTag, kCloseLayerTag);
-    eng::Layout* close = UtilImage::createLayout(closeLayer.get(), kCloseButtonTag, kCloseButtonTag, 870.5f, 590, 46, 46, true, true);
-    UtilImage::createUIImage(close, "game_ui_exit.png", true, 1, 1, true, 23, 23, 0, 1);
-    close_ = close;
+    close_ = UtilImage::createCornerClose(this, kCloseLayerTag, kCloseButtonTag);
 
     // Touch-enabled over the whole screen, so the mining screen underneath takes no touches.
-    board_ = UtilImage::createLayout(root.get(), kBoardTag, kBoardTag, 0, 0, 960, 640, true, true);
-    board_->setBackGroundColorType(eng::Layout::Background::Solid);
-    board_->setBackGroundColor(eng::colors::black);
-    board_->setBackGroundColorOpacity(125);
+    board_ = UtilImage::createShadeBoard(root.get(), kBoardTag, 125);
     setEnable(enabled_);
     showLayerDetail();
 }
