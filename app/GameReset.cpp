@@ -40,6 +40,10 @@ void resetGameState() {
     UtilImage::resetConf();
     CTIME = 0;
     TIME_24 = 3600;
+    ISADVIEW = true;
+    ADSTAR = 10;
+    ISGONJI = false;
+    GONJITXT.clear();
     ISEXIT = false;
     isGShake = 0;
 }

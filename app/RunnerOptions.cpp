@@ -32,8 +32,10 @@ std::string runnerUsage(const std::string& dataFolder) {
            "  --frames N        stop after N frames\n"
            "  --script FILE     run the commands of FILE between frames (see README)\n"
            "  --signed-in 0|1   whether the desktop games service reports the player signed in (default 0)\n"
-           "  --start game|demo the first screen: the mining scene (default; --planet N, 0-4, picks the\n"
-           "                    planet, else the saved one) or the engine demo\n"
+           "  --ads ready|none|fail  the desktop's stand-in video ads: an ad loads and plays (default), no\n"
+           "                    ad is ever ready, or an ad loads but will not play\n"
+           "  --start game|map|demo  the first screen: the mining scene (default; --planet N, 0-4, picks\n"
+           "                    the planet, else the saved one), the planet map or the engine demo\n"
            "  --keep-aspect     keep the 3:2 design space whole in the window, with bars, instead of\n"
            "                    stretching it to the window\n"
            "  --export FILE     write the whole save (record, owned levels, settings, history) to FILE\n"
@@ -78,10 +80,21 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
             if (!v) return false;
             if (std::strcmp(v, "0") && std::strcmp(v, "1")) { *error = "--signed-in takes 0 or 1"; return false; }
             o->signedIn = v[0] == '1';
+        } else if (!std::strcmp(a, "--ads")) {
+            const char* v = value(a);
+            if (!v) return false;
+            if (std::strcmp(v, "ready") && std::strcmp(v, "none") && std::strcmp(v, "fail")) {
+                *error = "--ads takes ready, none or fail";
+                return false;
+            }
+            o->ads = v;
         } else if (!std::strcmp(a, "--start")) {
             const char* v = value(a);
             if (!v) return false;
-            if (std::strcmp(v, "game") && std::strcmp(v, "demo")) { *error = "--start takes game or demo"; return false; }
+            if (std::strcmp(v, "game") && std::strcmp(v, "map") && std::strcmp(v, "demo")) {
+                *error = "--start takes game, map or demo";
+                return false;
+            }
             o->start = v;
         } else if (!std::strcmp(a, "--planet")) {
             const char* v = value(a);

@@ -14,7 +14,8 @@ struct RunnerOptions {
     int64_t frames = -1;     // stop after this many frames; -1 runs until the game ends
     std::string scriptFile;
     bool signedIn = false;   // what the desktop games-service host answers
-    std::string start = "game"; // "game": the mining scene (until a title screen exists); "demo": the engine demo
+    std::string ads = "ready"; // what the desktop's stand-in ad network does: "ready", "none" or "fail"
+    std::string start = "game"; // "game": the mining scene (until a title screen exists); "map": the planet map; "demo": the engine demo
     int planet = -1;         // with --start game: the planet to open; -1 keeps the saved one
     std::string exportFile;  // write the whole save to this file and end
     std::string importFile;  // check this file, keep the current save aside, put the file's in place and end

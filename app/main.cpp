@@ -17,6 +17,7 @@
 #include "app/PlayerHooks.h"
 #include "player/StateDump.h"
 #include "game/SceneGame.h"
+#include "scenes/SceneMap.h"
 
 #include "engine/Armature.h"
 #include "engine/Clock.h"
@@ -144,6 +145,9 @@ int main(int argc, char** argv) {
 
     DesktopHost host;
     host.setSignedIn(opt.signedIn);
+    DesktopHost::Ads ads = DesktopHost::Ads::Ready;
+    DesktopHost::parseAds(opt.ads, &ads);
+    host.setAds(ads);
     JniHelpers::setHost(&host);
     script.setStateDump([] { return dumpStateJson(); });
 
@@ -162,12 +166,13 @@ int main(int argc, char** argv) {
     const bool transfer = !opt.exportFile.empty() || !opt.importFile.empty();
     hooks.runFirstScene = [&director, &opt, &assets, transfer] {
         if (transfer) return;
-        if (opt.start == "game") {
+        if (opt.start == "game" || opt.start == "map") {
             registerAnimationFiles(assets + "/anim");
             // The title's load list loads these sheets too; the screen's pictures are their frames.
             ArtSheets::loadAll();
+            SceneMap::connectMiningScene();
             if (opt.planet >= 0) Singleton<MyInfoData>::instance()->info.planet = opt.planet;
-            director.runWithScene(SceneGame::scene());
+            director.runWithScene(opt.start == "map" ? SceneMap::scene() : SceneGame::scene());
         } else {
             director.runWithScene(createDemoScene());
         }

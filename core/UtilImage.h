@@ -4,6 +4,7 @@
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -29,10 +30,18 @@ extern int gTutoShake;   // "T_SHAKE"
 extern int gTutoHelp;    // "T_HELP"
 extern int gTutoEnd;     // "T_END"
 
-// Seconds since 1970 of the last video reward ("CTIME").
-extern int CTIME;
+// Seconds since 1970 of the last video reward ("CTIME"). 64 bits, so the clock does not run out in
+// 2038; the stored text is the same number either way, so a setting written as 32 bits still reads.
+extern int64_t CTIME;
 // Seconds between two video rewards; the title's notice may change it for the run.
 extern int TIME_24;
+// The title's notice for the run: whether the free-star offer exists at all, and the stars one
+// watched video pays.
+extern bool ISADVIEW;
+extern int ADSTAR;
+// A notice text waiting to be shown once on the planet map.
+extern bool ISGONJI;
+extern std::string GONJITXT;
 
 namespace eng {
 class Button;
@@ -72,8 +81,8 @@ public:
     static void loadCTIME();
     // False, with one log line, when the store did not keep it.
     static bool saveCTIME();
-    // Seconds since 1970 from the director's clock, clamped to 32 bits.
-    static int getSecondNow();
+    // Seconds since 1970 from the director's clock.
+    static int64_t getSecondNow();
 
     // --- widgets: every screen builds its pictures, buttons and labels through these ------
     // Tag first, then z-order. `fromSheet` takes a loaded sprite-sheet frame of that name,
