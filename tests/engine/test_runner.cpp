@@ -203,7 +203,9 @@ TEST_F(RunnerTest, StartAndWindowOptions) {
         {"--planet 3", 0, ""}, // the mining scene is the default start
         {"--keep-aspect", 0, ""},
         {"--start demo --planet 1", 2, "--planet goes with --start game"},
-        {"--start title", 2, "--start takes game or demo"},
+        {"--start title", 2, "--start takes game, map or demo"},
+        {"--start map --ads none", 0, ""},
+        {"--ads maybe", 2, "--ads takes ready, none or fail"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
