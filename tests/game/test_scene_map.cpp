@@ -342,6 +342,18 @@ TEST_F(SceneMapTest, WithoutAVideoTheMapAsksForOneEvery30Seconds) {
     EXPECT_TRUE(map->getVungleButton()->isEnabled()) << "back, resting, until a new video loads";
 }
 
+TEST_F(SceneMapTest, WithTheOfferSwitchedOffByTheNoticeTheButtonStaysAwayForTheVisit) {
+    ISADVIEW = false;
+    ASSERT_NE(enterMap(), nullptr);
+    EXPECT_TRUE(map->isAdReady());
+    EXPECT_FALSE(map->getVungleButton()->isEnabled());
+    EXPECT_FALSE(widget(SceneMap::kVungleCaption)->isVisible());
+    tap(eng::Vec2{73, 511});
+    EXPECT_EQ(popup(), nullptr);
+    seconds(40);
+    EXPECT_FALSE(map->getVungleButton()->isEnabled());
+}
+
 TEST_F(SceneMapTest, AStoredRewardTimeAheadOfTheClockStartsAFullWaitFromNow) {
     struct Case {
         const char* what;
