@@ -24,7 +24,7 @@ void post(const char* name, int type, int status, const std::string& message) {
 void OrinaxNative::payment(const std::string& productId, const std::string& extra) {
     GameServiceHost* host = JniHelpers::host();
     if (!host) return;
-    // Three texts: the generic wrappers carry one, so the call is built here.
+    // A host call carries one text, so the three go in it one a line: product id, key, extra.
     HostCall call;
     call.classPath = kHostClass;
     call.method = "nativeBuyItem";

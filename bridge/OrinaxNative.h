@@ -18,7 +18,8 @@ public:
     static constexpr int kAdNotReady = 99;
     static constexpr int kAdReady = 100;
 
-    // The store's public key goes with every purchase; the build's configuration gives it.
+    // The store's public key goes with every purchase; the build's configuration gives it. The
+    // host gets the product id, the key and the extra as one text, one a line.
     static void payment(const std::string& productId, const std::string& extra);
     // Plays the loaded video ad.
     static void showVunAd();
