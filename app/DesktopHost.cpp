@@ -1,13 +1,43 @@
-// The games service as the desktop runner plays it: a sign-in switch and a log of what reaches it.
+// The host application as the desktop runner plays it: a games-service sign-in switch and a stand-in video-ad network.
 #include "app/DesktopHost.h"
 
 #include "bridge/NativeUtils.h"
+#include "bridge/OrinaxNative.h"
+#include "core/UtilImage.h"
 
+#include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/TouchGroup.h"
 
 #include <string_view>
 
+namespace {
+
+constexpr const char* kLoadKey = "desktop-ad-load";
+constexpr const char* kPlayKey = "desktop-ad-play";
+
+}  // namespace
+
+DesktopHost::DesktopHost() : timers_(eng::Node::create()) {}
+
+DesktopHost::~DesktopHost() {
+    if (eng::Director* director = eng::Director::current()) director->getScheduler().unscheduleAll(timers_.get());
+    if (timers_->isRunning()) timers_->onExit();
+    if (adScreen_) adScreen_->removeFromParent();
+}
+
+bool DesktopHost::parseAds(const std::string& text, Ads* out) {
+    if (text == "ready") *out = Ads::Ready;
+    else if (text == "none") *out = Ads::None;
+    else if (text == "fail") *out = Ads::Fail;
+    else return false;
+    return true;
+}
+
 bool DesktopHost::callStatic(const HostCall& call, bool* returned) {
+    if (call.classPath == OrinaxNative::kHostClass) return answerAdCall(call);
     if (call.classPath != NativeUtils::kHostClass) return false;
     const std::string_view method = call.method;
     const std::string_view signature = call.signature;
@@ -32,4 +62,58 @@ bool DesktopHost::callStatic(const HostCall& call, bool* returned) {
                                method == "showAchievements" || method == "showLeaderboards"))
         return true;
     return method == "showLeaderboard" && signature == "(Ljava/lang/String;)V";
+}
+
+bool DesktopHost::answerAdCall(const HostCall& call) {
+    if (call.signature != "()V") return false;
+    // Timers tick only on a running node; this one runs outside every scene, from the first call.
+    if (!timers_->isRunning()) timers_->onEnter();
+    eng::Scheduler& scheduler = eng::Director::get().getScheduler();
+    if (call.method == "nativeGetVad") {
+        eng::logLine("ads: load requested");
+        const int answer = ads_ == Ads::None ? OrinaxNative::kAdNotReady : OrinaxNative::kAdReady;
+        scheduler.schedule(
+            timers_.get(), kLoadKey, [answer](float) { OrinaxNative::receiveVunAdComplet(answer, 0, ""); }, 0, 0,
+            kLoadSeconds);
+        return true;
+    }
+    if (call.method == "nativeShowVad") {
+        eng::logLine("ads: play requested");
+        if (ads_ != Ads::Ready) {
+            const char* why = ads_ == Ads::None ? "No video is loaded." : "The video could not be played.";
+            scheduler.schedule(
+                timers_.get(), kPlayKey,
+                [why](float) { OrinaxNative::receiveVunAdComplet(OrinaxNative::kAdFailed, 0, why); }, 0, 0, kLoadSeconds);
+            return true;
+        }
+        playAd();
+        scheduler.schedule(timers_.get(), kPlayKey, [this](float) { endAd(); }, 0, 0, kPlaySeconds);
+        return true;
+    }
+    return false;
+}
+
+void DesktopHost::playAd() {
+    eng::Scene* scene = eng::Director::get().getRunningScene();
+    if (!scene) return;
+    if (adScreen_) adScreen_->removeFromParent();
+    adScreen_ = eng::Layer::create();
+    auto group = eng::TouchGroup::create();
+    adScreen_->addChild(group, 0, 0);
+    // Touch-enabled: nothing of the game can be touched while the video plays.
+    eng::Layout* screen = UtilImage::createLayout(group.get(), 0, 0, 0, 0, 960, 640, true, true);
+    screen->setBackGroundColorType(eng::Layout::Background::Solid);
+    screen->setBackGroundColor({20, 24, 48});
+    screen->setBackGroundColorOpacity(255);
+    UtilImage::createUILabelTTF(screen, "VIDEO AD", "fonts/NanumGothicExtraBold.ttf", 48, 1, 1, 480, 350);
+    UtilImage::createUILabelTTF(screen, "a stand-in video of the desktop build", "fonts/NanumGothic.ttf", 22, 2, 2, 480,
+                                290);
+    scene->addChild(adScreen_, kAdZ, kAdZ);
+}
+
+void DesktopHost::endAd() {
+    if (adScreen_) adScreen_->removeFromParent();
+    adScreen_ = nullptr;
+    eng::logLine("ads: watched to the end");
+    OrinaxNative::receiveVunAdComplet(OrinaxNative::kAdWatched, 0, "");
 }

@@ -17,7 +17,7 @@
 #include "game/LayerEvent.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
-#include "scenes/LayerExit.h"
+#include "game/LayerExit.h"
 
 void resetGameState() {
     Singleton<Static>::destroyInstance();

@@ -32,9 +32,12 @@ std::string runnerUsage(const std::string& dataFolder) {
            "  --frames N        stop after N frames\n"
            "  --script FILE     run the commands of FILE between frames (see README)\n"
            "  --signed-in 0|1   whether the desktop games service reports the player signed in (default 0)\n"
-           "  --start title|game|settings|ending|demo  the first screen: the title (default), the mining\n"
-           "                    scene (--planet N, 0-4, picks the planet, else the saved one), the settings\n"
-           "                    over a bare screen, the ending credits, or the engine demo\n"
+           "  --ads ready|none|fail  the desktop's stand-in video ads: an ad loads and plays (default), no\n"
+           "                    ad is ever ready, or an ad loads but will not play\n"
+           "  --start title|map|game|settings|ending|demo  the first screen: the title (default), the\n"
+           "                    planet map, the mining scene (--planet N, 0-4, picks the planet, else the\n"
+           "                    saved one), the settings over a bare screen, the ending credits, or the\n"
+           "                    engine demo\n"
            "  --notice URL      the title's notice page (http or https; default: none, no request)\n"
            "  --keep-aspect     keep the 3:2 design space whole in the window, with bars, instead of\n"
            "                    stretching it to the window\n"
@@ -81,12 +84,20 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
             if (!v) return false;
             if (std::strcmp(v, "0") && std::strcmp(v, "1")) { *error = "--signed-in takes 0 or 1"; return false; }
             o->signedIn = v[0] == '1';
+        } else if (!std::strcmp(a, "--ads")) {
+            const char* v = value(a);
+            if (!v) return false;
+            if (std::strcmp(v, "ready") && std::strcmp(v, "none") && std::strcmp(v, "fail")) {
+                *error = "--ads takes ready, none or fail";
+                return false;
+            }
+            o->ads = v;
         } else if (!std::strcmp(a, "--start")) {
             const char* v = value(a);
             if (!v) return false;
-            if (std::strcmp(v, "title") && std::strcmp(v, "game") && std::strcmp(v, "settings") && std::strcmp(v, "ending") &&
-                std::strcmp(v, "demo")) {
-                *error = "--start takes title, game, settings, ending or demo";
+            if (std::strcmp(v, "title") && std::strcmp(v, "map") && std::strcmp(v, "game") && std::strcmp(v, "settings") &&
+                std::strcmp(v, "ending") && std::strcmp(v, "demo")) {
+                *error = "--start takes title, map, game, settings, ending or demo";
                 return false;
             }
             o->start = v;

@@ -14,7 +14,8 @@ struct RunnerOptions {
     int64_t frames = -1;     // stop after this many frames; -1 runs until the game ends
     std::string scriptFile;
     bool signedIn = false;   // what the desktop games-service host answers
-    std::string start = "title"; // "title": the title screen; "game": the mining scene; "settings": the settings pop-up over a bare screen; "ending": the credits; "demo": the engine demo
+    std::string ads = "ready"; // what the desktop's stand-in ad network does: "ready", "none" or "fail"
+    std::string start = "title"; // "title": the title screen; "map": the planet map; "game": the mining scene; "settings": the settings pop-up over a bare screen; "ending": the credits; "demo": the engine demo
     int planet = -1;         // with --start game: the planet to open; -1 keeps the saved one
     std::string notice;      // address of the title's notice page; empty: no request
     std::string exportFile;  // write the whole save to this file and end

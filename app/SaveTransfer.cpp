@@ -7,7 +7,9 @@
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/SettingsStore.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,7 +26,7 @@ const char* const kClock = "CTIME";
 struct Contents {
     std::string record;
     std::string ownedLevels;
-    std::vector<std::pair<std::string, int>> settings;  // in the file's order
+    std::vector<std::pair<std::string, int64_t>> settings;  // in the file's order
     std::string history;
 };
 
@@ -34,14 +36,22 @@ std::string section(const char* name, const std::string& text) {
     return std::string(name) + " " + lines(text) + "\n" + text;
 }
 
-// Whole-number text within int, with an optional minus; nothing else.
-bool parseInt(const std::string& text, int& out) {
-    if (text.empty() || text.size() > 11) return false;
+// Whole-number text within 64 bits, with an optional minus; nothing else.
+bool parseInt(const std::string& text, int64_t& out) {
+    if (text.empty() || text.size() > 20) return false;
     const size_t from = text[0] == '-' ? 1 : 0;
     if (from == text.size() || text.find_first_not_of("0123456789", from) != std::string::npos) return false;
     errno = 0;
     const long long value = std::strtoll(text.c_str(), nullptr, 10);
-    if (errno != 0 || value < INT_MIN || value > INT_MAX) return false;
+    if (errno != 0) return false;
+    out = value;
+    return true;
+}
+
+// The same within int.
+bool parseInt(const std::string& text, int& out) {
+    int64_t value = 0;
+    if (!parseInt(text, value) || value < INT_MIN || value > INT_MAX) return false;
     out = static_cast<int>(value);
     return true;
 }
@@ -126,7 +136,8 @@ bool parse(const std::string& text, Contents& out, std::string& why) {
         from = end + 1;
         const size_t eq = entry.find('=');
         const std::string key = entry.substr(0, eq);
-        int value = 0;
+        // The reward clock is 64-bit; the switches are 0 or 1.
+        int64_t value = 0;
         auto known = std::find(wanted.begin(), wanted.end(), key);
         if (eq == std::string::npos || known == wanted.end()) {
             why = "line " + std::to_string(line) + ": \"" + key.substr(0, 40) + "\" is not a setting of this game";
@@ -165,7 +176,9 @@ bool parse(const std::string& text, Contents& out, std::string& why) {
 std::string SaveTransfer::exportText() {
     std::string settings;
     for (const UtilImage::Switch& s : UtilImage::switches()) settings += std::string(s.key) + "=" + std::to_string(*s.value) + "\n";
-    settings += std::string(kClock) + "=" + std::to_string(CTIME) + "\n";
+    // The stored clock: only the map reads it into CTIME, and every change of it is stored at once.
+    settings += std::string(kClock) + "=" +
+                std::to_string(eng::Director::get().getSettings().getInt64ForKey(kClock, CTIME)) + "\n";
     return std::string(kHeader) + "\n" + section("record", Singleton<MyInfoData>::instance()->saveText()) +
            section("owned-levels", Singleton<LevelData>::instance()->holdText()) + section("settings", settings) +
            section("history", Singleton<HistoryData>::instance()->fileText()) + "end\n";
@@ -199,7 +212,7 @@ bool SaveTransfer::import(const std::string& text, const std::string& backupPath
     for (const auto& [key, value] : contents.settings) {
         if (key == kClock) CTIME = value;
         for (const UtilImage::Switch& s : UtilImage::switches())
-            if (key == s.key) *s.value = value;
+            if (key == s.key) *s.value = static_cast<int>(value);
     }
     HistoryData& history = *Singleton<HistoryData>::instance();
     history.readText(contents.history, "the imported save");

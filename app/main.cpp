@@ -18,10 +18,10 @@
 #include "app/PlayerHooks.h"
 #include "player/StateDump.h"
 #include "game/SceneGame.h"
-#include "scenes/ChangeScene.h"
-#include "scenes/MapPath.h"
+#include "core/ChangeScene.h"
 #include "scenes/SceneEnd.h"
 #include "scenes/SceneTitle.h"
+#include "scenes/SceneMap.h"
 
 #include "engine/Armature.h"
 #include "engine/Clock.h"
@@ -149,6 +149,9 @@ int main(int argc, char** argv) {
 
     DesktopHost host;
     host.setSignedIn(opt.signedIn);
+    DesktopHost::Ads ads = DesktopHost::Ads::Ready;
+    DesktopHost::parseAds(opt.ads, &ads);
+    host.setAds(ads);
     JniHelpers::setHost(&host);
     script.setStateDump([] { return dumpStateJson(); });
 
@@ -166,21 +169,18 @@ int main(int argc, char** argv) {
     // and the engine demo is there for the engine's own checks. Carrying a save shows nothing.
     const bool transfer = !opt.exportFile.empty() || !opt.importFile.empty();
     SceneTitle::noticeAddress = opt.notice;
-#if !__has_include("scenes/SceneMap.h")
-    // Without a map screen in the build, the road to the map leads into the mining scene, so
-    // the title can be played through.
-    MapPath::open = [] { ChangeScene<SceneGame>::request(); };
-#endif
+    // The mining scene's take-off leads back to the map, whichever screen came first.
+    SceneMap::connectMiningScene();
     hooks.runFirstScene = [&director, &opt, &assets, transfer] {
         if (transfer) return;
         if (opt.start == "title") {
             director.runWithScene(SceneTitle::scene());
-        } else if (opt.start == "game") {
+        } else if (opt.start == "game" || opt.start == "map") {
             registerAnimationFiles(assets + "/anim");
             // The title's load list loads these sheets too; the screen's pictures are their frames.
             ArtSheets::loadAll();
             if (opt.planet >= 0) Singleton<MyInfoData>::instance()->info.planet = opt.planet;
-            director.runWithScene(SceneGame::scene());
+            director.runWithScene(opt.start == "map" ? SceneMap::scene() : SceneGame::scene());
         } else if (opt.start == "ending") {
             director.runWithScene(SceneEnd::scene());
         } else if (opt.start == "settings") {

@@ -45,7 +45,7 @@ int gTutoShake = 1;
 int gTutoHelp = 1;
 int gTutoEnd = 1;
 
-int CTIME = 0;
+int64_t CTIME = 0;
 int TIME_24 = 3600;
 bool ISGONJI = false;
 std::string GONJITXT;
@@ -108,27 +108,21 @@ void UtilImage::loadFirst() { isFirst = store().getIntegerForKey("FIRST", 0); }
 void UtilImage::loadFirstHold() { isFirstHold = store().getIntegerForKey("HOLD", 0); }
 
 void UtilImage::loadCTIME() {
-    CTIME = store().getIntegerForKey("CTIME", 0);
+    CTIME = store().getInt64ForKey("CTIME", 0);
     if (CTIME != 0) return;
-    const int64_t due = static_cast<int64_t>(getSecondNow()) - TIME_24;
-    CTIME = due < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min() : static_cast<int>(due);
+    CTIME = getSecondNow() - TIME_24;
     // Not stored, the next launch sets it again from its own now, which offers the reward just the same.
     saveCTIME();
 }
 
 bool UtilImage::saveCTIME() {
-    if (store().setIntegerForKey("CTIME", CTIME)) return true;
-    eng::logLine("CTIME: the settings store did not keep the reward clock %d; it stays in memory for this run", CTIME);
+    if (store().setInt64ForKey("CTIME", CTIME)) return true;
+    eng::logLine("CTIME: the settings store did not keep the reward clock %lld; it stays in memory for this run",
+                 static_cast<long long>(CTIME));
     return false;
 }
 
-int UtilImage::getSecondNow() {
-    const int64_t now = eng::Director::get().getClock().wallSeconds();
-    // The stored clock is 32 bits: clamping keeps "now - CTIME" from wrapping into a huge wait.
-    if (now > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (now < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(now);
-}
+int64_t UtilImage::getSecondNow() { return eng::Director::get().getClock().wallSeconds(); }
 
 // --- widgets -----------------------------------------------------------------------------
 

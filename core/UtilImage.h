@@ -4,6 +4,7 @@
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -29,8 +30,9 @@ extern int gTutoShake;   // "T_SHAKE"
 extern int gTutoHelp;    // "T_HELP"
 extern int gTutoEnd;     // "T_END"
 
-// Seconds since 1970 of the last video reward ("CTIME").
-extern int CTIME;
+// Seconds since 1970 of the last video reward ("CTIME"). 64 bits, so the clock does not run out in
+// 2038; the stored text is the same number either way, so a setting written as 32 bits still reads.
+extern int64_t CTIME;
 // Seconds between two video rewards; the title's notice may change it for the run.
 extern int TIME_24;
 // The rest of what the title's notice may set for the run: a notice waiting to be shown on the
@@ -78,8 +80,8 @@ public:
     static void loadCTIME();
     // False, with one log line, when the store did not keep it.
     static bool saveCTIME();
-    // Seconds since 1970 from the director's clock, clamped to 32 bits.
-    static int getSecondNow();
+    // Seconds since 1970 from the director's clock.
+    static int64_t getSecondNow();
 
     // --- widgets: every screen builds its pictures, buttons and labels through these ------
     // Tag first, then z-order. `fromSheet` takes a loaded sprite-sheet frame of that name,

@@ -20,9 +20,7 @@
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "player/QuestRules.h"
-#include "scenes/ChangeScene.h"
-#include "scenes/LayerExit.h"
-#include "scenes/SceneEnd.h"
+#include "game/LayerExit.h"
 #include "upgrade/LayerBuy.h"
 #include "upgrade/LayerCargoUpgrade.h"
 #include "upgrade/LayerDrillUpgrade.h"
@@ -95,6 +93,7 @@ int senderTag(eng::Ref* sender) {
 // Until the application names the map screen, the end of a visit ends the run: there is nowhere
 // else to go, and staying on a screen whose ship has left would leave the player stuck.
 std::function<void()> SceneGame::leaveToMap = [] { eng::Director::get().end(); };
+std::function<void()> SceneGame::toEnding = [] { eng::Director::get().end(); };
 
 eng::RefPtr<SceneGame> SceneGame::create() {
     eng::RefPtr<SceneGame> layer(new SceneGame());
@@ -310,7 +309,9 @@ void SceneGame::addImage() {
     auto quest = LayerQuest::create();
     layerQuest_ = quest.get();
     layerQuest_->setParentNode(this);
-    layerQuest_->setEndingPath([] { ChangeScene<SceneEnd>::request(); });
+    layerQuest_->setEndingPath([] {
+        if (toEnding) toEnding();
+    });
     addChild(quest, kLayerQuest, kLayerQuest);
     layerQuest_->setEnable(false);
     auto shop = LayerShop::create();

@@ -51,6 +51,9 @@ public:
     // Where a finished take-off leads: set by the application, which knows the map screen (a
     // test puts a stand-in there). Unset, the run ends.
     static std::function<void()> leaveToMap;
+    // Where claiming the last mission leads: the ending, once the screens above have said so
+    // (the map does, as it connects itself); until then the run ends.
+    static std::function<void()> toEnding;
 
     const char* kind() const override { return "SceneGame"; }
     ~SceneGame() override;

@@ -6,7 +6,7 @@
 #include "core/Sound.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "scenes/ChangeScene.h"
+#include "core/ChangeScene.h"
 #include "scenes/LayerHelp.h"
 #include "scenes/SceneProg.h"
 

@@ -4,7 +4,7 @@
 #include "engine/Director.h"
 
 #if __has_include("scenes/SceneMap.h")
-#include "scenes/ChangeScene.h"
+#include "core/ChangeScene.h"
 #include "scenes/SceneMap.h"
 std::function<void()> MapPath::open = [] { ChangeScene<SceneMap>::request(); };
 #else

@@ -3,8 +3,8 @@
 
 #include "core/Sound.h"
 #include "core/UtilImage.h"
-#include "scenes/ChangeScene.h"
-#include "scenes/LayerExit.h"
+#include "core/ChangeScene.h"
+#include "game/LayerExit.h"
 #include "scenes/SceneTitle.h"
 
 #include "engine/Action.h"

@@ -6,7 +6,7 @@
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "scenes/LayerExit.h"
+#include "game/LayerExit.h"
 #include "scenes/MapPath.h"
 
 #include "engine/Action.h"

@@ -210,9 +210,11 @@ TEST_F(RunnerTest, StartAndWindowOptions) {
         {"--start ending", 0, ""},
         {"--keep-aspect", 0, ""},
         {"--start demo --planet 1", 2, "--planet goes with --start game"},
-        {"--start map", 2, "--start takes title, game, settings, ending or demo"},
+        {"--start moon", 2, "--start takes title, map, game, settings, ending or demo"},
         {"--start settings", 0, ""},
         {"--notice", 2, "option --notice needs a value"},
+        {"--start map --ads none", 0, ""},
+        {"--ads maybe", 2, "--ads takes ready, none or fail"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

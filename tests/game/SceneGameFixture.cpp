@@ -11,7 +11,7 @@
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "app/PlayerHooks.h"
-#include "scenes/LayerExit.h"
+#include "game/LayerExit.h"
 
 #include "engine/Armature.h"
 #include "engine/SceneQuery.h"
@@ -43,7 +43,7 @@ void RecordingSettings::record(const std::string& key) {
     writes.push_back({key, std::filesystem::exists(historyPath_)});
 }
 
-SceneGameTest::SceneGameTest() : savedLeaveToMap_(SceneGame::leaveToMap) {
+SceneGameTest::SceneGameTest() : savedLeaveToMap_(SceneGame::leaveToMap), savedToEnding_(SceneGame::toEnding) {
     resetGameState();
     Singleton<MyInfoData>::destroyInstance();
     Singleton<HistoryData>::destroyInstance();
@@ -78,6 +78,7 @@ SceneGameTest::SceneGameTest() : savedLeaveToMap_(SceneGame::leaveToMap) {
 
 SceneGameTest::~SceneGameTest() {
     SceneGame::leaveToMap = savedLeaveToMap_;
+    SceneGame::toEnding = savedToEnding_;
     ISEXIT = false;
 }
 

@@ -93,4 +93,5 @@ protected:
 
 private:
     std::function<void()> savedLeaveToMap_;
+    std::function<void()> savedToEnding_;
 };

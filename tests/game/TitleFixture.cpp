@@ -1,7 +1,7 @@
 // A launched game in which tests build and drive the title, the prologue and the ending, with a stand-in map.
 #include "TitleFixture.h"
 
-#include "scenes/LayerExit.h"
+#include "game/LayerExit.h"
 #include "scenes/MapPath.h"
 #include "scenes/SceneTitle.h"
 

@@ -1,5 +1,5 @@
 // A change of screen builds the target only after the previous screen has left and been released.
-#include "scenes/ChangeScene.h"
+#include "core/ChangeScene.h"
 
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"

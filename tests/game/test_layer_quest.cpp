@@ -3,6 +3,7 @@
 #include "SceneGameFixture.h"
 
 #include "bridge/JniHelpers.h"
+#include "core/ChangeScene.h"
 
 #include "core/GameIds.h"
 #include "core/Singleton.h"
@@ -11,6 +12,7 @@
 #include "game/LayerMessage.h"
 #include "game/LayerUI.h"
 #include "player/MyInfoData.h"
+#include "scenes/SceneEnd.h"
 #include "upgrade/LayerQuest.h"
 
 #include "engine/ui/Button.h"
@@ -292,6 +294,8 @@ TEST_F(LayerQuestTest, AClaimCutShortByClosingTheBoardPaysNothingAndCanBeMadeAga
 TEST_F(LayerQuestTest, ClaimingTheLastMissionGoesToTheEndingWithoutGrantingAnything) {
     int leaves = 0;
     SceneGame::leaveToMap = [&] { ++leaves; };
+    // As the map connects the mining scene to the screens around it.
+    SceneGame::toEnding = [] { ChangeScene<SceneEnd>::request(); };
     chain({{53, {1}}}, 53);
     record().getPlanetInfo(4)->meter = 45000;
     record().info.coin = 777;

@@ -249,6 +249,8 @@ TEST_F(RunnerSavesTest, ASaveExportedAndImportedCarriesAPlayedGameToAnotherFolde
         eng::SqliteSettingsStore store;
         ASSERT_TRUE(store.open(played + "/settings.db"));
         store.setIntegerForKey("SOUND", 0);
+        // A reward paid after 2038 needs the clock's 64 bits.
+        store.setInt64ForKey("CTIME", 5'000'000'000);
     }
     // The file is named as the player types it, relative to where they stand.
     GameRun out = run(tmp.path(), "--data " + played + " --export carried.save", "");
@@ -263,6 +265,11 @@ TEST_F(RunnerSavesTest, ASaveExportedAndImportedCarriesAPlayedGameToAnotherFolde
     GameRun after = run(tmp.path(), "--data " + other + " --start game", kDumpAndQuit);
     EXPECT_EQ(coinsIn(after), 777);
     EXPECT_EQ(storedInt(other, "SOUND"), 0);
+    {
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(other + "/settings.db"));
+        EXPECT_EQ(store.getInt64ForKey("CTIME", 0), 5'000'000'000);
+    }
     EXPECT_NE(readFile(other + "/history.dat").find("a moment of my own"), std::string::npos);
 
     // The save it replaced was kept in the same format: importing it goes back.

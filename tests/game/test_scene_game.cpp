@@ -12,7 +12,7 @@
 #include "game/LayerTuto.h"
 #include "game/LayerUI.h"
 #include "player/MyInfoData.h"
-#include "scenes/ChangeScene.h"
+#include "core/ChangeScene.h"
 #include "upgrade/LayerBuy.h"
 #include "upgrade/LayerCargoUpgrade.h"
 #include "upgrade/LayerDrillUpgrade.h"

@@ -15,7 +15,7 @@
 #include "game/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
-#include "scenes/LayerExit.h"
+#include "game/LayerExit.h"
 #include "upgrade/LayerQuest.h"
 
 #include "engine/SceneQuery.h"

@@ -6,7 +6,7 @@
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
 #include "player/MyInfoData.h"
-#include "scenes/LayerExit.h"
+#include "game/LayerExit.h"
 #include "scenes/SceneEnd.h"
 #include "scenes/SceneProg.h"
 #include "scenes/SceneTitle.h"
