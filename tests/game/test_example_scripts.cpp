@@ -1,6 +1,8 @@
 // The example session in examples/: a new game played by touches alone reaches the state it promises.
 #include "GameTestSupport.h"
 
+#include "engine/SettingsStore.h"
+
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -85,6 +87,40 @@ TEST(ExampleScripts, TheFirstSessionBuysARowInEachShopAndClaimsAQuestByTouchesAl
     EXPECT_EQ(later["cargoLevels"][0].GetInt(), 1);
     EXPECT_EQ(later["quests"][0]["status"].GetInt(), 3);
     EXPECT_EQ(later["coin"].GetInt64(), state["coin"].GetInt64());
+}
+
+TEST(ExampleScripts, FromLaunchThroughTheStoryTheMapAndAPlanetBackToTheMap) {
+    const std::string scriptPath = std::string(BEDROCKLY_SOURCE_DIR) + "/examples/title-to-map.txt";
+    const std::string script = readFile(scriptPath);
+    ASSERT_FALSE(script.empty()) << scriptPath;
+    TempDir tmp;
+    const std::string data = tmp.file("data");
+    fs::create_directories(data);
+
+    int status = -1;
+    const std::string out = runScript(argsOf(script), scriptPath, data, &status);
+    ASSERT_EQ(status, 0);
+    // The state first, on its own line, then the tree of what is on screen.
+    const size_t lineEnd = out.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << out.substr(0, 400);
+    rapidjson::Document state;
+    state.Parse(out.substr(0, lineEnd).c_str());
+    ASSERT_FALSE(state.HasParseError()) << out.substr(0, 400);
+    const std::string tree = out.substr(lineEnd + 1);
+    ASSERT_NE(tree.find("kind=SceneMap"), std::string::npos) << "the run ends on the map:\n" << tree.substr(0, 600);
+    EXPECT_EQ(tree.find("kind=SceneGame"), std::string::npos);
+    // Ferra was mined on the way: deeper than a new player's 10 m, minerals in its stock.
+    EXPECT_EQ(state["planet"].GetInt(), 0);
+    EXPECT_GT(state["planets"][0]["meter"].GetInt64(), 10);
+    int64_t stock = 0;
+    for (const auto& r : state["planets"][0]["resources"].GetArray()) stock += r["qt"].GetInt64();
+    EXPECT_GT(stock, 0);
+    // The story was seen once and the cards touched away: none comes back next time.
+    eng::SqliteSettingsStore store;
+    ASSERT_TRUE(store.open(data + "/settings.db"));
+    EXPECT_EQ(store.getIntegerForKey("INI", -1), 0);
+    EXPECT_EQ(store.getIntegerForKey("T_MAP", -1), 0);
+    EXPECT_EQ(store.getIntegerForKey("T_PLANET", -1), 0);
 }
 
 } // namespace
