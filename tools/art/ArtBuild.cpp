@@ -37,18 +37,18 @@ bool decode(const std::string& path, Image& out) {
 bool ArtBuild::build(const ArtManifest& manifest, std::vector<Output>& out, std::string& error) const {
     out.clear();
     std::map<std::string, SheetPacker> sheets;
-    for (const PictureSpec& spec : manifest.pictures()) {
+    for (const PictureSpec& entry : manifest.pictures()) {
         Image picture;
-        if (!painter_.paint(spec, picture, error)) return false;
-        if (spec.colours > 0) Palette::reduce(picture, spec.colours);
-        if (!spec.sheet.empty()) {
-            sheets[spec.sheet].add(spec.name, picture);
+        if (!painter_.paint(entry, picture, error)) return false;
+        if (entry.colours > 0) Palette::reduce(picture, entry.colours);
+        if (!entry.sheet.empty()) {
+            sheets[entry.sheet].add(entry.name, picture);
             continue;
         }
         Output o;
-        o.file = spec.name;
+        o.file = entry.name;
         o.image = std::move(picture);
-        o.from = spec.file + ":" + std::to_string(spec.line);
+        o.from = entry.file + ":" + std::to_string(entry.line);
         out.push_back(std::move(o));
     }
     for (const auto& [name, packer] : sheets) {

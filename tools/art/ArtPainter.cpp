@@ -838,17 +838,17 @@ uint8_t byteOf(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 
 
 } // namespace
 
-bool ArtPainter::paint(const PictureSpec& spec, Image& out, std::string& error) const {
-    Canvas canvas(spec.width, spec.height);
-    for (const Op& op : spec.ops) {
+bool ArtPainter::paint(const PictureSpec& picture, Image& out, std::string& error) const {
+    Canvas canvas(picture.width, picture.height);
+    for (const Op& op : picture.ops) {
         if (std::string why = Step(op, canvas, fontDir_, pictureDir_).run(); !why.empty()) {
-            error = spec.file + ":" + std::to_string(op.line) + ": " + spec.name + ": " + why;
+            error = picture.file + ":" + std::to_string(op.line) + ": " + picture.name + ": " + why;
             return false;
         }
     }
-    out = Image(spec.width, spec.height);
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
+    out = Image(picture.width, picture.height);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
             const Col& c = canvas.at(x, y);
             const uint8_t a = byteOf(c.a);
             // Nothing is kept under full transparency: it would only cost bytes in the file.

@@ -33,7 +33,7 @@ public:
         : fontDir_(std::move(fontDir)), pictureDir_(std::move(pictureDir)) {}
 
     // False with `error` as "FILE:LINE: what" for a step it cannot draw. Texts need TTF_Init.
-    bool paint(const PictureSpec& spec, Image& out, std::string& error) const;
+    bool paint(const PictureSpec& picture, Image& out, std::string& error) const;
 
 private:
     std::string fontDir_;
