@@ -544,9 +544,9 @@ class Music:
                 for ratio, share, decay in ((1.0, 0.6, 0.9), (2.0, 0.25, 0.5), (3.01, 0.15, 0.25)):
                     self.note("sine", f * ratio, at, 4 * decay, 0.003, decay, 0.0, 0.1, vol * share)
 
-    def echo(self, spec):
+    def echo(self, setting):
         try:
-            delay, feedback, mix = (float(x) for x in spec.split(":"))
+            delay, feedback, mix = (float(x) for x in setting.split(":"))
         except ValueError:
             raise SoundError("echo takes SECONDS:FEEDBACK:MIX") from None
         if not (0.01 <= delay <= 2.0 and 0.0 <= feedback < 0.95 and 0.0 <= mix <= 1.0):
