@@ -8,6 +8,15 @@
 // engine scene holding one T, or an empty scene when T could not be made). Going through this
 // template keeps two full screens from ever being alive at once: T is built only after the
 // screen that asked for it has left and been released.
+// The scene() half of that convention, written once: an engine scene holding one T, or nothing
+// when T could not be made.
+template <class T>
+eng::RefPtr<eng::Scene> sceneHolding() {
+    auto s = eng::Scene::create();
+    if (auto screen = T::create()) s->addChild(screen);
+    return s;
+}
+
 template <class T>
 class ChangeScene final : public eng::Layer {
 public:

@@ -2,6 +2,7 @@
 #include "game/SceneGame.h"
 
 #include "center/LayerShop.h"
+#include "core/ChangeScene.h"
 #include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
@@ -102,8 +103,7 @@ eng::RefPtr<SceneGame> SceneGame::create() {
 }
 
 eng::RefPtr<eng::Scene> SceneGame::scene() {
-    auto s = eng::Scene::create();
-    if (auto layer = create()) s->addChild(layer);
+    auto s = sceneHolding<SceneGame>();
     Sound::playEffect("fx/fx_ship0.mp3");
     return s;
 }

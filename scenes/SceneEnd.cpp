@@ -29,11 +29,7 @@ eng::RefPtr<SceneEnd> SceneEnd::create() {
     return layer;
 }
 
-eng::RefPtr<eng::Scene> SceneEnd::scene() {
-    auto s = eng::Scene::create();
-    if (auto layer = create()) s->addChild(layer);
-    return s;
-}
+eng::RefPtr<eng::Scene> SceneEnd::scene() { return sceneHolding<SceneEnd>(); }
 
 SceneEnd::~SceneEnd() {
     if (getChildByTag(kLayerExit)) ISEXIT = false;

@@ -92,11 +92,7 @@ eng::RefPtr<SceneMap> SceneMap::create() {
     return layer;
 }
 
-eng::RefPtr<eng::Scene> SceneMap::scene() {
-    auto s = eng::Scene::create();
-    if (auto layer = create()) s->addChild(layer);
-    return s;
-}
+eng::RefPtr<eng::Scene> SceneMap::scene() { return sceneHolding<SceneMap>(); }
 
 void SceneMap::connectMiningScene() {
     SceneGame::leaveToMap = [] { ChangeScene<SceneMap>::request(); };

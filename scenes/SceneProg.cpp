@@ -1,6 +1,7 @@
 // SceneProg: the opening story, told once: four captions over a flight, a closing animation, then the map.
 #include "scenes/SceneProg.h"
 
+#include "core/ChangeScene.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Util.h"
@@ -28,11 +29,7 @@ eng::RefPtr<SceneProg> SceneProg::create() {
     return layer;
 }
 
-eng::RefPtr<eng::Scene> SceneProg::scene() {
-    auto s = eng::Scene::create();
-    if (auto layer = create()) s->addChild(layer);
-    return s;
-}
+eng::RefPtr<eng::Scene> SceneProg::scene() { return sceneHolding<SceneProg>(); }
 
 SceneProg::~SceneProg() {
     if (getChildByTag(kLayerExit)) ISEXIT = false;

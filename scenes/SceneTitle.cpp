@@ -55,11 +55,7 @@ eng::RefPtr<SceneTitle> SceneTitle::create() {
     return layer;
 }
 
-eng::RefPtr<eng::Scene> SceneTitle::scene() {
-    auto s = eng::Scene::create();
-    if (auto layer = create()) s->addChild(layer);
-    return s;
-}
+eng::RefPtr<eng::Scene> SceneTitle::scene() { return sceneHolding<SceneTitle>(); }
 
 SceneTitle::~SceneTitle() {
     if (eng::Director* director = eng::Director::current())
