@@ -40,6 +40,21 @@ std::string runScript(const std::string& args, const std::string& scriptPath, co
     return readFile(out);
 }
 
+// The state a run dumps, from the first line of its output (a tree may follow); false when it
+// is not a document.
+bool parseState(const std::string& out, rapidjson::Document& state) {
+    state.Parse(out.substr(0, out.find('\n')).c_str());
+    return !state.HasParseError() && state.IsObject();
+}
+
+// What the first session leaves: one row bought in each shop, the factory quest claimed.
+void expectTheFirstSessionsPurchasesAndClaim(const rapidjson::Value& state) {
+    EXPECT_EQ(state["drillLevel"].GetInt(), 1);
+    EXPECT_EQ(state["factoryLevels"][0].GetInt(), 1);
+    EXPECT_EQ(state["cargoLevels"][0].GetInt(), 1);
+    EXPECT_EQ(state["quests"][0]["status"].GetInt(), 3);
+}
+
 TEST(ExampleScripts, TheFirstSessionBuysARowInEachShopAndClaimsAQuestByTouchesAlone) {
     const std::string scriptPath = std::string(BEDROCKLY_SOURCE_DIR) + "/examples/first-session.txt";
     const std::string script = readFile(scriptPath);
@@ -52,15 +67,11 @@ TEST(ExampleScripts, TheFirstSessionBuysARowInEachShopAndClaimsAQuestByTouchesAl
     const std::string out = runScript(argsOf(script), scriptPath, data, &status);
     ASSERT_EQ(status, 0);
     rapidjson::Document state;
-    state.Parse(out.c_str());
-    ASSERT_FALSE(state.HasParseError()) << out.substr(0, 400);
+    ASSERT_TRUE(parseState(out, state)) << out.substr(0, 400);
 
     // A new player starts at row 0 everywhere with 50 coins and quests 0 to 4 on the board.
-    EXPECT_EQ(state["drillLevel"].GetInt(), 1);
-    EXPECT_EQ(state["factoryLevels"][0].GetInt(), 1);
-    EXPECT_EQ(state["cargoLevels"][0].GetInt(), 1);
-    // The factory quest, claimed: rewarded, off the board, the chain's next quest on it.
-    EXPECT_EQ(state["quests"][0]["status"].GetInt(), 3);
+    expectTheFirstSessionsPurchasesAndClaim(state);
+    // The factory quest, claimed: off the board, the chain's next quest on it.
     EXPECT_EQ(state["currentQuest"].GetInt(), 5);
     const auto& active = state["activeQuests"];
     ASSERT_TRUE(active.IsArray());
@@ -80,12 +91,8 @@ TEST(ExampleScripts, TheFirstSessionBuysARowInEachShopAndClaimsAQuestByTouchesAl
     const std::string reread = runScript(argsOf(script), again, data, &status);
     ASSERT_EQ(status, 0);
     rapidjson::Document later;
-    later.Parse(reread.c_str());
-    ASSERT_FALSE(later.HasParseError()) << reread.substr(0, 400);
-    EXPECT_EQ(later["drillLevel"].GetInt(), 1);
-    EXPECT_EQ(later["factoryLevels"][0].GetInt(), 1);
-    EXPECT_EQ(later["cargoLevels"][0].GetInt(), 1);
-    EXPECT_EQ(later["quests"][0]["status"].GetInt(), 3);
+    ASSERT_TRUE(parseState(reread, later)) << reread.substr(0, 400);
+    expectTheFirstSessionsPurchasesAndClaim(later);
     EXPECT_EQ(later["coin"].GetInt64(), state["coin"].GetInt64());
 }
 
@@ -104,8 +111,7 @@ TEST(ExampleScripts, FromLaunchThroughTheStoryTheMapAndAPlanetBackToTheMap) {
     const size_t lineEnd = out.find('\n');
     ASSERT_NE(lineEnd, std::string::npos) << out.substr(0, 400);
     rapidjson::Document state;
-    state.Parse(out.substr(0, lineEnd).c_str());
-    ASSERT_FALSE(state.HasParseError()) << out.substr(0, 400);
+    ASSERT_TRUE(parseState(out, state)) << out.substr(0, 400);
     const std::string tree = out.substr(lineEnd + 1);
     ASSERT_NE(tree.find("kind=SceneMap"), std::string::npos) << "the run ends on the map:\n" << tree.substr(0, 600);
     EXPECT_EQ(tree.find("kind=SceneGame"), std::string::npos);
