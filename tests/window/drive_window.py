@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Drives the game's real window as a person would, on a virtual X display.
 
-It starts the game in a window under Xvfb, clicks a panel tab, a mineral and the drill area with
-the mouse, presses S (a shake) and Esc (the back key), takes screenshots through the X server
-(not through the game), and checks what they show and what the game saved.
+Two journeys, each in a window under Xvfb, with screenshots taken through the X server (not
+through the game), checking what they show and what the game saved:
+  mining  the mining scene: a panel tab, a mineral and the drill area clicked, S (a shake), Esc
+          (the back key) and the exit prompt;
+  launch  a new player from launch: the title clicked, the story, the map, a planet, the mining
+          scene's cards, the take-off back to the map and the exit.
 
-    python3 tests/window/drive_window.py --game build/bedrockly
+    python3 tests/window/drive_window.py --game build/bedrockly [--journey mining|launch]
 
 Needs Xvfb, xdotool and xwd (Debian's xvfb, xdotool, x11-apps; scripts/install-deps.sh).
 """
@@ -96,157 +99,315 @@ def mean_brightness(pixel, left, top, right, bottom, step=4):
     return total / max(count, 1)
 
 
+def likeness(a, b, left, top, right, bottom, step=4):
+    """How alike two screens are over a rectangle, from -1 to 1: a shade laid over one does not change it."""
+    xs, ys = [], []
+    for y in range(top, bottom, step):
+        for x in range(left, right, step):
+            xs.append(sum(a(x, y)))
+            ys.append(sum(b(x, y)))
+    mx, my = sum(xs) / len(xs), sum(ys) / len(ys)
+    cov = sum((p - mx) * (q - my) for p, q in zip(xs, ys))
+    vx = sum((p - mx) ** 2 for p in xs)
+    vy = sum((q - my) ** 2 for q in ys)
+    return cov / max((vx * vy) ** 0.5, 1e-9)
+
+
 def run(cmd, env=None, **kw):
     return subprocess.run(cmd, env=env, capture_output=True, text=True, **kw)
+
+
+def probe(game, data, script_text, paths, work, start=("--start", "game", "--planet", "0")):
+    """Where the things to click are, asked of the same game headless: the layout decides, not this file."""
+    script = os.path.join(work, "where.txt")
+    with open(script, "w") as f:
+        f.write(script_text)
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    out = run([game, "--headless", "--data", data, *start, "--seed", "4", "--script", script], env=env, timeout=60)
+    if out.returncode != 0:
+        fail("the headless probe failed: " + out.stderr[-2000:])
+    where = {}
+    for line in out.stdout.splitlines():
+        if line.startswith("where "):
+            _, path, x, y = line.split()
+            where.setdefault(path, (float(x), float(y)))
+    for path in paths:
+        if path not in where:
+            fail("the probe did not find " + path)
+    return where
+
+
+class Window:
+    """The game in its real window on a virtual X display, with the mouse, the keys and the screen."""
+
+    def __init__(self, game, data, work, args):
+        self.work = work
+        self.game = None
+        number = free_display()
+        self.display = ":%d" % number
+        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+        self.env.pop("SDL_VIDEODRIVER", None)
+        # Under the sanitizers: the GL driver the window tries first keeps a block in a library it
+        # unloads again, which the leak checker can only name as an unknown module. The game's own
+        # allocations are checked by the rest of the suite, the headless probe included.
+        self.env["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+        for _ in range(100):
+            if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                break
+            time.sleep(0.05)
+        self.log_path = os.path.join(work, "game.log")
+        self.log = open(self.log_path, "w")
+        self.game = subprocess.Popen([game, "--data", data, *args, "--seed", "4"],
+                                     env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        found = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Bedrockly"], env=self.env, timeout=30)
+        if found.returncode != 0 or not found.stdout.split():
+            fail("no game window appeared")
+        self.window = found.stdout.split()[0]
+        self.title = run(["xdotool", "getwindowname", self.window], env=self.env).stdout.strip()
+        if "Bedrockly" not in self.title:
+            fail("the window is titled %r" % self.title)
+        geometry = run(["xdotool", "getwindowgeometry", "--shell", self.window], env=self.env).stdout
+        geo = dict(line.split("=") for line in geometry.split())
+        self.x, self.y, self.w, self.h = int(geo["X"]), int(geo["Y"]), int(geo["WIDTH"]), int(geo["HEIGHT"])
+
+    def click(self, point):
+        # Design space has its origin at the bottom left and is stretched over the window.
+        x = int(point[0] * self.w / DESIGN_W)
+        y = int((DESIGN_H - point[1]) * self.h / DESIGN_H)
+        run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"], env=self.env)
+
+    def key(self, name):
+        run(["xdotool", "key", "--window", self.window, name], env=self.env)
+
+    def screen(self, name):
+        path = os.path.join(self.work, name + ".xwd")
+        with open(path, "wb") as f:
+            subprocess.run(["xwd", "-root", "-silent", "-display", self.display], stdout=f, check=True)
+        return read_xwd(path)[2]
+
+    def area(self, left, bottom, right, top):
+        """A rectangle given in design space, as screen pixels (left, top, right, bottom)."""
+        return (self.x + int(left * self.w / DESIGN_W), self.y + int((DESIGN_H - top) * self.h / DESIGN_H),
+                self.x + int(right * self.w / DESIGN_W) - 1, self.y + int((DESIGN_H - bottom) * self.h / DESIGN_H) - 1)
+
+    def wait_for_log(self, text, timeout):
+        """Until the game has printed text, or fail; what the game prints is how a long wait knows it is over."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.log.flush()
+            if text in open(self.log_path).read():
+                return
+            if self.game.poll() is not None:
+                fail("the game ended (status %d) before printing %r" % (self.game.returncode, text))
+            time.sleep(0.25)
+        fail("the game did not print %r within %d s" % (text, timeout))
+
+    def quit_through_prompt(self, confirm):
+        """The back key's exit prompt, then its confirm button: the game saves and ends well."""
+        self.key("Escape")
+        time.sleep(1)
+        self.click(confirm)
+        try:
+            status = self.game.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            fail("the game did not end when the exit was confirmed")
+        if status != 0:
+            fail("the game ended with status %d" % status)
+
+    def close(self):
+        if self.game and self.game.poll() is None:
+            self.game.kill()
+        # Asked to stop, the server removes its lock and socket; killed, it leaves them behind.
+        self.xvfb.terminate()
+        try:
+            self.xvfb.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+            self.xvfb.wait()
+
+
+def read_setting(data, key):
+    db = sqlite3.connect(os.path.join(data, "settings.db"))
+    row = db.execute("SELECT value FROM settings WHERE key = ?", (key,)).fetchone()
+    db.close()
+    return None if row is None else row[0]
+
+
+def played_data(work, name):
+    """A played-enough player: the tutorial's cards are done, every other setting as shipped."""
+    data = os.path.join(work, name)
+    os.makedirs(data)
+    db = sqlite3.connect(os.path.join(data, "settings.db"))
+    db.execute("CREATE TABLE settings(key TEXT PRIMARY KEY, value)")
+    for key in ("T_MAP", "T_PLANET", "T_DRILL", "T_RES", "T_SHAKE", "T_HELP", "T_END"):
+        db.execute("INSERT INTO settings VALUES(?, 0)", (key,))
+    db.commit()
+    db.close()
+    return data
+
+
+def mining_journey(game, work):
+    """The mining scene alone: a panel tab, a mineral lock, a shake, the drill area, Esc and the exit."""
+    data = played_data(work, "data")
+    probe_data = os.path.join(work, "probe")
+    shutil.copytree(data, probe_data)
+    where = probe(game, probe_data, "wait 3\nwhere 900/121\ntap 900/121\nwait 1.5\nwhere 1004/2/11\nwhere 900/200\n"
+                  "back\nwait 0.5\nwhere 29000/200\nquit\n", ("900/121", "1004/2/11", "900/200", "29000/200"), work)
+
+    win = Window(game, data, work, ("--start", "game", "--planet", "0"))
+    try:
+        time.sleep(3.5)  # the ship lands in 1.5 s
+        landed = win.screen("landed")
+        panel = win.area(770, 40, 956, 560)
+        before = mean_brightness(landed, *panel)
+
+        win.click(where["900/121"])  # the factory panel's tab
+        time.sleep(1.5)
+        if abs(mean_brightness(win.screen("panel"), *panel) - before) < 3:
+            fail("the factory panel did not slide in where the tab was clicked")
+        win.click(where["1004/2/11"])  # lock the second mineral
+        time.sleep(8)                  # production brings up the first minerals
+        win.key("s")                   # a shake sells what is not locked
+        time.sleep(1)
+        win.click(where["900/200"])    # the drill area opens the drill upgrades
+        time.sleep(1.5)
+        upgrades = win.screen("upgrades")
+
+        win.key("Escape")              # the back key opens the exit prompt
+        time.sleep(1)
+        prompt = win.screen("prompt")
+        corner = (win.x + 10, win.y + 10, win.x + 150, win.y + 120)
+        if mean_brightness(prompt, *corner) >= mean_brightness(upgrades, *corner) - 2:
+            fail("no shade came over the screen after Esc")
+        centre = win.area(300, 250, 660, 390)
+        if abs(mean_brightness(prompt, *centre) - mean_brightness(upgrades, *centre)) < 3:
+            fail("no prompt appeared in the middle of the screen after Esc")
+
+        win.click(where["29000/200"])  # confirm: the game saves and ends
+        try:
+            status = win.game.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            fail("the game did not end when the exit was confirmed")
+        if status != 0:
+            fail("the game ended with status %d" % status)
+    finally:
+        win.close()
+
+    lines = read_setting(data, "MYINFO").split("\n")
+    coins = int(lines[0].split(";")[1])
+    planets = int(lines[5])
+    minerals_at = 6 + planets + 1 + 1  # the mineral count line, then planet 0's heading
+    locked = int(lines[minerals_at + 1].split(";")[1])
+    if locked != 1:
+        fail("the clicked mineral was not locked (its line reads %r)" % lines[minerals_at + 1])
+    if coins <= 50:
+        fail("the shake sold nothing: %d coins, as a new player starts" % coins)
+    print("drive_window: window %dx%d titled %r; panel, lock, shake (%d coins), drill area, Esc and exit all "
+          "seen" % (win.w, win.h, win.title, coins))
+
+
+# A new player's first minutes, the way examples/title-to-map.txt plays them headless.
+LAUNCH_PROBE = """wait 5
+touch 480 320
+wait 40
+where 20000
+tap 20000
+wait 1
+where 1/0/50
+tap 1/0/50
+wait 2
+where 20000
+wait 30
+where 1002/0/2/122
+tap 1002/0/2/122
+wait 4
+back
+wait 1
+where 29000/200
+quit
+"""
+
+
+def launch_journey(game, work):
+    """From launch on a new data folder: title, story, map, a planet, the mining scene and back to the map."""
+    data = os.path.join(work, "data")
+    os.makedirs(data)
+    probe_data = os.path.join(work, "probe")
+    os.makedirs(probe_data)
+    where = probe(game, probe_data, LAUNCH_PROBE, ("20000", "1/0/50", "1002/0/2/122", "29000/200"), work, start=())
+
+    win = Window(game, data, work, ())
+    try:
+        time.sleep(4)
+        title = win.screen("title")
+        top_bar = win.area(0, 590, 960, 640)
+        map_tile = win.area(398, 417, 528, 547)  # the first planet's place on the map
+
+        win.click((480, 320))  # a touch on the title starts the load list, then the story
+        time.sleep(3)
+        if abs(mean_brightness(win.screen("loading"), *win.area(0, 0, 960, 640)) -
+               mean_brightness(title, *win.area(0, 0, 960, 640))) < 1:
+            fail("nothing changed on the title after it was clicked")
+        # The map asks the stand-in ad network for an ad as it opens: the story is over.
+        win.wait_for_log("ads: load requested", 90)
+        time.sleep(1.5)
+        first_map = win.screen("map")
+        if read_setting(data, "INI") not in (0, "0"):
+            fail("the story did not mark itself seen (INI reads %r)" % read_setting(data, "INI"))
+        if abs(mean_brightness(first_map, *top_bar) - mean_brightness(title, *top_bar)) < 3:
+            fail("the map's top bar is not on the screen after the story")
+
+        win.click(where["20000"])  # the map's card for a new player
+        time.sleep(1)
+        win.click(where["1/0/50"])  # Ferra
+        time.sleep(2)
+        for _ in range(6):          # the mining scene's six cards
+            win.click(where["20000"])
+            time.sleep(1.2)
+        time.sleep(3)
+        mining = win.screen("mining")
+        if abs(mean_brightness(mining, *map_tile) - mean_brightness(first_map, *map_tile)) < 3:
+            fail("the mining scene did not open when the planet was clicked")
+        if read_setting(data, "T_PLANET") not in (0, "0"):
+            fail("the mining scene's cards were not all seen (T_PLANET reads %r)" % read_setting(data, "T_PLANET"))
+
+        time.sleep(15)
+        win.click(where["1002/0/2/122"])  # the ship takes off for the map
+        time.sleep(4)
+        back = win.screen("back")
+        if abs(mean_brightness(back, *map_tile) - mean_brightness(mining, *map_tile)) < 3:
+            fail("the map did not come back after the take-off")
+        # The first map lay under the new player's card and its shade: compared above the card, by likeness.
+        above_card = win.area(0, 340, 960, 640)
+        if likeness(back, first_map, *above_card) < 0.8 or likeness(mining, first_map, *above_card) > 0.6:
+            fail("what came back after the take-off does not look like the map (likeness %.2f, the mining "
+                 "scene's %.2f)" % (likeness(back, first_map, *above_card), likeness(mining, first_map, *above_card)))
+
+        win.quit_through_prompt(where["29000/200"])
+    finally:
+        win.close()
+
+    if read_setting(data, "MYINFO") is None:
+        fail("the game kept no player record after the journey")
+    print("drive_window: window %dx%d; title, story, map, Ferra's mining scene, the take-off to the map and the "
+          "exit all seen" % (win.w, win.h))
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--game", required=True)
+    parser.add_argument("--journey", choices=("mining", "launch"), default="mining")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "xwd"):
         if not shutil.which(tool):
             fail("%s is not installed (scripts/install-deps.sh installs it)" % tool)
 
     work = tempfile.mkdtemp(prefix="bedrockly-window-")
-    xvfb = game = None
     try:
-        # A played-enough player: the tutorial's cards are done, every other setting as shipped.
-        data = os.path.join(work, "data")
-        os.makedirs(data)
-        db = sqlite3.connect(os.path.join(data, "settings.db"))
-        db.execute("CREATE TABLE settings(key TEXT PRIMARY KEY, value)")
-        for key in ("T_MAP", "T_PLANET", "T_DRILL", "T_RES", "T_SHAKE", "T_HELP", "T_END"):
-            db.execute("INSERT INTO settings VALUES(?, 0)", (key,))
-        db.commit()
-        db.close()
-        probe = os.path.join(work, "probe")
-        shutil.copytree(data, probe)
-
-        # Where the things to click are, asked of the same game headless: the layout decides, not this file.
-        script = os.path.join(work, "where.txt")
-        with open(script, "w") as f:
-            f.write("wait 3\nwhere 900/121\ntap 900/121\nwait 1.5\nwhere 1004/2/11\nwhere 900/200\n"
-                    "back\nwait 0.5\nwhere 29000/200\nquit\n")
-        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
-        out = run([args.game, "--headless", "--data", probe, "--start", "game", "--planet", "0", "--seed", "4",
-                   "--script", script], env=env, timeout=60)
-        if out.returncode != 0:
-            fail("the headless probe failed: " + out.stderr[-2000:])
-        where = {}
-        for line in out.stdout.splitlines():
-            if line.startswith("where "):
-                _, path, x, y = line.split()
-                where[path] = (float(x), float(y))
-        for path in ("900/121", "1004/2/11", "900/200", "29000/200"):
-            if path not in where:
-                fail("the probe did not find " + path)
-
-        number = free_display()
-        display = ":%d" % number
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        xenv = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-        xenv.pop("SDL_VIDEODRIVER", None)
-        # Under the sanitizers: the GL driver the window tries first keeps a block in a library it
-        # unloads again, which the leak checker can only name as an unknown module. The game's own
-        # allocations are checked by the rest of the suite, the headless probe above included.
-        xenv["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
-        for _ in range(100):
-            if os.path.exists("/tmp/.X11-unix/X%d" % number):
-                break
-            time.sleep(0.05)
-        log = open(os.path.join(work, "game.log"), "w")
-        game = subprocess.Popen([args.game, "--data", data, "--start", "game", "--planet", "0", "--seed", "4"],
-                                env=xenv, stdout=log, stderr=subprocess.STDOUT)
-        found = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Bedrockly"], env=xenv, timeout=30)
-        if found.returncode != 0 or not found.stdout.split():
-            fail("no game window appeared")
-        window = found.stdout.split()[0]
-        title = run(["xdotool", "getwindowname", window], env=xenv).stdout.strip()
-        if "Bedrockly" not in title:
-            fail("the window is titled %r" % title)
-        geometry = run(["xdotool", "getwindowgeometry", "--shell", window], env=xenv).stdout
-        geo = dict(line.split("=") for line in geometry.split())
-        wx, wy, ww, wh = int(geo["X"]), int(geo["Y"]), int(geo["WIDTH"]), int(geo["HEIGHT"])
-
-        def click(point):
-            # Design space has its origin at the bottom left and is stretched over the window.
-            x = int(point[0] * ww / DESIGN_W)
-            y = int((DESIGN_H - point[1]) * wh / DESIGN_H)
-            run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], env=xenv)
-
-        def key(name):
-            run(["xdotool", "key", "--window", window, name], env=xenv)
-
-        def screen(name):
-            path = os.path.join(work, name + ".xwd")
-            with open(path, "wb") as f:
-                subprocess.run(["xwd", "-root", "-silent", "-display", display], stdout=f, check=True)
-            return read_xwd(path)
-
-        time.sleep(3.5)  # the ship lands in 1.5 s
-        _, _, landed = screen("landed")
-        panel = (wx + int(770 * ww / DESIGN_W), wy + int(80 * wh / DESIGN_H), wx + ww - 4, wy + int(600 * wh / DESIGN_H))
-        before = mean_brightness(landed, *panel)
-
-        click(where["900/121"])  # the factory panel's tab
-        time.sleep(1.5)
-        _, _, opened = screen("panel")
-        if abs(mean_brightness(opened, *panel) - before) < 3:
-            fail("the factory panel did not slide in where the tab was clicked")
-        click(where["1004/2/11"])  # lock the second mineral
-        time.sleep(8)            # production brings up the first minerals
-        key("s")                 # a shake sells what is not locked
-        time.sleep(1)
-        click(where["900/200"])  # the drill area opens the drill upgrades
-        time.sleep(1.5)
-        _, _, upgrades = screen("upgrades")
-
-        key("Escape")            # the back key opens the exit prompt
-        time.sleep(1)
-        _, _, prompt = screen("prompt")
-        corner = (wx + 10, wy + 10, wx + 150, wy + 120)
-        if mean_brightness(prompt, *corner) >= mean_brightness(upgrades, *corner) - 2:
-            fail("no shade came over the screen after Esc")
-        centre = (wx + int(300 * ww / DESIGN_W), wy + int(250 * wh / DESIGN_H), wx + int(660 * ww / DESIGN_W),
-                  wy + int(390 * wh / DESIGN_H))
-        if abs(mean_brightness(prompt, *centre) - mean_brightness(upgrades, *centre)) < 3:
-            fail("no prompt appeared in the middle of the screen after Esc")
-
-        click(where["29000/200"])  # confirm: the game saves and ends
-        try:
-            status = game.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            fail("the game did not end when the exit was confirmed")
-        if status != 0:
-            fail("the game ended with status %d" % status)
-
-        db = sqlite3.connect(os.path.join(data, "settings.db"))
-        (record,) = db.execute("SELECT value FROM settings WHERE key = 'MYINFO'").fetchone()
-        db.close()
-        lines = record.split("\n")
-        coins = int(lines[0].split(";")[1])
-        planets = int(lines[5])
-        minerals_at = 6 + planets + 1 + 1  # the mineral count line, then planet 0's heading
-        locked = int(lines[minerals_at + 1].split(";")[1])
-        if locked != 1:
-            fail("the clicked mineral was not locked (its line reads %r)" % lines[minerals_at + 1])
-        if coins <= 50:
-            fail("the shake sold nothing: %d coins, as a new player starts" % coins)
-        print("drive_window: window %dx%d titled %r; panel, lock, shake (%d coins), drill area, Esc and exit all "
-              "seen" % (ww, wh, title, coins))
+        (launch_journey if args.journey == "launch" else mining_journey)(args.game, work)
     finally:
-        if game and game.poll() is None:
-            game.kill()
-        if xvfb:
-            # Asked to stop, the server removes its lock and socket; killed, it leaves them behind.
-            xvfb.terminate()
-            try:
-                xvfb.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                xvfb.kill()
-                xvfb.wait()
         # The screenshots and the game's log stay for whoever looks into a failure, when asked.
         if os.environ.get("BEDROCKLY_KEEP_WINDOW_RUN"):
             print("drive_window: kept " + work)
