@@ -34,10 +34,10 @@ std::string runnerUsage(const std::string& dataFolder) {
            "  --signed-in 0|1   whether the desktop games service reports the player signed in (default 0)\n"
            "  --ads ready|none|fail  the desktop's stand-in video ads: an ad loads and plays (default), no\n"
            "                    ad is ever ready, or an ad loads but will not play\n"
-           "  --start title|map|game|settings|ending|demo  the first screen: the title (default), the\n"
-           "                    planet map, the mining scene (--planet N, 0-4, picks the planet, else the\n"
-           "                    saved one), the settings over a bare screen, the ending credits, or the\n"
-           "                    engine demo\n"
+           "  --start title|map|game|center|settings|ending|demo  the first screen: the title (default),\n"
+           "                    the planet map, the mining scene (--planet N, 0-4, picks the planet, else\n"
+           "                    the saved one), the research centre, the settings over a bare screen, the\n"
+           "                    ending credits, or the engine demo\n"
            "  --notice URL      the title's notice page (http or https; default: none, no request)\n"
            "  --keep-aspect     keep the 3:2 design space whole in the window, with bars, instead of\n"
            "                    stretching it to the window\n"
@@ -95,9 +95,9 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         } else if (!std::strcmp(a, "--start")) {
             const char* v = value(a);
             if (!v) return false;
-            if (std::strcmp(v, "title") && std::strcmp(v, "map") && std::strcmp(v, "game") && std::strcmp(v, "settings") &&
-                std::strcmp(v, "ending") && std::strcmp(v, "demo")) {
-                *error = "--start takes title, map, game, settings, ending or demo";
+            if (std::strcmp(v, "title") && std::strcmp(v, "map") && std::strcmp(v, "game") && std::strcmp(v, "center") &&
+                std::strcmp(v, "settings") && std::strcmp(v, "ending") && std::strcmp(v, "demo")) {
+                *error = "--start takes title, map, game, center, settings, ending or demo";
                 return false;
             }
             o->start = v;

@@ -21,6 +21,7 @@
 #include "core/ChangeScene.h"
 #include "scenes/SceneEnd.h"
 #include "scenes/SceneTitle.h"
+#include "center/SceneCenter.h"
 #include "scenes/SceneMap.h"
 
 #include "engine/Armature.h"
@@ -169,18 +170,21 @@ int main(int argc, char** argv) {
     // and the engine demo is there for the engine's own checks. Carrying a save shows nothing.
     const bool transfer = !opt.exportFile.empty() || !opt.importFile.empty();
     SceneTitle::noticeAddress = opt.notice;
-    // The mining scene's take-off leads back to the map, whichever screen came first.
-    SceneMap::connectMiningScene();
+    // The mining scene's take-off and the centre's close lead back to the map, whichever screen
+    // came first.
+    SceneMap::connectScenes();
     hooks.runFirstScene = [&director, &opt, &assets, transfer] {
         if (transfer) return;
         if (opt.start == "title") {
             director.runWithScene(SceneTitle::scene());
-        } else if (opt.start == "game" || opt.start == "map") {
+        } else if (opt.start == "game" || opt.start == "map" || opt.start == "center") {
             registerAnimationFiles(assets + "/anim");
             // The title's load list loads these sheets too; the screen's pictures are their frames.
             ArtSheets::loadAll();
             if (opt.planet >= 0) Singleton<MyInfoData>::instance()->info.planet = opt.planet;
-            director.runWithScene(opt.start == "map" ? SceneMap::scene() : SceneGame::scene());
+            director.runWithScene(opt.start == "map"      ? SceneMap::scene()
+                                  : opt.start == "center" ? SceneCenter::scene()
+                                                          : SceneGame::scene());
         } else if (opt.start == "ending") {
             director.runWithScene(SceneEnd::scene());
         } else if (opt.start == "settings") {

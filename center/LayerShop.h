@@ -1,7 +1,7 @@
 // LayerShop: the star shop pop-up; its screen content comes later.
 #pragma once
 
-#include "engine/Scene.h"
+#include "core/PopupLayer.h"
 
 namespace eng {
 class Layout;
@@ -10,18 +10,15 @@ class Widget;
 
 // Built once with the screen that owns it and kept disabled (neither drawn nor touchable) until
 // opened. Its close button is wired by the owner, which alone knows what closing gives back.
-class LayerShop final : public eng::Layer {
+class LayerShop final : public PopupLayer {
 public:
     static eng::RefPtr<LayerShop> create();
     const char* kind() const override { return "LayerShop"; }
 
-    // Builds the screen afresh, close button included, on every opening.
-    void showLayer();
-    void setEnable(bool enable);
-    bool isEnable() const { return enabled_; }
-
-    // Replaced by each showLayer(), so the owner wires it after that call.
-    eng::Widget* getCloseButton() const { return close_; }
+    void showLayer() override;
+    void setEnable(bool enable) override;
+    bool isEnable() const override { return enabled_; }
+    eng::Widget* getCloseButton() const override { return close_; }
 
     static constexpr int kBoardTag = 2;
     static constexpr int kCloseLayerTag = 200;

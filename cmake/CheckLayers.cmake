@@ -1,4 +1,4 @@
-# Fails when a file of DIRS includes a header of a game folder that they do not build on.
+# Fails when a file of DIRS (folders or single files) includes a header of a game folder that they do not build on.
 # Run by the build (cmake -P) with DIRS, ALLOWED, HEADERS and FOLDERS as comma-separated lists;
 # touches STAMP when every include is allowed.
 cmake_minimum_required(VERSION 3.25)
@@ -7,9 +7,14 @@ string(REPLACE "," ";" allowed_headers "${HEADERS}")
 string(REPLACE "," ";" folders "${FOLDERS}")
 string(REPLACE "," ";" dirs "${DIRS}")
 set(files "")
+# Each entry is a folder (all its sources) or a single file.
 foreach(dir ${dirs})
-  file(GLOB dir_files "${dir}/*.cpp" "${dir}/*.h")
-  list(APPEND files ${dir_files})
+  if(IS_DIRECTORY "${dir}")
+    file(GLOB dir_files "${dir}/*.cpp" "${dir}/*.h")
+    list(APPEND files ${dir_files})
+  else()
+    list(APPEND files "${dir}")
+  endif()
 endforeach()
 set(problems "")
 foreach(file ${files})

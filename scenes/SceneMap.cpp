@@ -8,6 +8,7 @@
 #include "bridge/OrinaxNative.h"
 #include "bridge/OrinaxNativeData.h"
 #include "center/LayerShop.h"
+#include "center/SceneCenter.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Static.h"
@@ -94,9 +95,11 @@ eng::RefPtr<SceneMap> SceneMap::create() {
 
 eng::RefPtr<eng::Scene> SceneMap::scene() { return sceneHolding<SceneMap>(); }
 
-void SceneMap::connectMiningScene() {
+void SceneMap::connectScenes() {
     SceneGame::leaveToMap = [] { ChangeScene<SceneMap>::request(); };
     SceneGame::toEnding = [] { ChangeScene<SceneEnd>::request(); };
+    SceneCenter::leaveToMap = [] { ChangeScene<SceneMap>::request(); };
+    SceneCenter::toEnding = [] { ChangeScene<SceneEnd>::request(); };
 }
 
 SceneMap::SceneMap() = default;
@@ -297,9 +300,8 @@ void SceneMap::clickCenter(eng::Ref*, eng::TouchEventType type) {
 }
 
 void SceneMap::goCenter() {
-    // The research centre comes with a later piece of work; until then its area answers here and
-    // nothing changes on screen, so the map stays playable.
-    eng::logLine("map: the research centre is not open yet");
+    Sound::stopBGM();
+    ChangeScene<SceneCenter>::request();
 }
 
 void SceneMap::clickShop(eng::Ref*, eng::TouchEventType type) {

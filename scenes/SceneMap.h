@@ -28,8 +28,9 @@ public:
     // An engine scene holding one SceneMap (empty when it could not be made).
     static eng::RefPtr<eng::Scene> scene();
 
-    // Points the mining screen's way out (its take-off and its last mission) at this screen.
-    static void connectMiningScene();
+    // Points the ways out of the mining screen and the research centre (leaving, and the last
+    // mission) at this screen and the ending.
+    static void connectScenes();
     // Where the exit button leads: the title, once the application names it. Unset, the run ends,
     // as there is nowhere else to go.
     static std::function<void()> leaveToTitle;

@@ -210,7 +210,7 @@ TEST_F(RunnerTest, StartAndWindowOptions) {
         {"--start ending", 0, ""},
         {"--keep-aspect", 0, ""},
         {"--start demo --planet 1", 2, "--planet goes with --start game"},
-        {"--start moon", 2, "--start takes title, map, game, settings, ending or demo"},
+        {"--start moon", 2, "--start takes title, map, game, center, settings, ending or demo"},
         {"--start settings", 0, ""},
         {"--notice", 2, "option --notice needs a value"},
         {"--start map --ads none", 0, ""},

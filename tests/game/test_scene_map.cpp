@@ -94,7 +94,7 @@ protected:
         JniHelpers::setHost(&host);
         EXPECT_TRUE(director.getArmatureDataManager().addArmatureFileInfo("mainmap.ExportJson"));
         gTutoMap = 0;
-        SceneMap::connectMiningScene();
+        SceneMap::connectScenes();
     }
     ~SceneMapTest() override { JniHelpers::setHost(nullptr); }
 

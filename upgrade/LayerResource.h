@@ -1,0 +1,37 @@
+// LayerResource: the research centre's exchange: every planet's stock of a resource turned into coins.
+#pragma once
+
+#include "core/PopupLayer.h"
+
+class CallerCenter;
+
+namespace eng {
+class Layout;
+}
+
+// Built once with the centre and kept disabled until opened.
+class LayerResource final : public PopupLayer {
+public:
+    static eng::RefPtr<LayerResource> create();
+    const char* kind() const override { return "LayerResource"; }
+
+    void setParentNode(CallerCenter* parent) { parent_ = parent; }
+
+    void showLayer() override;
+    void setEnable(bool enable) override;
+    bool isEnable() const override { return enabled_; }
+    eng::Widget* getCloseButton() const override { return close_; }
+
+    static constexpr int kRootTag = 0;
+    static constexpr int kBoardTag = 2;
+    static constexpr int kCloseLayerTag = 200;
+    static constexpr int kCloseButtonTag = 300;
+
+private:
+    LayerResource();
+
+    CallerCenter* parent_ = nullptr;
+    bool enabled_ = true;
+    eng::Layout* board_ = nullptr;
+    eng::Widget* close_ = nullptr;
+};
