@@ -6,9 +6,10 @@ through the game), checking what they show and what the game saved:
   mining  the mining scene: a panel tab, a mineral and the drill area clicked, S (a shake), Esc
           (the back key) and the exit prompt;
   launch  a new player from launch: the title clicked, the story, the map, a planet, the mining
-          scene's cards, the take-off back to the map and the exit.
+          scene's cards, the take-off back to the map and the exit;
+  centre  a played save: the map, the research centre, the lab, a research bought and the exit.
 
-    python3 tests/window/drive_window.py --game build/bedrockly [--journey mining|launch]
+    python3 tests/window/drive_window.py --game build/bedrockly [--journey mining|launch|centre]
 
 Needs Xvfb, xdotool and xwd (Debian's xvfb, xdotool, x11-apps; scripts/install-deps.sh).
 """
@@ -30,32 +31,21 @@ def fail(message):
     sys.exit(1)
 
 
-def lock_holder_alive(n):
-    """Whether the X server named in display n's lock file still runs; no lock, no server."""
-    try:
-        pid = int(open("/tmp/.X%d-lock" % n).read().strip())
-    except (OSError, ValueError):
-        return os.path.exists("/tmp/.X11-unix/X%d" % n)
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    except PermissionError:
-        return True
-    return True
-
-
-def free_display():
-    # A lock left by a server that was killed is stale: its files go, and the number is free again.
-    for n in range(70, 100):
-        if not lock_holder_alive(n):
-            for stale in ("/tmp/.X%d-lock" % n, "/tmp/.X11-unix/X%d" % n):
-                try:
-                    os.remove(stale)
-                except OSError:
-                    pass
-            return n
-    fail("no free X display number between :70 and :99")
+def start_xvfb():
+    """A virtual X server on a display number it chooses itself, so tests run side by side never race
+    for one; gives the server and its display number."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+    os.close(write_end)
+    chosen = b""
+    with os.fdopen(read_end, "rb") as pipe:
+        chosen = pipe.readline().strip()
+    if not chosen.isdigit():
+        server.kill()
+        server.wait()
+        fail("the virtual X server did not start")
+    return server, int(chosen)
 
 
 def read_xwd(path):
@@ -143,20 +133,14 @@ class Window:
     def __init__(self, game, data, work, args):
         self.work = work
         self.game = None
-        number = free_display()
+        self.xvfb, number = start_xvfb()
         self.display = ":%d" % number
-        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
         self.env.pop("SDL_VIDEODRIVER", None)
         # Under the sanitizers: the GL driver the window tries first keeps a block in a library it
         # unloads again, which the leak checker can only name as an unknown module. The game's own
         # allocations are checked by the rest of the suite, the headless probe included.
         self.env["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
-        for _ in range(100):
-            if os.path.exists("/tmp/.X11-unix/X%d" % number):
-                break
-            time.sleep(0.05)
         self.log_path = os.path.join(work, "game.log")
         self.log = open(self.log_path, "w")
         self.game = subprocess.Popen([game, "--data", data, *args, "--seed", "4"],
@@ -395,10 +379,93 @@ def launch_journey(game, work):
           "exit all seen" % (win.w, win.h))
 
 
+# A player with 1500 coins and the first research open, from the map to the lab and its purchase.
+CENTRE_PROBE = """wait 2
+where 1/0/56
+tap 1/0/56
+wait 2
+where 2/1/12
+tap 2/1/12
+wait 1
+where 100/0/2/10
+tap 100/0/2/10
+wait 0.5
+where 100/0/2/39
+tap 100/0/2/39
+wait 1
+where 100/200/300
+tap 100/200/300
+wait 0.5
+back
+wait 1
+where 29000/200
+quit
+"""
+
+
+def import_save(game, data, save):
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    out = run([game, "--headless", "--data", data, "--import", save], env=env, timeout=60)
+    if out.returncode != 0:
+        fail("the save %s was not taken in: %s" % (save, out.stderr[-2000:]))
+
+
+def record_line(data, n):
+    return read_setting(data, "MYINFO").split("\n")[n]
+
+
+def centre_journey(game, work):
+    """From the map into the research centre, the lab, one research bought with coins, and the exit."""
+    save = os.path.join(os.path.dirname(os.path.abspath(__file__)), "centre.save")
+    data, probe_data = os.path.join(work, "data"), os.path.join(work, "probe")
+    for folder in (data, probe_data):
+        os.makedirs(folder)
+        import_save(game, folder, save)
+    paths = ("1/0/56", "2/1/12", "100/0/2/10", "100/0/2/39", "100/200/300", "29000/200")
+    where = probe(game, probe_data, CENTRE_PROBE, paths, work, start=("--start", "map"))
+    coins_before = int(record_line(data, 0).split(";")[1])
+
+    win = Window(game, data, work, ("--start", "map"))
+    try:
+        time.sleep(2.5)
+        first_map = win.screen("map")
+        whole = win.area(0, 0, 960, 590)
+        win.click(where["1/0/56"])  # the research centre in the middle of the map
+        time.sleep(2.5)
+        centre = win.screen("centre")
+        if likeness(centre, first_map, *whole) > 0.6:
+            fail("the research centre did not open from the map (likeness to the map %.2f)" % likeness(centre, first_map, *whole))
+        win.click(where["2/1/12"])  # the lab's building
+        time.sleep(1.5)
+        lab = win.screen("lab")
+        if likeness(lab, centre, *whole) > 0.8:
+            fail("the lab did not open over the centre")
+        win.click(where["100/0/2/10"])  # the first research of the grid
+        time.sleep(0.8)
+        win.click(where["100/0/2/39"])  # its buy button
+        time.sleep(1.5)
+        bought = win.screen("bought")
+        grid_cell = win.area(where["100/0/2/10"][0] - 40, where["100/0/2/10"][1] - 40,
+                             where["100/0/2/10"][0] + 40, where["100/0/2/10"][1] + 40)
+        if likeness(bought, lab, *grid_cell) > 0.98:
+            fail("the research's button did not change when it was bought")
+        win.click(where["100/200/300"])  # the lab's close button
+        time.sleep(1)
+        win.quit_through_prompt(where["29000/200"])
+    finally:
+        win.close()
+
+    coins_after = int(record_line(data, 0).split(";")[1])
+    if coins_before - coins_after != 400:
+        fail("the research cost %d coins, not its 400" % (coins_before - coins_after))
+    print("drive_window: map, research centre, lab, the first research bought for 400 coins (%d left), exit all "
+          "seen" % coins_after)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--game", required=True)
-    parser.add_argument("--journey", choices=("mining", "launch"), default="mining")
+    parser.add_argument("--journey", choices=("mining", "launch", "centre"), default="mining")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "xwd"):
         if not shutil.which(tool):
@@ -406,7 +473,7 @@ def main():
 
     work = tempfile.mkdtemp(prefix="bedrockly-window-")
     try:
-        (launch_journey if args.journey == "launch" else mining_journey)(args.game, work)
+        {"mining": mining_journey, "launch": launch_journey, "centre": centre_journey}[args.journey](args.game, work)
     finally:
         # The screenshots and the game's log stay for whoever looks into a failure, when asked.
         if os.environ.get("BEDROCKLY_KEEP_WINDOW_RUN"):
