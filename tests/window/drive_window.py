@@ -89,6 +89,13 @@ def mean_brightness(pixel, left, top, right, bottom, step=4):
     return total / max(count, 1)
 
 
+def spread(pixel, left, top, right, bottom, step=8):
+    """How far the pixels of a rectangle stray from their mean brightness: 0 for a blank one."""
+    values = [sum(pixel(x, y)) / 3 for y in range(top, bottom, step) for x in range(left, right, step)]
+    mean = sum(values) / max(len(values), 1)
+    return (sum((v - mean) ** 2 for v in values) / max(len(values), 1)) ** 0.5
+
+
 def likeness(a, b, left, top, right, bottom, step=4):
     """How alike two screens are over a rectangle, from -1 to 1: a shade laid over one does not change it."""
     xs, ys = [], []
@@ -176,6 +183,33 @@ class Window:
         return (self.x + int(left * self.w / DESIGN_W), self.y + int((DESIGN_H - top) * self.h / DESIGN_H),
                 self.x + int(right * self.w / DESIGN_W) - 1, self.y + int((DESIGN_H - bottom) * self.h / DESIGN_H) - 1)
 
+    def wait_drawn(self, timeout=30):
+        """Until the game has drawn its first screen in the window: a busy machine may take a while."""
+        deadline = time.time() + timeout
+        whole = self.area(0, 0, DESIGN_W, DESIGN_H)
+        while time.time() < deadline:
+            shot = self.screen("first")
+            if spread(shot, *whole) > 8:
+                return
+            time.sleep(0.5)
+        fail("the game drew nothing in its window within %d s" % timeout)
+
+    def click_until_changed(self, point, area, timeout=20, again=5):
+        """Clicks, and clicks again every few seconds, until the area changes, as a player whose
+        first click came too early would; gives the screen after the change."""
+        before = self.screen("before-click")
+        deadline = time.time() + timeout
+        clicked = 0
+        while time.time() < deadline:
+            if time.time() >= clicked + again:
+                self.click(point)
+                clicked = time.time()
+            time.sleep(0.5)
+            after = self.screen("after-click")
+            if abs(mean_brightness(after, *area) - mean_brightness(before, *area)) >= 1:
+                return after
+        fail("nothing changed on the screen within %d s of clicking at %s" % (timeout, point))
+
     def wait_for_log(self, text, timeout):
         """Until the game has printed text, or fail; what the game prints is how a long wait knows it is over."""
         deadline = time.time() + timeout
@@ -242,6 +276,7 @@ def mining_journey(game, work):
 
     win = Window(game, data, work, ("--start", "game", "--planet", "0"))
     try:
+        win.wait_drawn()
         time.sleep(3.5)  # the ship lands in 1.5 s
         landed = win.screen("landed")
         panel = win.area(770, 40, 956, 560)
@@ -324,16 +359,14 @@ def launch_journey(game, work):
 
     win = Window(game, data, work, ())
     try:
-        time.sleep(4)
+        win.wait_drawn()
+        time.sleep(3)  # the logo plays once before the title takes a touch
         title = win.screen("title")
         top_bar = win.area(0, 590, 960, 640)
         map_tile = win.area(398, 417, 528, 547)  # the first planet's place on the map
 
-        win.click((480, 320))  # a touch on the title starts the load list, then the story
-        time.sleep(3)
-        if abs(mean_brightness(win.screen("loading"), *win.area(0, 0, 960, 640)) -
-               mean_brightness(title, *win.area(0, 0, 960, 640))) < 1:
-            fail("nothing changed on the title after it was clicked")
+        # A touch on the title starts the load list, then the story.
+        win.click_until_changed((480, 320), win.area(0, 0, 960, 640))
         # The map asks the stand-in ad network for an ad as it opens: the story is over.
         win.wait_for_log("ads: load requested", 90)
         time.sleep(1.5)
@@ -427,6 +460,7 @@ def centre_journey(game, work):
 
     win = Window(game, data, work, ("--start", "map"))
     try:
+        win.wait_drawn()
         time.sleep(2.5)
         first_map = win.screen("map")
         whole = win.area(0, 0, 960, 590)
