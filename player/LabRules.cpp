@@ -6,12 +6,6 @@
 #include "player/MyInfoData.h"
 #include "player/MyLab.h"
 
-namespace {
-
-enum Kind { OneOff = 0, Stepped = 1, Stacking = 2 };
-
-}  // namespace
-
 std::optional<LabRules::Price> LabRules::nextPrice(const MyInfoData& record, const LabData& lab, int id) {
     const LabBase* base = lab.getData(id);
     const MyLab* mine = record.getLabData(id);

@@ -13,6 +13,9 @@ class MyLab;
 // stars, states, steps and stacks is here, so it can be checked without a screen.
 class LabRules {
 public:
+    // LabBase::type.
+    enum Kind { OneOff = 0, Stepped = 1, Stacking = 2 };
+
     // What the next purchase of a research costs. A stepped research's steps may each be in
     // coins or in stars, so the currency travels with the price.
     struct Price {

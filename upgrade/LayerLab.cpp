@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -33,8 +34,6 @@ constexpr const char* kFont = "fonts/NanumGothic.ttf";
 constexpr const char* GS_ID_26 = "GS_ID_26";  // a charge of automatic repair bought
 constexpr const char* GS_ID_27 = "GS_ID_27";  // a charge of cannon shots bought
 constexpr int kColumns = 5;
-constexpr int kStepped = 1;
-constexpr int kStacking = 2;
 
 // The pictures lay their contents out from their centre.
 eng::Vec2 fromCentre(const eng::Node* node, float dx, float dy) {
@@ -161,7 +160,6 @@ void LayerLab::clickItem(eng::Ref* sender, eng::TouchEventType type) {
     auto* touched = dynamic_cast<eng::Widget*>(sender);
     if (!touched || !panel_) return;
     Sound::playEffect("fx/fx_touch.mp3");
-    panel_->removeChildByTag(kPanelIconTag);
     showItem(std::atoi(touched->getName().c_str()));
 }
 
@@ -181,7 +179,7 @@ void LayerLab::showItem(int n) {
         return;
     }
     selected_ = n;
-    if (base->type == kStacking) {
+    if (base->type == LabRules::Stacking) {
         if (auto* charges = dynamic_cast<eng::TextAtlas*>(UtilImage::getChildByTag(getItem(n), kItemCountTag)))
             charges->setString(Util::itos(mine->count));
     }
@@ -199,17 +197,11 @@ void LayerLab::showDesc(int n) {
     const MyLab* mine = myInfo_->getLabData(n);
     auto* desc = panel_ ? dynamic_cast<eng::Text*>(panel_->getChildByTag(kPanelDescTag)) : nullptr;
     if (!base || !mine || !desc) return;
-    if (base->type != kStepped) {
+    if (base->type != LabRules::Stepped) {
         desc->setString(base->desc);
         return;
     }
-    char text[512];
-    // The description is the table's own format with exactly one integer (checked by the content tools).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(text, sizeof text, base->desc.c_str(), LabRules::descValue(*lab_, *mine, n));
-#pragma GCC diagnostic pop
-    desc->setString(text);
+    desc->setString(Util::format(base->desc.c_str(), LabRules::descValue(*lab_, *mine, n)));
 }
 
 void LayerLab::clickUpgrade(eng::Ref*, eng::TouchEventType type) {

@@ -92,20 +92,16 @@ protected:
     LayerLab* lab = nullptr;
 };
 
-// The shipped table holds one research whose steps change currency: the refinery's last step is in stars.
-TEST_F(LabTest, TheShippedRefineryChangesCurrencyOnItsLastStep) {
-    const LabBase& refinery = base(Research::Refinery);
-    ASSERT_EQ(refinery.type, 1);
-    ASSERT_EQ(refinery.upgrades.get(1)->currency, 0);
-    ASSERT_NE(refinery.upgrades.get(4)->currency, 0);
-    EXPECT_NE(refinery.currency, 0) << "the reader keeps the last step's currency as the research's";
-}
-
 // Each step is shown and paid in its own currency, not the research's (the last step's).
 TEST_F(LabTest, EachStepIsPaidInTheCurrencyItShows) {
     const LabBase& refinery = base(Research::Refinery);
     const LabUpgradeBase& first = *refinery.upgrades.get(1);
     const LabUpgradeBase& last = *refinery.upgrades.get(4);
+    // The shipped refinery changes currency on its last step, and the reader keeps that step's
+    // currency as the research's: paying in it would charge the coin steps in stars.
+    ASSERT_EQ(first.currency, 0);
+    ASSERT_NE(last.currency, 0);
+    ASSERT_NE(refinery.currency, 0);
     set(Research::Refinery, LabState::Available);
     // Exactly the coin price, and as many stars: charged in the wrong currency, the stars would go.
     money(first.price, first.price);
