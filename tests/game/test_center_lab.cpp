@@ -110,7 +110,9 @@ TEST_F(LabTest, EachStepIsPaidInTheCurrencyItShows) {
     ASSERT_TRUE(buyShown());
     EXPECT_EQ(currencyShown(), "game_ui_coin.png");
     EXPECT_EQ(priceShown(), std::to_string(first.price));
+    const int before = saves();
     buy();
+    EXPECT_EQ(saves(), before + 1) << "the purchase is saved at once";
     EXPECT_EQ(record().info.coin, 0);
     EXPECT_EQ(record().info.star, first.price);
     EXPECT_EQ(mine(Research::Refinery).level, 1);
