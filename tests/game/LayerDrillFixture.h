@@ -71,7 +71,7 @@ public:
 };
 
 // A games service that is always there; signed in unless told otherwise.
-class RecordingHost final : public GameServiceHost {
+class DrillServiceHost final : public GameServiceHost {
 public:
     bool callStatic(const HostCall& call, bool* returned) override {
         if (call.method == "isSignedIn") {
@@ -208,7 +208,7 @@ protected:
 
     const std::string kAssets = BEDROCKLY_ASSETS_DIR;
     eng::HeadlessAudio audio;
-    RecordingHost host;
+    DrillServiceHost host;
     RecordingScene scene;
     eng::RefPtr<LayerDrill> drill;
 };

@@ -291,8 +291,10 @@ LABS = [
                   (60, COINS, 1000000), (90, COINS, 12000000), (120, COINS, 150000000)], 600),
     (8, 1, None, [(3600, STARS, 0), (3600, STARS, 30), (7200, STARS, 60),
                   (10800, STARS, 120)], 3600),
+    # The refinery's last step is sold for stars: late in the game coins pile up faster than
+    # any coin price can keep up with, and it is the one research whose steps change currency.
     (9, 1, None, [(2, COINS, 0), (2, COINS, 300000), (3, COINS, 8000000),
-                  (4, COINS, 200000000), (5, COINS, 1500000000)], 0),
+                  (4, COINS, 200000000), (5, STARS, 250)], 0),
     (10, 0, STARS, 40, None),                 # mineral shop
     (11, 1, None, [(1800, STARS, 0), (1800, STARS, 25), (1200, STARS, 50),
                    (900, STARS, 80), (600, STARS, 120), (300, STARS, 200)], 0),

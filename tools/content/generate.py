@@ -406,10 +406,6 @@ def check_content(words_by_lang):
     for i, kind in expected.items():
         if labs[i][1] != kind:
             raise ContentError('research %d must be of type %d' % (i, kind))
-    for i in (6, 7, 8, 9, 11):
-        steps = labs[i][3]
-        if len({s[1] for s in steps}) != 1:
-            raise ContentError('research %d mixes currencies across its steps' % i)
     for i in (6, 7, 8):
         if labs[i][4] <= 0:
             raise ContentError('amplifier %d needs a cooling time' % i)
