@@ -184,8 +184,9 @@ TEST_F(CenterConnectTest, TheLastMissionClaimedInTheCentreStartsTheEndingAndGran
     tap(connect->getBoard()->getChildByTag(QuestBoard::kClaimTag));
     seconds(1.3);
     EXPECT_EQ(endings, 0) << "not before the flight ends";
-    seconds(0.2);
-    EXPECT_EQ(endings, 1);
+    // The ending's request takes effect at the next frame: the centre is still whole until then.
+    for (int i = 0; i < 12 && endings == 0; ++i) frames(1);
+    ASSERT_EQ(endings, 1);
     EXPECT_EQ(std::count(audio.calls().begin(), audio.calls().end(), "stopBackgroundMusic"), 1);
     EXPECT_EQ(record().info.coin, 777);
     EXPECT_EQ(record().quests().get(53)->status, 2);
