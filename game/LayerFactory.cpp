@@ -16,6 +16,7 @@
 #include "data/StorageData.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
+#include "player/SaleRules.h"
 
 #include "engine/Action.h"
 #include "engine/Armature.h"
@@ -89,7 +90,7 @@ LayerFactory::LayerFactory(int workerAmount)
     build();
     armTimer();
     setStoragePercent();
-    if (isActive(refinery_.get())) setResourceRefinery();
+    if (SaleRules::isRefineryOn(refinery_.get())) setResourceRefinery();
 }
 
 bool LayerFactory::isActive(const MyLab* lab) const { return lab && lab->state == LabState::Researched && lab->ampState == AmpState::Running; }
@@ -288,11 +289,7 @@ void LayerFactory::showLock(int id) {
     if (Node* mark = scroll_->getInnerContainer()->getChildByTag(id + kLockBase)) mark->setVisible(stock->locked == 1);
 }
 
-int LayerFactory::refineryMultiplier() const {
-    if (!isActive(refinery_.get())) return 1;
-    const LabUpgradeBase* row = labs_->getUpgradeData(Research::Refinery, refinery_->level);
-    return row ? row->value : 1;
-}
+int LayerFactory::refineryMultiplier() const { return SaleRules::refineryMultiplier(refinery_.get(), *labs_); }
 
 void LayerFactory::mineralToCoin() {
     const int64_t multiplier = refineryMultiplier();
@@ -301,9 +298,7 @@ void LayerFactory::mineralToCoin() {
     for (int id = 0; id < kResourceCount; ++id) {
         MyResource* stock = resourceOf(id);
         if (!stock || stock->locked == 1) continue;
-        // Held below the amounts' ceiling: a huge stock or multiplier must not overflow the sale.
-        const int64_t price = Amount::multiply(resources_->getSalePrice(id), multiplier);
-        const int64_t credit = Amount::multiply(stock->qt, price);
+        const int64_t credit = SaleRules::worth(*resources_, id, stock->qt, multiplier);
         myInfo_->addCoin(credit);
         coins = Amount::add(coins, credit);
         sold = Amount::add(sold, stock->qt);

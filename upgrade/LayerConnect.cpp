@@ -1,31 +1,21 @@
 // LayerConnect: the research centre's mission chain: the quest board as the centre shows it.
 #include "upgrade/LayerConnect.h"
 
-#include "core/UtilImage.h"
-
-#include "engine/ui/Layout.h"
-#include "engine/ui/TouchGroup.h"
+#include "center/CallerCenter.h"
+#include "game/LayerMessage.h"
 
 eng::RefPtr<LayerConnect> LayerConnect::create() { return eng::RefPtr<LayerConnect>(new LayerConnect()); }
 
-LayerConnect::LayerConnect() { showLayer(); }
-
-void LayerConnect::showLayer() {
-    removeChildByTag(kRootTag);
-    removeChildByTag(kCloseLayerTag);
-    board_ = nullptr;
-    close_ = nullptr;
-
-    auto root = eng::TouchGroup::create();
-    addChild(root, kRootTag, kRootTag);
-    // Touch-enabled over the whole screen, so the centre underneath takes no touches.
-    board_ = UtilImage::createShadeBoard(root.get(), kBoardTag, 125);
-    close_ = UtilImage::createCornerClose(this, kCloseLayerTag, kCloseButtonTag);
-    setEnable(enabled_);
+LayerConnect::LayerConnect() : QuestBoard(SaveClaim::BeforeMessage) {
+    // Kept for the screen's life: showLayer() rebuilds only the board and its close button.
+    auto message = LayerMessage::create();
+    message_ = message.get();
+    addChild(message, kLayerMessage, kLayerMessage);
+    showLayer();
 }
 
-void LayerConnect::setEnable(bool enable) {
-    enabled_ = enable;
-    if (board_) board_->setEnabled(enable);
-    if (close_) close_->setEnabled(enable);
+void LayerConnect::refreshCoin() {
+    if (parent_) parent_->refreshCoin();
 }
+
+void LayerConnect::showMessage(const std::string& text) { message_->showMessage(text); }

@@ -1,42 +1,32 @@
 // LayerConnect: the research centre's mission chain: the quest board as the centre shows it.
 #pragma once
 
-#include "core/PopupLayer.h"
-
-#include <functional>
+#include "upgrade/QuestBoard.h"
 
 class CallerCenter;
+class LayerMessage;
 
-namespace eng {
-class Layout;
-}
-
-// Built once with the centre and kept disabled until opened.
-class LayerConnect final : public PopupLayer {
+// The board as the centre shows it: there is no quest button to light, so nothing is counted;
+// the reward message goes on a message layer of the screen's own, and the claim is saved before
+// it is told. Built once with the centre and kept disabled until opened.
+class LayerConnect final : public QuestBoard {
 public:
     static eng::RefPtr<LayerConnect> create();
     const char* kind() const override { return "LayerConnect"; }
 
     void setParentNode(CallerCenter* parent) { parent_ = parent; }
-    // Where claiming the last mission leads: set by the centre, which knows how to leave.
-    void setEndingPath(std::function<void()> path) { endingPath_ = std::move(path); }
+    LayerMessage* getLayerMessage() const { return message_; }
 
-    void showLayer() override;
-    void setEnable(bool enable) override;
-    bool isEnable() const override { return enabled_; }
-    eng::Widget* getCloseButton() const override { return close_; }
+    static constexpr int kLayerMessage = 19000;
 
-    static constexpr int kRootTag = 0;
-    static constexpr int kBoardTag = 2;
-    static constexpr int kCloseLayerTag = 200;
-    static constexpr int kCloseButtonTag = 300;
+protected:
+    void listDrawn(int) override {}
+    void refreshCoin() override;
+    void showMessage(const std::string& text) override;
 
 private:
     LayerConnect();
 
     CallerCenter* parent_ = nullptr;
-    std::function<void()> endingPath_;
-    bool enabled_ = true;
-    eng::Layout* board_ = nullptr;
-    eng::Widget* close_ = nullptr;
+    LayerMessage* message_ = nullptr;
 };

@@ -1,31 +1,67 @@
 // LayerResource: the research centre's exchange: every planet's stock of a resource turned into coins.
 #include "upgrade/LayerResource.h"
 
-#include "core/UtilImage.h"
+#include "center/CallerCenter.h"
+#include "core/GameIds.h"
+#include "core/Singleton.h"
+#include "core/Sound.h"
+#include "data/LabData.h"
+#include "game/LayerMessage.h"
+#include "player/MyInfoData.h"
+#include "player/SaleRules.h"
 
-#include "engine/ui/Layout.h"
-#include "engine/ui/TouchGroup.h"
+namespace {
+
+// The exchange's messages speak of a mineral or of an oopart.
+constexpr int kMineralDone = 321;
+constexpr int kOopartsDone = 322;
+constexpr int kMineralNone = 323;
+constexpr int kOopartsNone = 324;
+
+}  // namespace
 
 eng::RefPtr<LayerResource> LayerResource::create() { return eng::RefPtr<LayerResource>(new LayerResource()); }
 
-LayerResource::LayerResource() { showLayer(); }
-
-void LayerResource::showLayer() {
-    removeChildByTag(kRootTag);
-    removeChildByTag(kCloseLayerTag);
-    board_ = nullptr;
-    close_ = nullptr;
-
-    auto root = eng::TouchGroup::create();
-    addChild(root, kRootTag, kRootTag);
-    // Touch-enabled over the whole screen, so the centre underneath takes no touches.
-    board_ = UtilImage::createShadeBoard(root.get(), kBoardTag, 125);
-    close_ = UtilImage::createCornerClose(this, kCloseLayerTag, kCloseButtonTag);
-    setEnable(enabled_);
+LayerResource::LayerResource()
+    : ResourceBoard({.titleString = 154,
+                     .itemTag = kItemTag,
+                     .descTag = kDescTag,
+                     .closeLayerTag = kCloseLayerTag,
+                     .currencyPicture = "game_ui_coin.png",
+                     .buttonString = 170}),
+      labs_(Singleton<LabData>::instance()) {
+    // Kept for the screen's life: showLayer() rebuilds only the board, the detail and the close.
+    auto message = LayerMessage::create();
+    message_ = message.get();
+    addChild(message, kLayerMessage, kLayerMessage);
+    showLayer();
 }
 
-void LayerResource::setEnable(bool enable) {
-    enabled_ = enable;
-    if (board_) board_->setEnabled(enable);
-    if (close_) close_->setEnabled(enable);
+int64_t LayerResource::itemNumber(int r) const { return myInfo_->getAllPlanetResourceQt(r); }
+
+// What the stock is worth before the refinery: the exchange alone applies the multiplier.
+int64_t LayerResource::descNumber(int r) const { return SaleRules::worth(*resources_, r, myInfo_->getAllPlanetResourceQt(r), 1); }
+
+void LayerResource::refreshLayer() { refreshItemNumbers(); }
+
+void LayerResource::clickChange(eng::Ref*, eng::TouchEventType type) {
+    if (type != eng::TouchEventType::Ended || getSelected() < 0) return;
+    const int selected = getSelected();
+    const bool ooparts = selected >= kFirstOoparts;
+    const int64_t total = myInfo_->getAllPlanetResourceQt(selected);
+    if (total <= 0) {
+        message_->showMessageByID(ooparts ? kOopartsNone : kMineralNone);
+        return;
+    }
+    Sound::playEffect("fx/fx_coin.mp3");
+    const int multiplier = SaleRules::refineryMultiplier(myInfo_->getLabData(Research::Refinery), *labs_);
+    myInfo_->addCoin(SaleRules::worth(*resources_, selected, total, multiplier));
+    myInfo_->minusAllPlanetResource(selected, total);
+
+    refreshLayer();
+    // Its stock is gone; the button stays chosen, and touching it again shows the 0 left.
+    removeDesc();
+    if (parent_) parent_->refreshCoin();
+    message_->showMessageByID(ooparts ? kOopartsDone : kMineralDone);
+    myInfo_->saveMyInfo();
 }

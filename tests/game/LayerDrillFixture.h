@@ -70,7 +70,9 @@ public:
     LayerDrill* drill = nullptr;
 };
 
-// A games service that is always there; signed in unless told otherwise.
+// A games service that is always there; signed in unless told otherwise. Named apart from the
+// centre fixture's host: two test classes of one name in one test program are one class to the
+// linker, and whichever constructor it keeps decides the other's default.
 class DrillServiceHost final : public GameServiceHost {
 public:
     bool callStatic(const HostCall& call, bool* returned) override {

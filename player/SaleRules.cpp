@@ -1,0 +1,23 @@
+// The price resources fetch in coins: the table's sale price, times the refinery's multiplier while it runs.
+#include "player/SaleRules.h"
+
+#include "core/Amount.h"
+#include "core/GameIds.h"
+#include "data/LabData.h"
+#include "data/ResourceData.h"
+#include "player/MyLab.h"
+
+bool SaleRules::isRefineryOn(const MyLab* refinery) {
+    return refinery && refinery->state == LabState::Researched && refinery->ampState == AmpState::Running;
+}
+
+int SaleRules::refineryMultiplier(const MyLab* refinery, const LabData& labs) {
+    if (!isRefineryOn(refinery)) return 1;
+    const LabUpgradeBase* row = labs.getUpgradeData(Research::Refinery, refinery->level);
+    return row ? row->value : 1;
+}
+
+int64_t SaleRules::worth(const ResourceData& resources, int id, int64_t qt, int64_t multiplier) {
+    const int64_t price = Amount::multiply(resources.getSalePrice(id), multiplier);
+    return Amount::multiply(qt, price);
+}

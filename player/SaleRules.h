@@ -1,0 +1,22 @@
+// The price resources fetch in coins: the table's sale price, times the refinery's multiplier while it runs.
+#pragma once
+
+#include <cstdint>
+
+class LabData;
+class MyLab;
+class ResourceData;
+
+// Plain functions shared by every place that turns resources into coins (the mining scene's sale,
+// the research centre's exchange), so a unit can never be worth two prices.
+class SaleRules {
+public:
+    // Researched and switched on. No screen switches it: the save holds the switch.
+    static bool isRefineryOn(const MyLab* refinery);
+    // The value of the refinery's upgrade step while it is on; 1 while it is off or its step is
+    // missing from the lab table.
+    static int refineryMultiplier(const MyLab* refinery, const LabData& labs);
+    // What `qt` units of resource `id` fetch at `multiplier` times their sale price, held below
+    // the amounts' ceiling however large the stock or the multiplier.
+    static int64_t worth(const ResourceData& resources, int id, int64_t qt, int64_t multiplier);
+};
