@@ -210,9 +210,6 @@ def lab_pictures():
         p.fill(outer, (110, 170, 255, 230))
         p.fill(Poly([(4, 18), (8, 18), (6, 9)]), (230, 245, 255))
 
-    def steam(p):
-        puff(p, 10, 10, 7, (232, 236, 244), outline=1.0)
-
     def lamp(p):
         p.glow(8, 8, 8, (120, 255, 150), 1.0)
         p.fill(Ellipse(8, 8, 2.6).grown(1), INK)
@@ -224,7 +221,6 @@ def lab_pictures():
     pics["screen"] = Picture("center/lab_screen.png", 92, 56, screen_glow, res=1)
     pics["blip"] = Picture("center/lab_blip.png", 10, 10, blip, res=2)
     pics["burner"] = Picture("center/lab_burner.png", 12, 20, burner, res=2, pivot=(6, 18))
-    pics["steam"] = Picture("center/lab_steam.png", 20, 20, steam, res=2)
     pics["lamp"] = Picture("center/lamp_green.png", 16, 16, lamp, res=2)
     return pics
 
@@ -592,7 +588,6 @@ def ui2():
         Part("lab_bubble1", lab["bubble"], local(lb, 76, 282), parent="lab", z=2),
         Part("lab_bubble2", lab["bubble"], local(lb, 88, 282), parent="lab", z=2),
         Part("lab_burner", lab["burner"], local(lb, 150, 271), parent="lab", z=1),
-        Part("lab_steam", lab["steam"], local(lb, 150, 188), parent="lab", z=2),
         Part("lab_screen", lab["screen"], local(lb, 234, 250), parent="lab", z=1),
         Part("lab_blip", lab["blip"], local(lb, 194, 270), parent="lab", z=2),
         Part("lab_lamp", lab["lamp"], local(lb, 268, 44), parent="lab", z=1),
@@ -607,14 +602,14 @@ def ui2():
         Part("mission", None, MISSION, z=2),
         Part("mission_body", mb, (0, 0), parent="mission"),
         Part("mission_halo", mission["halo"], local(mb, *CHAIN[CHAIN_DONE]), parent="mission", z=1),
-        Part("mission_spark", mission["spark"], local(mb, *CHAIN[0]), parent="mission", z=2),
+        Part("mission_spark", mission["spark"], local(mb, *CHAIN[0]), parent="mission", z=2, scale=1.4),
     ]
     parts += [Part("mission_button%d" % i, mission["button"], local(mb, 42 + i * 18, 144), parent="mission", z=1)
               for i in range(3)]
 
     tracks = {}
     # The lab: bubbles climb the green flask and burst at its surface, the brew glows, the burner
-    # flickers under the round flask and puffs steam, the screen's trace runs on.
+    # flickers under the round flask, the screen's trace runs on.
     for i in range(3):
         tracks["lab_bubble%d" % i] = staggered(D, lambda u, i=i: {
             "x": 3 * math.sin(2 * math.pi * (u * 2 + i * 0.3)), "y": 44 * u, "scale": 0.6 + 0.6 * u,
@@ -622,8 +617,6 @@ def ui2():
     tracks["lab_glow"] = breathe(D, 120, 230, (0.95, 1.1))
     tracks["lab_burner"] = sampled(D, lambda u: {"scale": (1.0 + 0.08 * math.sin(2 * math.pi * 6 * u),
                                                             1.0 + 0.22 * math.sin(2 * math.pi * 8 * u))}, 48)
-    tracks["lab_steam"] = staggered(D, lambda u: {"x": 6 * u, "y": 22 * u, "scale": 0.4 + 0.9 * u,
-                                                  "opacity": 0 if u in (0.0, 1.0) else int(200 * (1 - u))}, 8, 0.0)
     tracks["lab_screen"] = breathe(D, 90, 220, phase=0.25)
     tracks["lab_blip"] = staggered(D, lambda u: {"x": 82 * u, "y": 6 * math.sin(2 * math.pi * 3 * u),
                                                  "opacity": 0 if u in (0.0, 1.0) else 255}, 16, 0.0)
