@@ -13,13 +13,10 @@ from style import *  # noqa: F401,F403 - the palette and the pieces
 
 D = 4.0  # one round of the hub's loop
 
-SLATE = hex_colour("1d2638")
 SCREEN = (18, 34, 58)
-CYAN = (110, 230, 255)
 LIQUID_GREEN = (90, 240, 140)
 LIQUID_VIOLET = (190, 110, 255)
 LIQUID_CYAN = (80, 220, 240)
-AMBER = (255, 200, 90)
 
 
 def area_centre(corner, size):
@@ -60,10 +57,11 @@ def led(p, x, y, rgb, r=2.6):
 
 
 def flask_liquid(p, body, level_y, rgb):
-    """Glass with a glowing liquid up to level_y: the liquid first, then the glass over it."""
+    """Glass with a glowing liquid up to level_y. Its outline is a ring, not the usual ink laid
+    under the shape: under clear glass that would darken all of it."""
     x0, y0, x1, y1 = body.bounds()
-    p.ink(body, 2)
-    p.fill(body, (190, 225, 245, 70))
+    p.fill(body.grown(2), INK, cut=body)
+    p.fill(body, (190, 225, 245, 90))
     p.fill(body, Vertical([(level_y, lighter(rgb, 0.35)), (y1, darker(rgb, 0.35))]),
            clip=RoundRect(x0 - 2, level_y, x1 - x0 + 4, y1 - level_y + 2, 0))
     p.fill(RoundRect(x0, level_y - 1, x1 - x0, 2.2, 0), lighter(rgb, 0.6), clip=body)
@@ -189,7 +187,7 @@ def lab_pictures():
 
     def bubble(p):
         c = Ellipse(5, 5, 3.6)
-        p.fill(c.grown(0.8), (20, 90, 50, 200))
+        p.fill(c.grown(1), INK + (220,))
         p.fill(c, (200, 255, 220, 230))
         p.fill(Ellipse(4, 3.8, 1.2), (255, 255, 255))
 
