@@ -5,9 +5,9 @@ Every armature the mining screen plays has pictures of its own, drawn here (canv
 style.py holds the shared look, mining.py the mining screen's armatures), packed into one sheet
 per armature that the animation file names, and motion per part: a drill head turns on its
 shaft, a worker's legs swing, stones fly off the drill, a cube's lid opens; screens.py does the
-same for the title, the prologue and the planet map. The research centre, not drawn yet, keeps
-coloured boxes, sized and placed as its art will be. The names of files, armatures and movements are the ones the game
-code asks for and must not change.
+same for the title, the prologue and the planet map, center.py for the research centre's hub.
+The names of files, armatures and movements are the ones the game code asks for and must not
+change.
 
     python3 tools/anim/generate.py                 # (re)write assets/anim/
     python3 tools/anim/generate.py --check         # exit 1 when assets/anim/ differs
@@ -24,92 +24,14 @@ import sys
 import tempfile
 
 from canvas import pack, png_rows
+import center
 import mining
 import screens
-from rig import Armature, Move, Part, check_armature, hidden, key, num
-from rig import armature_json
+from rig import armature_json, check_armature, num
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 DEFAULT_OUT = os.path.join(REPO, "assets", "anim")
-
-# Colours of the boxes of the screens not built yet.
-STEEL = (120, 140, 165)
-STEEL_DARK = (70, 80, 100)
-GLASS = (120, 220, 250)
-GOLD = (245, 200, 60)
-ORANGE = (245, 140, 40)
-GREEN = (70, 150, 90)
-WHITE = (235, 235, 240)
-YELLOW = (250, 230, 90)
-BROWN = (140, 100, 60)
-
-
-# --- boxes for the screens not built yet -------------------------------------------------------
-
-def part(name, x, y, w, h, rgb):
-    return (name, x, y, w, h, rgb)
-
-
-def Key(time, x=0.0, y=0.0, scale=1.0, rotation=0.0, opacity=255):
-    return key(time, x, y, rotation, scale, opacity)
-
-
-class Looks:
-    """Boxes grouped in looks; a movement's body keys place its look, the other looks are hidden."""
-
-    def __init__(self, name, size, looks, moves, screens):
-        parts = []
-        for look, boxes in looks:
-            parts.append(Part(look))
-            parts += [Part(n, None, (x, y), parent=look, size=(w, h), color=rgb) for n, x, y, w, h, rgb in boxes]
-        built = []
-        for m in moves:
-            shown = m.look or looks[0][0]
-            tracks = {look: hidden(m.duration) for look, _ in looks if look != shown}
-            built.append(Move(m.name, m.duration, m.loop, m.keys, tracks))
-        self.armature = Armature(name, size, parts, built, screens)
-
-
-class BoxMove:
-    def __init__(self, name, duration, loop, keys, look=None):
-        self.name, self.duration, self.loop, self.keys, self.look = name, duration, loop, keys, look
-
-
-def pulse(duration, x=0.0, y=0.0, scale=1.0, grow=0.03, rise=0.0, dim=255):
-    """A loop that breathes: a little bigger, a little higher and a little dimmer half-way."""
-    return [Key(0, x, y, scale), Key(duration / 2, x, y + rise, scale * (1 + grow), opacity=dim),
-            Key(duration, x, y, scale)]
-
-
-# Touch areas (lower-left corner and size) turned into centres relative to the middle of the screen,
-# where a full-screen armature stands.
-def map_centre(corner, size):
-    return (corner[0] + size[0] / 2 - 480, corner[1] + size[1] / 2 - 320)
-
-
-def ui2():
-    # The research centre's buildings, each over the touch area that opens its pop-up.
-    def at(corner, size):
-        return map_centre(corner, size)
-
-    lab, info, mission = at((0, 34), (300, 400)), at((351, 271), (250, 200)), at((293, 0), (370, 220))
-    history, exchange = at((787, 403), (100, 120)), at((780, 0), (180, 350))
-    hub = [part("lab", lab[0], lab[1], 260, 340, (60, 150, 150)),
-           part("lab_window", lab[0], lab[1] + 60, 180, 90, GLASS),
-           part("info", info[0], info[1], 220, 170, STEEL_DARK),
-           part("info_screen", info[0], info[1] + 8, 180, 110, (90, 200, 140)),
-           part("mission", mission[0], mission[1], 330, 190, BROWN),
-           part("mission_board", mission[0], mission[1] + 10, 270, 120, (230, 210, 160)),
-           part("history", history[0], history[1], 90, 110, STEEL),
-           part("history_light", history[0], history[1] + 40, 30, 20, YELLOW),
-           part("exchange", exchange[0], exchange[1], 160, 320, GREEN),
-           part("exchange_sign", exchange[0], exchange[1] + 110, 120, 40, GOLD)]
-    moves = [BoxMove("ani_center", 3.0, True, pulse(3.0, grow=0, rise=3, dim=215))]
-    return Looks("ui2", (960, 640), [("hub", hub)], moves, "research centre")
-
-
-BOXES = [ui2]
 
 
 # --- the files ----------------------------------------------------------------------------
@@ -153,16 +75,16 @@ def readme(arms):
     lines = [
         "# Animations",
         "",
-        "Written by `tools/anim/generate.py`; edit the tables there, in `tools/anim/mining.py` and in",
-        "`tools/anim/screens.py` and run `python3 tools/anim/generate.py`, never these files. `--check`",
-        "tells whether this folder still matches (pictures are compared by their pixels).",
+        "Written by `tools/anim/generate.py`; edit the tables there, in `tools/anim/mining.py`,",
+        "`tools/anim/screens.py` and `tools/anim/center.py` and run `python3 tools/anim/generate.py`,",
+        "never these files. `--check` tells whether this folder still matches (pictures are compared",
+        "by their pixels).",
         "",
         "Every file here is looked up by its bare name (\"hero.ExportJson\", \"box_ani0.plist\",",
         "\"event/rain.plist\"), so the game adds `assets/anim/` as a search path after `assets/`.",
-        "Each drawn armature (the mining screen's, the title's, the prologue's, the planet map's) names",
-        "its own sheet (`NAME_parts.plist` + `NAME_parts.png`), which the engine loads with the file;",
-        "`box_ani` uses `box_ani0`, which the mineral panel loads as well. The research centre is",
-        "coloured boxes.",
+        "Each armature (the mining screen's, the title's, the prologue's, the planet map's, the",
+        "research centre's) names its own sheet (`NAME_parts.plist` + `NAME_parts.png`), which the",
+        "engine loads with the file; `box_ani` uses `box_ani0`, which the mineral panel loads as well.",
         "",
         "\"once\" movements report Complete at their end and hold the last pose; \"loop\" movements",
         "report LoopComplete at the end of every round.",
@@ -187,7 +109,7 @@ def readme(arms):
 
 
 def build():
-    arms = screens.armatures() + mining.armatures() + [make().armature for make in BOXES]
+    arms = screens.armatures() + mining.armatures() + center.armatures()
     files = {}
     for arm in arms:
         frames = set()
