@@ -20,6 +20,9 @@ namespace {
 constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 constexpr const char* kFont = "fonts/NanumGothic.ttf";
 constexpr int kTitleString = 153;
+// Over the board and under nothing: the board's frame is drawn first (tags stay the screen's own).
+constexpr int kBoardZ = 0;
+constexpr int kTitleZ = 1;
 constexpr int kListZ = 5;
 // The first row's centre lies this far below the content's top, and the last row's this far above
 // its bottom.
@@ -78,9 +81,9 @@ void LayerHistory::showLayer() {
     addChild(root, kRootTag, kRootTag);
     // Touch-enabled over the whole screen, so the centre underneath takes no touches.
     panel_ = UtilImage::createShadeBoard(root.get(), kPanelTag, 125);
-    UtilImage::createUI9Image(panel_, "labb_popup.png", true, kFrameTag, kFrameTag, true, 477, 292, 868, 556, 0);
-    UtilImage::createUIImage(panel_, "labb_center_subject.png", true, kSubjectTag, kSubjectTag, true, 477, 531, 0, 1);
-    UtilImage::createUILabelTTF(panel_, strings_->getString(kTitleString), kBoldFont, 25, kSubjectTextTag, kSubjectTextTag,
+    UtilImage::createUI9Image(panel_, "labb_popup.png", true, kFrameTag, kBoardZ, true, 477, 292, 868, 556, 0);
+    UtilImage::createUIImage(panel_, "labb_center_subject.png", true, kSubjectTag, kTitleZ, true, 477, 531, 0, 1);
+    UtilImage::createUILabelTTF(panel_, strings_->getString(kTitleString), kBoldFont, 25, kSubjectTextTag, kTitleZ,
                                 477, 531);
 
     const IntMap<History>& entries = history_->entries();

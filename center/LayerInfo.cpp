@@ -24,6 +24,11 @@ namespace {
 constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 constexpr const char* kRowDigits = "fonts/drill_number.png";
 constexpr int kPlanets = 5;
+// Drawing order in the panel: the board, the boxes, then what stands in them (tags stay the
+// screen's own numbers).
+constexpr int kBoardZ = 0;
+constexpr int kBoxZ = 1;
+constexpr int kContentZ = 3;
 constexpr int kTitleString = 152;
 constexpr const char* kDepthAchievements[kPlanets] = {"GS_ID_32", "GS_ID_33", "GS_ID_34", "GS_ID_35", "GS_ID_36"};
 // The planet pictures are not all drawn about their middle; these bring each onto its row.
@@ -52,13 +57,13 @@ void LayerInfo::showLayer() {
     addChild(root, kRootTag, kRootTag);
     // Touch-enabled over the whole screen, so the centre underneath takes no touches.
     panel_ = UtilImage::createShadeBoard(root.get(), kPanelTag, 125);
-    UtilImage::createUI9Image(panel_, "labb_popup.png", true, kFrameTag, kFrameTag, true, 477, 292, 868, 556, 0);
-    UtilImage::createUIImage(panel_, "labb_center_subject.png", true, kSubjectTag, kSubjectTag, true, 477, 531, 0, 1);
-    UtilImage::createUILabelTTF(panel_, strings_->getString(kTitleString), kBoldFont, 25, kSubjectTextTag, kSubjectTextTag,
+    UtilImage::createUI9Image(panel_, "labb_popup.png", true, kFrameTag, kBoardZ, true, 477, 292, 868, 556, 0);
+    UtilImage::createUIImage(panel_, "labb_center_subject.png", true, kSubjectTag, kBoxZ, true, 477, 531, 0, 1);
+    UtilImage::createUILabelTTF(panel_, strings_->getString(kTitleString), kBoldFont, 25, kSubjectTextTag, kContentZ,
                                 477, 531);
-    UtilImage::createUI9Image(panel_, "labb_index_box.png", true, kDrillBoxTag, kDrillBoxTag, true, 200, 265, 263, 416, 0);
+    UtilImage::createUI9Image(panel_, "labb_index_box.png", true, kDrillBoxTag, kBoxZ, true, 200, 265, 263, 416, 0);
     for (int p = 0; p < kPlanets; ++p) {
-        UtilImage::createUI9Image(panel_, "labb_index_box.png", true, kRowBoxTag + p, kRowBoxTag + p, true, 616,
+        UtilImage::createUI9Image(panel_, "labb_index_box.png", true, kRowBoxTag + p, kBoxZ, true, 616,
                                   439 - 86.0f * static_cast<float>(p), 552, 80, 0);
     }
 
@@ -74,7 +79,7 @@ void LayerInfo::showLayer() {
 }
 
 void LayerInfo::showDrill() {
-    drill_ = UtilImage::createLayout(panel_, kDrillTag, kDrillTag, 69, 58, 263, 412, false, true);
+    drill_ = UtilImage::createLayout(panel_, kDrillTag, kContentZ, 69, 58, 263, 412, false, true);
     const MyInfo& info = myInfo_->info;
     auto add = [this](int tag, const char* file, const char* pattern, int level) {
         char movement[32];
@@ -93,16 +98,16 @@ void LayerInfo::showDrill() {
     add(kEngineTag, "drill_engine", "ani_engine_%02d", std::min(info.engineLevel, kLastEnginePose));
     add(kPowerUnitTag, "drill_power", "ani_power_%02d", std::min(info.powerLevel, kLastPowerPose));
 
-    UtilImage::createUIImage(panel_, "game_ui_power.png", true, kPowerIconTag, kPowerIconTag, true, 88, 49, 0, 1);
+    UtilImage::createUIImage(panel_, "game_ui_power.png", true, kPowerIconTag, kContentZ, true, 88, 49, 0, 1);
     const int power = Singleton<LevelData>::instance()->getTotalPower(info.drillLevel, info.powerLevel, info.engineLevel);
-    UtilImage::createUILabelTTF(panel_, Util::itos(power), kBoldFont, 30, kPowerTag, kPowerTag, 155, 49, eng::Vec2{0, 0.5f});
+    UtilImage::createUILabelTTF(panel_, Util::itos(power), kBoldFont, 30, kPowerTag, kContentZ, 155, 49, eng::Vec2{0, 0.5f});
 }
 
 void LayerInfo::showPlanet(int p) {
     const float y = 450 - 86.0f * static_cast<float>(p);
     const int base = kRowTag + 10 * p;
     auto picture = [this, base](const std::string& name, int part, float x, float py, float scale) {
-        UtilImage::createUIImage(panel_, name, true, base + part, base + part, true, x, py, 0, scale);
+        UtilImage::createUIImage(panel_, name, true, base + part, kContentZ, true, x, py, 0, scale);
     };
     char planet[32];
     std::snprintf(planet, sizeof planet, "labb_info_planet%02d.png", p + 1);
@@ -121,7 +126,7 @@ void LayerInfo::showPlanet(int p) {
     const std::string output = Util::itos(factory ? factory->amount : 0);
     const std::string capacity = Util::itos(storage ? static_cast<int>(storage->capacity) : 0);
     auto number = [this, base, y](const std::string& text, int part, float x) {
-        UtilImage::createAtlasInWidget(panel_, text, kRowDigits, 20, 29, base + part, base + part, x, y - 28, 0.5f,
+        UtilImage::createAtlasInWidget(panel_, text, kRowDigits, 20, 29, base + part, kContentZ, x, y - 28, 0.5f,
                                        eng::Vec2{0, 0.5f});
     };
     number(km, kRowKm, 432);
