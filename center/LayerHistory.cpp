@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 constexpr const char* kFont = "fonts/NanumGothic.ttf";
 constexpr int kTitleString = 153;
-// Over the board and under nothing: the board's frame is drawn first (tags stay the screen's own).
+// The board and its title are drawn first, the list over them (tags stay the screen's own numbers).
 constexpr int kBoardZ = 0;
 constexpr int kTitleZ = 1;
 constexpr int kListZ = 5;
