@@ -54,6 +54,7 @@ const std::map<std::string, Range> kPatternNumbers = {
     {"icon_planet%02d.png", {1, 5}},        // planet + 1
     {"icon_mineral%02d.png", {1, 12}},      // resources 0-11, + 1
     {"icon_ooparts%02d.png", {1, 6}},       // resources 12-17, - 11
+    {"labb_info_planet%02d.png", {1, 5}},   // planet + 1
 };
 
 std::string readFile(const fs::path& p) {
