@@ -9,6 +9,7 @@
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
+#include "game/LayerExit.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 
@@ -134,7 +135,9 @@ void buyPop::removeAllTouch() { menu_->setEnabled(false); }
 void buyPop::addAllTouch() { menu_->setEnabled(true); }
 
 void buyPop::clickBuy(eng::Ref*) {
-    if (state_ != State::Offer) return;
+    // The menu hears touches before every touch group, the exit prompt's too: while the prompt is
+    // up, a touch where an item lies under it is not meant for the dialog.
+    if (ISEXIT || state_ != State::Offer) return;
     Sound::playEffect("fx/fx_touch.mp3");
     // Waiting before the request goes out: a host may answer inside the call.
     state_ = State::Waiting;
@@ -190,11 +193,11 @@ void buyPop::paymentErr() {
 }
 
 void buyPop::clickOK(eng::Ref*) {
-    if (state_ == State::Result) close();
+    if (!ISEXIT && state_ == State::Result) close();
 }
 
 void buyPop::clickClose(eng::Ref*) {
-    if (state_ == State::Offer || state_ == State::Result) close();
+    if (!ISEXIT && (state_ == State::Offer || state_ == State::Result)) close();
 }
 
 void buyPop::close() {

@@ -176,6 +176,21 @@ TEST_F(CenterShopTest, WhileWaitingNothingInTheDialogOrUnderItReacts) {
     EXPECT_GT(dialog->getRing()->getPercentage(), 0.0f);
 }
 
+TEST_F(CenterShopTest, UnderTheExitPromptTheDialogTakesNoTouch) {
+    buyPop* dialog = openPack(0);
+    ASSERT_NE(dialog, nullptr);
+    center->keyBackClicked();
+    ASSERT_NE(center->getChildByTag(SceneCenter::kLayerExit), nullptr);
+    tap(dialog->getBuyItem());
+    tap(dialog->getCloseItem());
+    EXPECT_EQ(host.count("nativeBuyItem"), 0);
+    EXPECT_EQ(shop->getBuyPop(), dialog);
+
+    center->clickCancel(nullptr, eng::TouchEventType::Ended);
+    tap(dialog->getBuyItem());
+    EXPECT_EQ(host.count("nativeBuyItem"), 1) << "the prompt gone, the dialog listens again";
+}
+
 TEST_F(CenterShopTest, TheStarNumberChangesOnlyOnceTheDialogIsClosed) {
     for (const bool byOk : {true, false}) {
         SCOPED_TRACE(byOk ? "OK" : "close");
