@@ -11,6 +11,7 @@
 #include "game/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
+#include "scenes/SceneMap.h"
 
 #include "engine/ProgressTimer.h"
 #include "engine/ui/Button.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -206,24 +208,54 @@ TEST_F(CenterShopTest, TheStarNumberChangesOnlyOnceTheDialogIsClosed) {
     }
 }
 
-TEST_F(CenterShopTest, TheMiningScreensStarNumberFollowsAPurchaseToo) {
-    gTutoPalnet = 0;  // no planet card over the bar
-    ASSERT_NE(enter(), nullptr);
-    ASSERT_TRUE(land());
-    tap(game->getLayerUI()->getStarArea());
-    auto* gameShop = dynamic_cast<LayerShop*>(game->getChildByTag(SceneGame::kLayerShop));
-    ASSERT_NE(gameShop, nullptr);
-    ASSERT_TRUE(gameShop->isEnable());
-    tap(gameShop->getBoard()->getChildByTag(LayerShop::kBuyButtonTag + 3));
-    buyPop* dialog = gameShop->getBuyPop();
-    ASSERT_NE(dialog, nullptr);
-    tap(dialog->getBuyItem());
-    answer(0, 1);
-    auto* star = findTagged<eng::TextAtlas>(game->getLayerUI(), 102);
-    ASSERT_NE(star, nullptr);
-    EXPECT_NE(star->getString(), std::to_string(record().info.star));
-    tap(dialog->getOkItem());
-    EXPECT_EQ(star->getString(), std::to_string(record().info.star));
+TEST_F(CenterShopTest, TheMapsAndTheMiningScreensStarNumbersFollowAPurchaseToo) {
+    // Each screen opened as a change of scene would open it: its shop, and the number it shows.
+    struct Opened {
+        LayerShop* shop;
+        const eng::TextAtlas* star;
+    };
+    const struct {
+        const char* name;
+        std::function<Opened()> open;
+    } screens[] = {
+        {"map",
+         [&]() -> Opened {
+             EXPECT_TRUE(director.getArmatureDataManager().addArmatureFileInfo("mainmap.ExportJson"));
+             gTutoMap = 0;  // no card over the bar
+             director.replaceScene(eng::Scene::create());
+             director.stepFrame();
+             auto scene = SceneMap::scene();
+             auto* map = dynamic_cast<SceneMap*>(scene->getChildren().front().get());
+             director.replaceScene(scene);
+             director.stepFrame();
+             tap(map->getTouchGroup()->getWidgetByTag(SceneMap::kStarArea));
+             return {map->getLayerShop(), findTagged<eng::TextAtlas>(map, SceneMap::kStarNumber)};
+         }},
+        {"mining screen",
+         [&]() -> Opened {
+             gTutoPalnet = 0;  // no planet card over the bar
+             SceneGame* mining = enter();
+             EXPECT_TRUE(land());
+             tap(mining->getLayerUI()->getStarArea());
+             return {dynamic_cast<LayerShop*>(mining->getChildByTag(SceneGame::kLayerShop)),
+                     findTagged<eng::TextAtlas>(mining->getLayerUI(), 102)};
+         }},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        const Opened opened = screen.open();
+        ASSERT_NE(opened.shop, nullptr);
+        ASSERT_NE(opened.star, nullptr);
+        ASSERT_TRUE(opened.shop->isEnable());
+        tap(opened.shop->getBoard()->getChildByTag(LayerShop::kBuyButtonTag + 3));
+        buyPop* dialog = opened.shop->getBuyPop();
+        ASSERT_NE(dialog, nullptr);
+        tap(dialog->getBuyItem());
+        answer(0, 1);
+        EXPECT_NE(opened.star->getString(), std::to_string(record().info.star));
+        tap(dialog->getOkItem());
+        EXPECT_EQ(opened.star->getString(), std::to_string(record().info.star));
+    }
 }
 
 TEST_F(CenterShopTest, AFailedPurchaseShowsWhyAndCreditsNothing) {
