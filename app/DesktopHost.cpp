@@ -1,4 +1,4 @@
-// The host application as the desktop runner plays it: a games-service sign-in switch and a stand-in video-ad network.
+// The host application as the desktop runner plays it: a games-service sign-in switch, a stand-in video-ad network and a stand-in store.
 #include "app/DesktopHost.h"
 
 #include "bridge/NativeUtils.h"
@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kLoadKey = "desktop-ad-load";
 constexpr const char* kPlayKey = "desktop-ad-play";
+constexpr const char* kStoreKey = "desktop-store";
+constexpr const char* kBuySignature = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
 
 }  // namespace
 
@@ -36,8 +38,18 @@ bool DesktopHost::parseAds(const std::string& text, Ads* out) {
     return true;
 }
 
+bool DesktopHost::parseStore(const std::string& text, Store* out) {
+    if (text == "ok") *out = Store::Ok;
+    else if (text == "fail") *out = Store::Fail;
+    else if (text == "cancel") *out = Store::Cancel;
+    else if (text == "none") *out = Store::None;
+    else return false;
+    return true;
+}
+
 bool DesktopHost::callStatic(const HostCall& call, bool* returned) {
-    if (call.classPath == OrinaxNative::kHostClass) return answerAdCall(call);
+    if (call.classPath == OrinaxNative::kHostClass)
+        return call.method == "nativeBuyItem" ? answerPurchase(call) : answerAdCall(call);
     if (call.classPath != NativeUtils::kHostClass) return false;
     const std::string_view method = call.method;
     const std::string_view signature = call.signature;
@@ -64,10 +76,39 @@ bool DesktopHost::callStatic(const HostCall& call, bool* returned) {
     return method == "showLeaderboard" && signature == "(Ljava/lang/String;)V";
 }
 
-bool DesktopHost::answerAdCall(const HostCall& call) {
-    if (call.signature != "()V") return false;
+void DesktopHost::startTimers() {
     // Timers tick only on a running node; this one runs outside every scene, from the first call.
     if (!timers_->isRunning()) timers_->onEnter();
+}
+
+bool DesktopHost::answerPurchase(const HostCall& call) {
+    if (call.signature != kBuySignature) return false;
+    // The text is the product id, the store key and the extra, one a line; the key is never logged.
+    const std::string product = call.text.substr(0, call.text.find('\n'));
+    eng::logLine("store: purchase of %s requested", product.c_str());
+    if (store_ == Store::None) return true;
+    startTimers();
+    int status = 1;
+    std::string message;
+    if (store_ == Store::Fail) {
+        status = 0;
+        message = kStoreRefusal;
+    } else if (store_ == Store::Cancel) {
+        status = kStoreCancelled;
+    }
+    eng::Director::get().getScheduler().schedule(
+        timers_.get(), kStoreKey,
+        [status, message](float) {
+            eng::logLine("store: answered status %d", status);
+            OrinaxNative::receivePaymentMessage(0, status, message);
+        },
+        0, 0, kStoreSeconds);
+    return true;
+}
+
+bool DesktopHost::answerAdCall(const HostCall& call) {
+    if (call.signature != "()V") return false;
+    startTimers();
     eng::Scheduler& scheduler = eng::Director::get().getScheduler();
     if (call.method == "nativeGetVad") {
         eng::logLine("ads: load requested");

@@ -1,4 +1,4 @@
-// The host application as the desktop runner plays it: a games-service sign-in switch and a stand-in video-ad network.
+// The host application as the desktop runner plays it: a games-service sign-in switch, a stand-in video-ad network and a stand-in store.
 #pragma once
 
 #include "bridge/GameServiceHost.h"
@@ -15,10 +15,16 @@
 // delay and on the main thread, through the same entry the device host uses: a load request is
 // answered about a second later, a play request shows a full-screen "ad" for about three seconds
 // and then reports it watched. --ads none never has an ad; --ads fail loads one that will not
-// play. Purchases are not answered.
+// play.
+//
+// Purchases are answered as a store would, about a second after the request and through the
+// device host's entry: --store ok sells (type 0, status 1), fail refuses with the store's own
+// text (status 0), cancel reports the player's cancelling (status 2, no text), and none never
+// answers, as a host without a store.
 class DesktopHost final : public GameServiceHost {
 public:
     enum class Ads { Ready, None, Fail };
+    enum class Store { Ok, Fail, Cancel, None };
 
     DesktopHost();
     ~DesktopHost() override;
@@ -31,21 +37,31 @@ public:
     Ads ads() const { return ads_; }
     // "ready", "none" or "fail"; false for anything else.
     static bool parseAds(const std::string& text, Ads* out);
+    void setStore(Store store) { store_ = store; }
+    Store store() const { return store_; }
+    // "ok", "fail", "cancel" or "none"; false for anything else.
+    static bool parseStore(const std::string& text, Store* out);
 
     bool callStatic(const HostCall& call, bool* returned) override;
 
     static constexpr float kLoadSeconds = 1.0f;
     static constexpr float kPlaySeconds = 3.0f;
+    static constexpr float kStoreSeconds = 1.0f;
+    static constexpr int kStoreCancelled = 2;
+    static constexpr const char* kStoreRefusal = "The store declined the payment.";
     // Above every pop-up of the game: the ad covers the whole screen, as a device's would.
     static constexpr int kAdZ = 50000;
 
 private:
     bool answerAdCall(const HostCall& call);
+    bool answerPurchase(const HostCall& call);
+    void startTimers();
     void playAd();
     void endAd();
 
     bool signedIn_ = false;
     Ads ads_ = Ads::Ready;
+    Store store_ = Store::Ok;
     // The timers' owner; never in a scene, so no scene change takes the answers away.
     eng::RefPtr<eng::Node> timers_;
     eng::RefPtr<eng::Node> adScreen_;

@@ -34,6 +34,9 @@ std::string runnerUsage(const std::string& dataFolder) {
            "  --signed-in 0|1   whether the desktop games service reports the player signed in (default 0)\n"
            "  --ads ready|none|fail  the desktop's stand-in video ads: an ad loads and plays (default), no\n"
            "                    ad is ever ready, or an ad loads but will not play\n"
+           "  --store ok|fail|cancel|none  how the desktop's stand-in store answers a purchase, about\n"
+           "                    a second later: sold (default), refused with the store's text,\n"
+           "                    cancelled, or never\n"
            "  --start title|map|game|center|settings|ending|demo  the first screen: the title (default),\n"
            "                    the planet map, the mining scene (--planet N, 0-4, picks the planet, else\n"
            "                    the saved one), the research centre, the settings over a bare screen, the\n"
@@ -92,6 +95,14 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
                 return false;
             }
             o->ads = v;
+        } else if (!std::strcmp(a, "--store")) {
+            const char* v = value(a);
+            if (!v) return false;
+            if (std::strcmp(v, "ok") && std::strcmp(v, "fail") && std::strcmp(v, "cancel") && std::strcmp(v, "none")) {
+                *error = "--store takes ok, fail, cancel or none";
+                return false;
+            }
+            o->store = v;
         } else if (!std::strcmp(a, "--start")) {
             const char* v = value(a);
             if (!v) return false;

@@ -15,6 +15,7 @@ struct RunnerOptions {
     std::string scriptFile;
     bool signedIn = false;   // what the desktop games-service host answers
     std::string ads = "ready"; // what the desktop's stand-in ad network does: "ready", "none" or "fail"
+    std::string store = "ok";  // how the desktop's stand-in store answers a purchase: "ok", "fail", "cancel" or "none"
     std::string start = "title"; // "title": the title screen; "map": the planet map; "game": the mining scene; "settings": the settings pop-up over a bare screen; "ending": the credits; "demo": the engine demo
     int planet = -1;         // with --start game: the planet to open; -1 keeps the saved one
     std::string notice;      // address of the title's notice page; empty: no request

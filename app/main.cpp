@@ -153,6 +153,9 @@ int main(int argc, char** argv) {
     DesktopHost::Ads ads = DesktopHost::Ads::Ready;
     DesktopHost::parseAds(opt.ads, &ads);
     host.setAds(ads);
+    DesktopHost::Store store = DesktopHost::Store::Ok;
+    DesktopHost::parseStore(opt.store, &store);
+    host.setStore(store);
     JniHelpers::setHost(&host);
     script.setStateDump([] { return dumpStateJson(); });
 

@@ -215,6 +215,9 @@ TEST_F(RunnerTest, StartAndWindowOptions) {
         {"--notice", 2, "option --notice needs a value"},
         {"--start map --ads none", 0, ""},
         {"--ads maybe", 2, "--ads takes ready, none or fail"},
+        {"--start center --store none", 0, ""},
+        {"--store maybe", 2, "--store takes ok, fail, cancel or none"},
+        {"--store", 2, "option --store needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -248,6 +251,7 @@ TEST_F(RunnerTest, HelpNamesTheWritableFolderAndCreatesNothing) {
         EXPECT_NE(out.find("here " + c.folder + ")"), std::string::npos) << out;
         EXPECT_NE(out.find("--keep-aspect"), std::string::npos);
         EXPECT_NE(out.find("F11"), std::string::npos);
+        EXPECT_NE(out.find("--store ok|fail|cancel|none"), std::string::npos);
         EXPECT_NE(access((dir + "/xdg").c_str(), F_OK), 0) << "--help made the folder";
         EXPECT_NE(access((dir + "/home").c_str(), F_OK), 0) << "--help made the folder";
     }

@@ -1,4 +1,4 @@
-// The desktop's stand-in video-ad network: what it answers to a load and to a play, and when, for each --ads mode.
+// The desktop's stand-ins for the host: what its video-ad network answers to a load and a play for each --ads mode, and its store to a purchase for each --store mode, and when.
 #include "GameTestSupport.h"
 
 #include "app/DesktopHost.h"
@@ -87,6 +87,78 @@ TEST_F(DesktopAdsTest, AVideoThatWillNotPlayIsReportedWithAMessageAndShowsNothin
         EXPECT_EQ(answers[0].type, OrinaxNative::kAdFailed);
         EXPECT_FALSE(answers[0].message.empty());
     }
+}
+
+struct StoreAnswer {
+    int type;
+    int status;
+    std::string message;
+    int frame;
+};
+
+class DesktopStoreTest : public GameTest {
+protected:
+    DesktopStoreTest() {
+        JniHelpers::setHost(&host);
+        director.runWithScene(eng::Scene::create());
+        director.getNotificationCenter().addObserver(this, OrinaxNative::kPaymentNotification, [this](eng::Ref* o) {
+            const auto* data = dynamic_cast<const OrinaxNativeData*>(o);
+            if (data) answers.push_back({data->type, data->status, data->message, frame});
+        });
+    }
+    ~DesktopStoreTest() override {
+        director.getNotificationCenter().removeObserver(this, OrinaxNative::kPaymentNotification);
+        JniHelpers::setHost(nullptr);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i, ++frame) director.stepFrame();
+    }
+
+    DesktopHost host;
+    std::vector<StoreAnswer> answers;
+    int frame = 0;
+};
+
+TEST_F(DesktopStoreTest, EachModeAnswersAPurchaseAboutASecondLaterAndNoneNever) {
+    const struct {
+        DesktopHost::Store mode;
+        const char* name;
+        bool answers;
+        int status;
+        bool message;
+    } cases[] = {
+        {DesktopHost::Store::Ok, "ok", true, 1, false},
+        {DesktopHost::Store::Fail, "fail", true, 0, true},
+        {DesktopHost::Store::Cancel, "cancel", true, DesktopHost::kStoreCancelled, false},
+        {DesktopHost::Store::None, "none", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopHost::Store parsed = DesktopHost::Store::Ok;
+        ASSERT_TRUE(DesktopHost::parseStore(c.name, &parsed));
+        EXPECT_EQ(parsed, c.mode);
+        answers.clear();
+        host.setStore(c.mode);
+        OrinaxNative::payment("drill_star_3", "");
+        EXPECT_TRUE(answers.empty()) << "never inside the request";
+        frames(50);
+        EXPECT_TRUE(answers.empty()) << "not before about a second";
+        frames(20);
+        if (!c.answers) {
+            frames(600);
+            EXPECT_TRUE(answers.empty());
+            continue;
+        }
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].type, 0);
+        EXPECT_EQ(answers[0].status, c.status);
+        EXPECT_EQ(!answers[0].message.empty(), c.message);
+        frames(120);
+        EXPECT_EQ(answers.size(), 1u) << "one answer per purchase";
+    }
+    DesktopHost::Store unchanged = DesktopHost::Store::Fail;
+    EXPECT_FALSE(DesktopHost::parseStore("maybe", &unchanged));
+    EXPECT_EQ(unchanged, DesktopHost::Store::Fail);
 }
 
 }  // namespace
