@@ -42,6 +42,10 @@ void LayerMessage::showMessage(const std::string& text) {
         UtilImage::createUILabelTTF(box, Util::replaceAll(text, "|n", "\n"), "fonts/NanumGothic.ttf", 20, kText, kText, 480, 320);
     // Lines of a broken text stay centred under each other in the box.
     label->setTextHorizontalAlignment(TextHAlignment::Center);
+    // A long text widens the box rather than running out of it.
+    const float needed = label->getContentSize().width + 48;
+    const float width = picture->getContentSize().width;
+    if (width > 0 && needed > width * picture->getScaleX()) picture->setScaleX(needed / width);
 
     group->runAction(Sequence::create({DelayTime::create(kShowSeconds), RemoveSelf::create()}));
 }
