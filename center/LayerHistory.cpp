@@ -81,10 +81,8 @@ void LayerHistory::showLayer() {
     addChild(root, kRootTag, kRootTag);
     // Touch-enabled over the whole screen, so the centre underneath takes no touches.
     panel_ = UtilImage::createShadeBoard(root.get(), kPanelTag, 125);
-    UtilImage::createUI9Image(panel_, "labb_popup.png", true, kFrameTag, kBoardZ, true, 477, 292, 868, 556, 0);
-    UtilImage::createUIImage(panel_, "labb_center_subject.png", true, kSubjectTag, kTitleZ, true, 477, 531, 0, 1);
-    UtilImage::createUILabelTTF(panel_, strings_->getString(kTitleString), kBoldFont, 25, kSubjectTextTag, kTitleZ,
-                                477, 531);
+    UtilImage::createBoardFrame(panel_, strings_->getString(kTitleString),
+                                {kFrameTag, kBoardZ, kSubjectTag, kTitleZ, kSubjectTextTag, kTitleZ});
 
     const IntMap<History>& entries = history_->entries();
     const int n = history_->size();

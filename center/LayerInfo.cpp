@@ -57,10 +57,8 @@ void LayerInfo::showLayer() {
     addChild(root, kRootTag, kRootTag);
     // Touch-enabled over the whole screen, so the centre underneath takes no touches.
     panel_ = UtilImage::createShadeBoard(root.get(), kPanelTag, 125);
-    UtilImage::createUI9Image(panel_, "labb_popup.png", true, kFrameTag, kBoardZ, true, 477, 292, 868, 556, 0);
-    UtilImage::createUIImage(panel_, "labb_center_subject.png", true, kSubjectTag, kBoxZ, true, 477, 531, 0, 1);
-    UtilImage::createUILabelTTF(panel_, strings_->getString(kTitleString), kBoldFont, 25, kSubjectTextTag, kContentZ,
-                                477, 531);
+    UtilImage::createBoardFrame(panel_, strings_->getString(kTitleString),
+                                {kFrameTag, kBoardZ, kSubjectTag, kBoxZ, kSubjectTextTag, kContentZ});
     UtilImage::createUI9Image(panel_, "labb_index_box.png", true, kDrillBoxTag, kBoxZ, true, 200, 265, 263, 416, 0);
     for (int p = 0; p < kPlanets; ++p) {
         UtilImage::createUI9Image(panel_, "labb_index_box.png", true, kRowBoxTag + p, kBoxZ, true, 616,

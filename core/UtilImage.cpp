@@ -380,6 +380,12 @@ eng::Layout* UtilImage::createShadeBoard(eng::Node* parent, int tag, uint8_t opa
     return board;
 }
 
+void UtilImage::createBoardFrame(eng::Node* board, const std::string& title, const BoardFrame& f) {
+    createUI9Image(board, "labb_popup.png", true, f.frameTag, f.frameZ, true, 477, 292, 868, 556, 0);
+    createUIImage(board, "labb_center_subject.png", true, f.subjectTag, f.subjectZ, true, f.subjectAt.x, f.subjectAt.y, 0, 1);
+    createUILabelTTF(board, title, "fonts/NanumGothicExtraBold.ttf", 25, f.titleTag, f.titleZ, f.titleAt.x, f.titleAt.y);
+}
+
 eng::Layout* UtilImage::createCornerClose(eng::Node* owner, int groupTag, int buttonTag) {
     auto group = eng::TouchGroup::create();
     owner->addChild(group, groupTag, groupTag);

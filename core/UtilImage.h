@@ -153,6 +153,16 @@ public:
     // What every pop-up opens with: a full-screen layout that takes every touch (nothing
     // underneath can be touched while it is up) over a black shade of `opacity`.
     static eng::Layout* createShadeBoard(eng::Node* parent, int tag, uint8_t opacity);
+    // The big board the centre's screens and the shops share: its frame (868 x 556), the title
+    // plate on its top edge and the title on the plate, each at its own tag and z-order.
+    struct BoardFrame {
+        int frameTag, frameZ;
+        int subjectTag, subjectZ;
+        int titleTag, titleZ;
+        eng::Vec2 subjectAt{477, 531};
+        eng::Vec2 titleAt{477, 531};
+    };
+    static void createBoardFrame(eng::Node* board, const std::string& title, const BoardFrame& frame);
     // The pop-ups' close button at the top right, in a touch group of its own at `groupTag` on
     // `owner`, so it stays touchable above the board.
     static eng::Layout* createCornerClose(eng::Node* owner, int groupTag, int buttonTag);

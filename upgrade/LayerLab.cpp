@@ -95,9 +95,9 @@ void LayerLab::showLayer() {
     message_ = message.get();
     addChild(message, kMessageTag, kMessageTag);
 
-    UtilImage::createUI9Image(board_, "labb_popup.png", true, kFrameTag, kFrameTag, true, 477, 292, 868, 556, 0);
-    UtilImage::createUIImage(board_, "labb_center_subject.png", true, kSubjectTag, kSubjectTag, true, 477, 530, 0, 1);
-    UtilImage::createUILabelTTF(board_, strings_->getString(150), kBoldFont, 25, kSubjectTextTag, kSubjectTextTag, 471, 528);
+    UtilImage::createBoardFrame(board_, strings_->getString(150),
+                                {kFrameTag, kFrameTag, kSubjectTag, kSubjectTag, kSubjectTextTag, kSubjectTextTag, {477, 530},
+                                 {471, 528}});
 
     UtilImage::createUIImage(panel_, "labb_lab_box.png", true, kPanelBoxTag, kPanelBoxTag, true, 771, 274, 0, 1);
     UtilImage::createUI9Image(panel_, "game_ui_lab_indexbox.png", true, kPanelIndexBoxTag, kPanelIndexBoxTag, true, 770.5f,

@@ -68,9 +68,8 @@ void QuestBoard::showLayerDetail() {
     if (!board_) return;
     board_->removeAllChildren();
 
-    UtilImage::createUI9Image(board_, "labb_popup.png", true, kFrameTag, kFrameTag, true, 477, 292, 868, 556, 0);
-    UtilImage::createUIImage(board_, "labb_center_subject.png", true, kSubjectTag, kSubjectTag, true, 477, 531, 0, 1);
-    UtilImage::createUILabelTTF(board_, strings_->getString(151), kBoldFont, 25, kSubjectTextTag, kSubjectTextTag, 477, 531);
+    UtilImage::createBoardFrame(board_, strings_->getString(151),
+                                {kFrameTag, kFrameTag, kSubjectTag, kSubjectTag, kSubjectTextTag, kSubjectTextTag});
     UtilImage::createUIImage(board_, "labb_emblem.png", true, kEmblemTag, kEmblemTag, true, kEmblemAt.x, kEmblemAt.y, 0, 1);
     UtilImage::createUILabelTTF(board_, Util::itos(myInfo_->getCurrentQuest() - 4), kBoldFont, 28, kQuestNumberTag,
                                 kQuestNumberTag, 793, 518, {0, 0.5f});

@@ -49,10 +49,8 @@ void ResourceBoard::showLayer() {
     board_ = UtilImage::createShadeBoard(root.get(), kBoardTag, 125);
     detail_ = UtilImage::createLayout(root.get(), kDetailLayoutTag, kDetailLayoutTag, 0, 0, 960, 640, false, true);
 
-    UtilImage::createUI9Image(board_, "labb_popup.png", true, kFrameTag, kFrameTag, true, 477, 292, 868, 556, 0);
-    UtilImage::createUIImage(board_, "labb_center_subject.png", true, kSubjectTag, kSubjectTag, true, 477, 531, 0, 1);
-    UtilImage::createUILabelTTF(board_, strings_->getString(look_.titleString), kBoldFont, 25, kSubjectTextTag, kSubjectTextTag,
-                                477, 531);
+    UtilImage::createBoardFrame(board_, strings_->getString(look_.titleString),
+                                {kFrameTag, kFrameTag, kSubjectTag, kSubjectTag, kSubjectTextTag, kSubjectTextTag});
     UtilImage::createUI9Image(board_, "labb_index_box.png", true, kIndexBoxTag, kIndexBoxTag, true, 350, 274, 490, 437, 0);
     UtilImage::createUILabelTTF(board_, strings_->getString(155), kBoldFont, 25, kMineralHeadingTag, kMineralHeadingTag, 350, 455);
     UtilImage::createUILabelTTF(board_, strings_->getString(156), kBoldFont, 25, kOopartsHeadingTag, kOopartsHeadingTag, 350, 231);
