@@ -420,14 +420,14 @@ wait 2
 where 2/1/12
 tap 2/1/12
 wait 1
-where 100/0/2/10
-tap 100/0/2/10
+where -1/100/0/2/10
+tap -1/100/0/2/10
 wait 0.5
-where 100/0/3/39
-tap 100/0/3/39
+where -1/100/0/3/39
+tap -1/100/0/3/39
 wait 1
-where 100/200/300
-tap 100/200/300
+where -1/100/200/300
+tap -1/100/200/300
 wait 0.5
 back
 wait 1
@@ -454,7 +454,7 @@ def centre_journey(game, work):
     for folder in (data, probe_data):
         os.makedirs(folder)
         import_save(game, folder, save)
-    paths = ("1/0/56", "2/1/12", "100/0/2/10", "100/0/3/39", "100/200/300", "29000/200")
+    paths = ("1/0/56", "2/1/12", "-1/100/0/2/10", "-1/100/0/3/39", "-1/100/200/300", "29000/200")
     where = probe(game, probe_data, CENTRE_PROBE, paths, work, start=("--start", "map"))
     coins_before = int(record_line(data, 0).split(";")[1])
 
@@ -474,16 +474,16 @@ def centre_journey(game, work):
         lab = win.screen("lab")
         if likeness(lab, centre, *whole) > 0.8:
             fail("the lab did not open over the centre")
-        win.click(where["100/0/2/10"])  # the first research of the grid
+        win.click(where["-1/100/0/2/10"])  # the first research of the grid
         time.sleep(0.8)
-        win.click(where["100/0/3/39"])  # its buy button
+        win.click(where["-1/100/0/3/39"])  # its buy button
         time.sleep(1.5)
         bought = win.screen("bought")
-        grid_cell = win.area(where["100/0/2/10"][0] - 40, where["100/0/2/10"][1] - 40,
-                             where["100/0/2/10"][0] + 40, where["100/0/2/10"][1] + 40)
+        grid_cell = win.area(where["-1/100/0/2/10"][0] - 40, where["-1/100/0/2/10"][1] - 40,
+                             where["-1/100/0/2/10"][0] + 40, where["-1/100/0/2/10"][1] + 40)
         if likeness(bought, lab, *grid_cell) > 0.98:
             fail("the research's button did not change when it was bought")
-        win.click(where["100/200/300"])  # the lab's close button
+        win.click(where["-1/100/200/300"])  # the lab's close button
         time.sleep(1)
         win.quit_through_prompt(where["29000/200"])
     finally:
