@@ -51,7 +51,9 @@ jclass hostClass(JNIEnv* env, const std::string& path) {
     return found;
 }
 
-// The text turned into a host string; null (error cleared) if the machine is out of memory.
+// The text turned into a host string; null (error cleared) if the machine is out of memory. The
+// machine's own form of UTF-8 differs from UTF-8 only in NUL and characters beyond the first
+// plane, which no id, product or key the game sends holds.
 jstring hostString(JNIEnv* env, const std::string& text) {
     jstring s = env->NewStringUTF(text.c_str());
     if (!s) env->ExceptionClear();

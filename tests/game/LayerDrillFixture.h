@@ -70,8 +70,9 @@ public:
     LayerDrill* drill = nullptr;
 };
 
-// A games service that is always there; signed in unless told otherwise.
-class RecordingHost final : public GameServiceHost {
+// A games service that is always there; signed in unless told otherwise. Its own name: the
+// centre's fixture has a RecordingHost of another make in the same test program.
+class DrillServiceHost final : public GameServiceHost {
 public:
     bool callStatic(const HostCall& call, bool* returned) override {
         if (call.method == "isSignedIn") {
@@ -208,7 +209,7 @@ protected:
 
     const std::string kAssets = BEDROCKLY_ASSETS_DIR;
     eng::HeadlessAudio audio;
-    RecordingHost host;
+    DrillServiceHost host;
     RecordingScene scene;
     eng::RefPtr<LayerDrill> drill;
 };
