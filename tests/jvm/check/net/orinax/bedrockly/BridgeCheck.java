@@ -34,6 +34,16 @@ public final class BridgeCheck {
         return Long.parseLong(m.group(1));
     }
 
+    // The map's leaderboard score of a saved state: all metres times (current quest - 3), in 32 bits.
+    private static int mapScore(String state) {
+        long metres = 0;
+        Matcher m = Pattern.compile("\"meter\":(\\d+)").matcher(state);
+        while (m.find()) metres += Long.parseLong(m.group(1));
+        Matcher q = Pattern.compile("\"currentQuest\":(-?\\d+)").matcher(state);
+        if (!q.find()) throw new IllegalStateException("no current quest in the state dump");
+        return (int) (metres * (Long.parseLong(q.group(1)) - 3));
+    }
+
     private static List<String> without(List<String> calls, String dropped) {
         List<String> out = new ArrayList<>(calls);
         out.removeIf(c -> c.equals(dropped));
@@ -155,9 +165,23 @@ public final class BridgeCheck {
         expectTrue("a host string as native UTF-8", Probe.isNativeText(KOREAN));
         expectTrue("an unknown encoding gives null", Probe.unknownEncodingIsNull(KOREAN));
 
+        String state = bedrockly.nativeRun("dump state");
         expectTrue("the game's saves land at its end", bedrockly.nativeStop());
         // After the end an answer waits, harmlessly, for a game that may start again.
         bedrockly.nativeSendVungle(new HostResult(100, 0, null));
+
+        // Started again, signed in: the map's own score, and the answer kept since the end.
+        HostLog.signedIn = true;
+        HostLog.take();
+        bedrockly.nativeStart(assets, data.toString() + "/", "map");
+        Probe.watch();
+        if (full) {
+            expect("signed in, the map submits its score", List.of("submitScore GS_ID_00 " + mapScore(state), "nativeGetVad"),
+                   without(HostLog.take(), "isSignedIn"));
+        }
+        bedrockly.nativeRun("frames 1");
+        expect("the answer kept since the end is heard in the next game", List.of("VUNGLE_COMPLET 100 0 [] main"), heard());
+        expectTrue("the second game's saves land too", bedrockly.nativeStop());
 
         if (failures.isEmpty()) {
             System.out.println("host bridge (" + args[0] + "): every case passed");
