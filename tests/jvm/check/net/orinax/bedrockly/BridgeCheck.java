@@ -164,6 +164,10 @@ public final class BridgeCheck {
         expect("a native UTF-8 text as a host string", KOREAN, Probe.nativeText());
         expectTrue("a host string as native UTF-8", Probe.isNativeText(KOREAN));
         expectTrue("an unknown encoding gives null", Probe.unknownEncodingIsNull(KOREAN));
+        expect("a null string gives an empty text", "", Probe.roundTrip(null, "UTF-8"));
+        bedrockly.nativeSendBuyItem(null);
+        bedrockly.nativeRun("frames 1");
+        expect("an answer without its data object is dropped", List.of(), heard());
 
         String state = bedrockly.nativeRun("dump state");
         expectTrue("the game's saves land at its end", bedrockly.nativeStop());
