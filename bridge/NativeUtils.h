@@ -1,15 +1,17 @@
 // The games service of the host: sign-in state, achievements, leaderboards and their screens.
 #pragma once
 
+#include "config/HostConfig.h"
+
 #include <cstdint>
 
-// All calls go to the host class "net/orinax/utils/NativeUtils" through JniHelpers. Unlocks,
+// All calls go to the host's games-service class through JniHelpers. Unlocks,
 // increments, scores and the two screens are made only while isSignedIn() says yes, so a caller
 // that forgets to ask cannot reach a signed-out service; asking first, as the screens do, costs
 // one more question. Identifiers are passed to the host unchanged.
 class NativeUtils {
 public:
-    static constexpr const char* kHostClass = "net/orinax/utils/NativeUtils";
+    static constexpr const char* kHostClass = HostConfig::kServiceClass;
 
     // False when the host has no such method.
     static bool isSignedIn();

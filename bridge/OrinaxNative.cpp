@@ -5,14 +5,11 @@
 #include "bridge/JniHelpers.h"
 #include "bridge/OrinaxNativeData.h"
 
+#include "config/StoreKey.h"
+
 #include "engine/Director.h"
 
 namespace {
-
-// Configuration of the build; empty on a desktop build, whose stand-in store never checks it.
-#ifndef BEDROCKLY_STORE_KEY
-#define BEDROCKLY_STORE_KEY ""
-#endif
 
 void post(const char* name, int type, int status, const std::string& message) {
     eng::RefPtr<OrinaxNativeData> data(new OrinaxNativeData(type, status, message));
@@ -29,7 +26,7 @@ void OrinaxNative::payment(const std::string& productId, const std::string& extr
     call.classPath = kHostClass;
     call.method = "nativeBuyItem";
     call.signature = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
-    call.text = productId + '\n' + BEDROCKLY_STORE_KEY + '\n' + extra;
+    call.text = productId + '\n' + kStoreKey + '\n' + extra;
     host->callStatic(call, nullptr);
 }
 

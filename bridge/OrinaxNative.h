@@ -1,14 +1,17 @@
 // OrinaxNative: the store and video-ad calls into the host application, and the way its answers come back.
 #pragma once
 
+#include "config/HostConfig.h"
+
 #include <string>
 
 // Every call goes through JniHelpers to a static method of kHostClass; a host without the method
 // makes it a no-op, as on a device whose host lacks it. Answers arrive later, on the main thread,
-// through the two receive functions, which the host's entry points (or a stand-in host) call.
+// through the two receive functions, which a stand-in host calls directly and the device host's
+// entry points reach through HostAnswers (which brings them to the main thread first).
 class OrinaxNative {
 public:
-    static constexpr const char* kHostClass = "net/orinax/bedrockly/bedrockly";
+    static constexpr const char* kHostClass = HostConfig::kGameClass;
     static constexpr const char* kPaymentNotification = "PAYMENT_DATA";
     static constexpr const char* kVideoNotification = "VUNGLE_COMPLET";
 

@@ -1,6 +1,7 @@
 // The drill panel of the mining screen: the depth clock, the ground, breakdowns, the cube and the drill's boosts.
 #include "game/LayerDrill.h"
 
+#include "config/HostConfig.h"
 #include "bridge/NativeUtils.h"
 #include "core/GameIds.h"
 #include "core/Amount.h"
@@ -36,9 +37,6 @@
 #include <cstdio>
 
 namespace {
-
-// The games-service name of "drill breakdowns repaired"; the build's configuration.
-constexpr const char* GS_ID_29 = "GS_ID_29";
 
 constexpr float kPanelWidth = 401;
 constexpr float kPanelHeight = 573;
@@ -354,7 +352,7 @@ void LayerDrill::startTroubleDrill() {
     if (scene_ && repair && repair->state == LabState::Researched && repair->count > 0) {
         repair->count -= 1;
         scene_->endEvent(kBreakdownEvent);
-        if (NativeUtils::isSignedIn()) NativeUtils::incrementAchievement(GS_ID_29, 1);
+        if (NativeUtils::isSignedIn()) NativeUtils::incrementAchievement(HostConfig::GS_ID_29, 1);
     }
 }
 
@@ -363,7 +361,7 @@ void LayerDrill::clickDrillPopup(eng::Ref*, eng::TouchEventType type) {
     // Ending the event removes the overlay this touch arrived on.
     eng::RefPtr<LayerDrill> hold(this);
     if (scene_) scene_->endEvent(kBreakdownEvent);
-    if (NativeUtils::isSignedIn()) NativeUtils::incrementAchievement(GS_ID_29, 1);
+    if (NativeUtils::isSignedIn()) NativeUtils::incrementAchievement(HostConfig::GS_ID_29, 1);
     Sound::playEffect("fx/fx_cube1.mp3");
     showMessage(strings_->getString2(829));
 }

@@ -1,6 +1,7 @@
 // The mining screen's random events: the roll at each drill step and the five events it can start.
 #include "game/LayerEvent.h"
 
+#include "config/HostConfig.h"
 #include "bridge/NativeUtils.h"
 #include "core/GameIds.h"
 #include "core/Singleton.h"
@@ -32,11 +33,6 @@
 unsigned char isGShake = 0;
 
 namespace {
-
-// The games-service ids are configuration of the build; the host receives them unchanged.
-constexpr const char* GS_ID_28 = "GS_ID_28";  // the hero touched
-constexpr const char* GS_ID_30 = "GS_ID_30";  // the weather dispelled
-constexpr const char* GS_ID_31 = "GS_ID_31";  // a spaceship destroyed
 
 // Researches the events look at.
 
@@ -236,7 +232,7 @@ void LayerEvent::clickWeather() {
     myInfo_->checkQuest(QuestType::WeatherTap, 1);
     endEvent(EventData::Weather);
     addHistory(304);
-    achievementPlusOne(GS_ID_30);
+    achievementPlusOne(HostConfig::GS_ID_30);
     if (scene_) scene_->showMessage(Util::format(strings_->getString(830), ""));
     Sound::playEffect("fx/fx_cube1.mp3");
 }
@@ -346,7 +342,7 @@ void LayerEvent::explosionSpaceship() {
         [this](eng::Armature* a, eng::MovementEventType type, const std::string& m) { endMoveSpaceship(a, type, m); });
     myInfo_->checkQuest(QuestType::SpaceshipDown, 1);
     addHistory(306);
-    achievementPlusOne(GS_ID_31);
+    achievementPlusOne(HostConfig::GS_ID_31);
 }
 
 void LayerEvent::playFireSound(float) { Sound::playEffect("fx/fx_canon.mp3"); }
@@ -409,7 +405,7 @@ void LayerEvent::clickHero(eng::Ref*, eng::TouchEventType type) {
     hero->getAnimation()->setMovementEventCallFunc(
         [this](eng::Armature* a, eng::MovementEventType t, const std::string& m) { endAnimation(a, t, m); });
     myInfo_->checkQuest(QuestType::HeroTap, 1);
-    achievementPlusOne(GS_ID_28);
+    achievementPlusOne(HostConfig::GS_ID_28);
 }
 
 void LayerEvent::endAnimation(eng::Armature* hero, eng::MovementEventType, const std::string&) {

@@ -1,6 +1,7 @@
 // LayerConf: the settings pop-up of the planet map: six switches kept at once, the help pages and the story replay.
 #include "scenes/LayerConf.h"
 
+#include "config/HostConfig.h"
 #include "bridge/NativeUtils.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
-constexpr const char* GS_ID_16 = "GS_ID_16";  // the help opened
 
 // Two columns of three switches; a caption is a fixed text or, when `caption` is null, a string
 // of the table.
@@ -138,7 +138,7 @@ void LayerConf::clickConfig(eng::Ref* sender, eng::TouchEventType type) {
 
 void LayerConf::clickHelp(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended || !enabled_) return;
-    if (NativeUtils::isSignedIn()) NativeUtils::unlockAchievement(GS_ID_16);
+    if (NativeUtils::isSignedIn()) NativeUtils::unlockAchievement(HostConfig::GS_ID_16);
     Sound::playEffect("fx/fx_touch.mp3");
     help_->setEnable(true);
     help_->showLayer();

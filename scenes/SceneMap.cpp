@@ -4,6 +4,7 @@
 #include "scenes/SceneEnd.h"
 #include "scenes/SceneTitle.h"
 
+#include "config/HostConfig.h"
 #include "bridge/NativeUtils.h"
 #include "bridge/OrinaxNative.h"
 #include "bridge/OrinaxNativeData.h"
@@ -43,7 +44,6 @@ namespace {
 
 constexpr const char* kChangeStar = "CHANGE_STAR";
 constexpr const char* kMapMusic = "bgm/bgm_map.mp3";
-constexpr const char* GS_ID_00 = "GS_ID_00";
 constexpr const char* kSaveKey = "saveData";
 constexpr const char* kRemoveSaveKey = "removeME";
 constexpr const char* kRewardKey = "dispMsg";
@@ -160,7 +160,7 @@ bool SceneMap::init() {
         for (const auto& [index, planet] : myInfo_->planets()) meters += planet->meter;
         const int64_t score = meters * (myInfo_->getCurrentQuest() - 3);
         // The host takes 32 bits: the product is cut to them, as the service has always been sent.
-        NativeUtils::submitScore(GS_ID_00, static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(score))));
+        NativeUtils::submitScore(HostConfig::GS_ID_00, static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(score))));
     }
 
     OrinaxNative::getVunAd();

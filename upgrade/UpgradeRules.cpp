@@ -1,6 +1,8 @@
 // UpgradeRules: what buying or switching a level of a drill part, the factory or the cargo line asks and changes in the player record.
 #include "upgrade/UpgradeRules.h"
 
+#include "config/HostConfig.h"
+
 #include "core/Amount.h"
 #include "core/GameIds.h"
 #include "data/LabData.h"
@@ -20,17 +22,17 @@ struct Milestone {
 // Only the level reached counts, so a level bought again after switching back unlocks again;
 // the service ignores a second unlock.
 constexpr Milestone kMilestones[] = {
-    {UpgradeRules::DrillHead, -1, 2, "GS_ID_18"}, {UpgradeRules::DrillHead, -1, 20, "GS_ID_19"},
-    {UpgradeRules::Power, -1, 3, "GS_ID_20"},     {UpgradeRules::Power, -1, 15, "GS_ID_21"},
-    {UpgradeRules::Engine, -1, 6, "GS_ID_03"},    {UpgradeRules::Engine, -1, 10, "GS_ID_04"},
-    {UpgradeRules::Factory, 0, 2, "GS_ID_05"},    {UpgradeRules::Factory, 0, 5, "GS_ID_07"},
-    {UpgradeRules::Factory, 1, 15, "GS_ID_01"},   {UpgradeRules::Factory, 1, 30, "GS_ID_06"},
-    {UpgradeRules::Factory, 2, 10, "GS_ID_08"},   {UpgradeRules::Factory, 2, 20, "GS_ID_09"},
-    {UpgradeRules::Factory, 3, 15, "GS_ID_10"},   {UpgradeRules::Factory, 3, 30, "GS_ID_11"},
-    {UpgradeRules::Factory, 4, 25, "GS_ID_12"},   {UpgradeRules::Factory, 4, 35, "GS_ID_13"},
-    {UpgradeRules::Cargo, 0, 5, "GS_ID_14"},      {UpgradeRules::Cargo, 1, 20, "GS_ID_15"},
-    {UpgradeRules::Cargo, 2, 30, "GS_ID_22"},     {UpgradeRules::Cargo, 3, 30, "GS_ID_23"},
-    {UpgradeRules::Cargo, 4, 30, "GS_ID_24"},
+    {UpgradeRules::DrillHead, -1, 2, HostConfig::GS_ID_18}, {UpgradeRules::DrillHead, -1, 20, HostConfig::GS_ID_19},
+    {UpgradeRules::Power, -1, 3, HostConfig::GS_ID_20},     {UpgradeRules::Power, -1, 15, HostConfig::GS_ID_21},
+    {UpgradeRules::Engine, -1, 6, HostConfig::GS_ID_03},    {UpgradeRules::Engine, -1, 10, HostConfig::GS_ID_04},
+    {UpgradeRules::Factory, 0, 2, HostConfig::GS_ID_05},    {UpgradeRules::Factory, 0, 5, HostConfig::GS_ID_07},
+    {UpgradeRules::Factory, 1, 15, HostConfig::GS_ID_01},   {UpgradeRules::Factory, 1, 30, HostConfig::GS_ID_06},
+    {UpgradeRules::Factory, 2, 10, HostConfig::GS_ID_08},   {UpgradeRules::Factory, 2, 20, HostConfig::GS_ID_09},
+    {UpgradeRules::Factory, 3, 15, HostConfig::GS_ID_10},   {UpgradeRules::Factory, 3, 30, HostConfig::GS_ID_11},
+    {UpgradeRules::Factory, 4, 25, HostConfig::GS_ID_12},   {UpgradeRules::Factory, 4, 35, HostConfig::GS_ID_13},
+    {UpgradeRules::Cargo, 0, 5, HostConfig::GS_ID_14},      {UpgradeRules::Cargo, 1, 20, HostConfig::GS_ID_15},
+    {UpgradeRules::Cargo, 2, 30, HostConfig::GS_ID_22},     {UpgradeRules::Cargo, 3, 30, HostConfig::GS_ID_23},
+    {UpgradeRules::Cargo, 4, 30, HostConfig::GS_ID_24},
 };
 
 struct Gate {

@@ -1,0 +1,28 @@
+// HostAnswers: brings the host's answers (a purchase's, a video ad's) to the main thread of a running game.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The device host answers from whatever thread its store or ad network calls back on, and may do so
+// before the game has started or after it has stopped; the screens that hear the answers change the
+// scene graph and the player record, which only the main thread of a running game may touch. So an
+// answer is delivered at once only when it comes on that thread while the game runs and nothing is
+// waiting before it; otherwise it waits, in arrival order, for the next frame. Every function but
+// receive() belongs to the thread that runs the frames.
+class HostAnswers {
+public:
+    enum class Kind { Payment, Video };
+
+    // Any thread. Delivered as OrinaxNative's receive functions deliver it, now or at the next frame.
+    static void receive(Kind kind, int type, int status, std::string message);
+
+    // The game runs from now on, on the calling thread; what waits is delivered at the next frame.
+    static void open();
+    // At the start of a frame: delivers, in arrival order, what had to wait.
+    static void deliverPending();
+    // The game stops; answers wait again, for the next open().
+    static void close();
+
+    static size_t pendingCount();
+};
