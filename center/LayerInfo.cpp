@@ -1,6 +1,8 @@
 // LayerInfo: the research centre's drill information: the drill assembled, its power and a row per planet.
 #include "center/LayerInfo.h"
 
+#include "config/HostConfig.h"
+
 #include "bridge/NativeUtils.h"
 #include "core/Singleton.h"
 #include "core/Util.h"
@@ -30,7 +32,8 @@ constexpr int kBoardZ = 0;
 constexpr int kBoxZ = 1;
 constexpr int kContentZ = 3;
 constexpr int kTitleString = 152;
-constexpr const char* kDepthAchievements[kPlanets] = {"GS_ID_32", "GS_ID_33", "GS_ID_34", "GS_ID_35", "GS_ID_36"};
+constexpr const char* kDepthAchievements[kPlanets] = {HostConfig::GS_ID_32, HostConfig::GS_ID_33, HostConfig::GS_ID_34,
+                                                       HostConfig::GS_ID_35, HostConfig::GS_ID_36};
 // The planet pictures are not all drawn about their middle; these bring each onto its row.
 constexpr float kPlanetLift[kPlanets] = {-11, -11, 10, -6, 0};
 

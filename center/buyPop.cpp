@@ -1,6 +1,8 @@
 // buyPop: the dialog that buys one star pack through the device's store, waits for the store's answer and credits the stars.
 #include "center/buyPop.h"
 
+#include "config/HostConfig.h"
+
 #include "bridge/NativeUtils.h"
 #include "bridge/OrinaxNative.h"
 #include "bridge/OrinaxNativeData.h"
@@ -26,7 +28,7 @@
 namespace {
 
 constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
-constexpr const char* kAchievementFirstPack = "GS_ID_25";
+constexpr const char* kAchievementFirstPack = HostConfig::GS_ID_25;
 constexpr const char* kAnswerKey = "buy-answer";
 // The store's answer is acted on a moment later, out of the host's call into the game.
 constexpr float kAnswerDelay = 0.01f;

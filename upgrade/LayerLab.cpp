@@ -1,6 +1,8 @@
 // LayerLab: the research centre's lab: the twenty researches, their detail and their purchase.
 #include "upgrade/LayerLab.h"
 
+#include "config/HostConfig.h"
+
 #include "bridge/NativeUtils.h"
 #include "center/CallerCenter.h"
 #include "core/GameIds.h"
@@ -31,8 +33,6 @@ namespace {
 
 constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 constexpr const char* kFont = "fonts/NanumGothic.ttf";
-constexpr const char* GS_ID_26 = "GS_ID_26";  // a charge of automatic repair bought
-constexpr const char* GS_ID_27 = "GS_ID_27";  // a charge of cannon shots bought
 constexpr int kColumns = 5;
 
 // The pictures lay their contents out from their centre.
@@ -237,7 +237,8 @@ void LayerLab::clickUpgrade(eng::Ref*, eng::TouchEventType type) {
     showItem(n);
     message_->showMessage(strings_->getString(purchase.message));
     if (n == Research::AutoRepair || n == Research::Cannon) {
-        if (NativeUtils::isSignedIn()) NativeUtils::incrementAchievement(n == Research::AutoRepair ? GS_ID_26 : GS_ID_27, 1);
+        if (NativeUtils::isSignedIn())
+            NativeUtils::incrementAchievement(n == Research::AutoRepair ? HostConfig::GS_ID_26 : HostConfig::GS_ID_27, 1);
     }
 
     if (parent_) {

@@ -1,6 +1,8 @@
 // QuestBoard: the quest chain as a board: up to five quests with their progress, and the claim of each achieved one, drawn and paid alike wherever it is shown.
 #include "upgrade/QuestBoard.h"
 
+#include "config/HostConfig.h"
+
 #include "bridge/NativeUtils.h"
 #include "core/GameIds.h"
 #include "core/Singleton.h"
@@ -24,7 +26,6 @@
 namespace {
 
 constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
-constexpr const char* GS_ID_17 = "GS_ID_17";  // a quest claimed
 // Where the emblem of the board's title sits, and where a claim flies to.
 const eng::Vec2 kEmblemAt{760, 521};
 constexpr float kClaimX = 170;
@@ -169,7 +170,7 @@ void QuestBoard::clickComplete(eng::Ref* sender, eng::TouchEventType type) {
     auto* button = dynamic_cast<eng::Node*>(sender);
     if (!button || !board_) return;
     busy_ = true;
-    if (NativeUtils::isSignedIn()) NativeUtils::incrementAchievement(GS_ID_17, 1);
+    if (NativeUtils::isSignedIn()) NativeUtils::incrementAchievement(HostConfig::GS_ID_17, 1);
     Sound::playEffect("fx/fx_cube0.mp3");
 
     // The copy flares up where the player touched, then flashes once at the emblem it flew to.

@@ -15,6 +15,7 @@ public final class BridgeCheck {
     private static final String KOREAN = "광물 채굴 기지";
     // The game's reward for a watched ad while no notice has said otherwise.
     private static final long AD_STARS = 10;
+    private static final long PACK_STARS = 1000;  // the first pack
 
     private static final List<String> failures = new ArrayList<>();
 
@@ -106,16 +107,39 @@ public final class BridgeCheck {
         Probe.vAddComplite(2);
         expect("an ad answer made on this side", List.of("VUNGLE_COMPLET 2 2 [An ad is not ready play ad] main"), heard());
 
-        // A purchase as the star shop makes it, and the host's answer.
+        // The first pack bought through the map's star shop, by touch: the star bar, the pack's
+        // button, the dialog's buy button (once the map's messages of the ad have gone); then the
+        // host's answer, twice, as a host may send it.
         HostLog.take();
-        Probe.buy("drill_star_1");
+        long beforeBuy = stars();
+        bedrockly.nativeRun("wait 2.5\ntap 1/0/5\nwait 0.5\ntap 70/100\nwait 0.3\ntap 70/10000/1013\nwait 0.2");
         if (full) {
             expect("the purchase reaches the host", List.of("nativeBuyItem drill_star_1 []"), HostLog.take());
             expectTrue("with the build's store key", HostLog.keys.size() == 1 && HostLog.keys.get(0).equals(key));
             bedrockly.nativeSendBuyItem(new HostResult(0, 1, null));
             expect("the purchase's answer is heard once", List.of("PAYMENT_DATA 0 1 [] main"), heard());
+            bedrockly.nativeRun("wait 0.5");
+            expect("the pack's stars are credited", beforeBuy + PACK_STARS, stars());
+            bedrockly.nativeSendBuyItem(new HostResult(0, 1, null));
+            heard();
+            bedrockly.nativeRun("wait 0.5");
+            expect("a second answer pays nothing more", beforeBuy + PACK_STARS, stars());
+            // OK closes the dialog; the shop's own close leaves the map as it was.
+            bedrockly.nativeRun("tap 70/10000/1012\nwait 0.3\ntap 70/200/0/300\nwait 0.3");
+        } else {
+            bedrockly.nativeRun("frames 10");
+            expect("without a store no star is paid", beforeBuy, stars());
+        }
+        HostLog.take();
+        Probe.buy("drill_star_1");
+        if (full) {
+            expect("the shop's own call, made again, reaches the host", List.of("nativeBuyItem drill_star_1 []"),
+                   HostLog.take());
+            bedrockly.nativeSendBuyItem(new HostResult(0, 1, null));
+            expect("its answer is heard once", List.of("PAYMENT_DATA 0 1 [] main"), heard());
             bedrockly.nativeRun("frames 10");
             expect("and only once", List.of(), heard());
+            expect("with no dialog waiting, an answer pays nothing", beforeBuy + PACK_STARS, stars());
         }
 
         // The games service, signed out then in.
