@@ -378,12 +378,16 @@ def launch_journey(game, work):
 
         win.click(where["20000"])  # the map's card for a new player
         time.sleep(1)
-        win.click(where["1/0/50"])  # Ferra
-        time.sleep(2)
-        for _ in range(6):          # the mining scene's six cards
+        # Ferra: the planet's animation leads into its mining scene, which covers the planet's place.
+        win.click_until_changed(where["1/0/50"], map_tile, timeout=30, again=10)
+        time.sleep(3)  # the ship lands in 1.5 s and shows the first card
+        # The mining scene's six cards, each taken away by a touch; a busy machine may show the
+        # next one late, so the stored switch says when all have been seen.
+        for _ in range(12):
+            if read_setting(data, "T_PLANET") in (0, "0"):
+                break
             win.click(where["20000"])
-            time.sleep(1.2)
-        time.sleep(3)
+            time.sleep(1.5)
         mining = win.screen("mining")
         if abs(mean_brightness(mining, *map_tile) - mean_brightness(first_map, *map_tile)) < 3:
             fail("the mining scene did not open when the planet was clicked")
@@ -392,12 +396,14 @@ def launch_journey(game, work):
 
         time.sleep(15)
         win.click(where["1002/0/2/122"])  # the ship takes off for the map
-        time.sleep(4)
-        back = win.screen("back")
-        if abs(mean_brightness(back, *map_tile) - mean_brightness(mining, *map_tile)) < 3:
-            fail("the map did not come back after the take-off")
         # The first map lay under the new player's card and its shade: compared above the card, by likeness.
         above_card = win.area(0, 340, 960, 640)
+        deadline = time.time() + 30
+        while True:
+            time.sleep(1)
+            back = win.screen("back")
+            if likeness(back, first_map, *above_card) >= 0.8 or time.time() > deadline:
+                break
         if likeness(back, first_map, *above_card) < 0.8 or likeness(mining, first_map, *above_card) > 0.6:
             fail("what came back after the take-off does not look like the map (likeness %.2f, the mining "
                  "scene's %.2f)" % (likeness(back, first_map, *above_card), likeness(mining, first_map, *above_card)))
