@@ -155,12 +155,22 @@ class Window:
         found = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Bedrockly"], env=self.env, timeout=30)
         if found.returncode != 0 or not found.stdout.split():
             fail("no game window appeared")
-        self.window = found.stdout.split()[0]
-        self.title = run(["xdotool", "getwindowname", self.window], env=self.env).stdout.strip()
-        if "Bedrockly" not in self.title:
-            fail("the window is titled %r" % self.title)
-        geometry = run(["xdotool", "getwindowgeometry", "--shell", self.window], env=self.env).stdout
-        geo = dict(line.split("=") for line in geometry.split())
+        # A window can be found by its name a moment before the server answers for it again (a
+        # loaded machine): ask for each found window's name and size until one answers.
+        self.window, self.title, geo = None, "", {}
+        deadline = time.time() + 15
+        while not self.window and time.time() < deadline:
+            for window in run(["xdotool", "search", "--onlyvisible", "--name", "Bedrockly"], env=self.env).stdout.split():
+                title = run(["xdotool", "getwindowname", window], env=self.env).stdout.strip()
+                shell = run(["xdotool", "getwindowgeometry", "--shell", window], env=self.env).stdout
+                fields = dict(line.split("=", 1) for line in shell.split() if "=" in line)
+                if "Bedrockly" in title and all(k in fields for k in ("X", "Y", "WIDTH", "HEIGHT")):
+                    self.window, self.title, geo = window, title, fields
+                    break
+            else:
+                time.sleep(0.25)
+        if not self.window:
+            fail("the game's window never answered with its title and size")
         self.x, self.y, self.w, self.h = int(geo["X"]), int(geo["Y"]), int(geo["WIDTH"]), int(geo["HEIGHT"])
 
     def click(self, point):
