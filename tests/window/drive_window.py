@@ -184,9 +184,24 @@ class Window:
 
     def screen(self, name):
         path = os.path.join(self.work, name + ".xwd")
-        with open(path, "wb") as f:
-            subprocess.run(["xwd", "-root", "-silent", "-display", self.display], stdout=f, check=True)
-        return read_xwd(path)[2]
+        # The dump can fail while the game's window is being made or resized; a moment later it works.
+        for attempt in range(10):
+            with open(path, "wb") as f:
+                if subprocess.run(["xwd", "-root", "-silent", "-display", self.display], stdout=f,
+                                  stderr=subprocess.DEVNULL).returncode == 0:
+                    return read_xwd(path)[2]
+            time.sleep(0.3)
+        fail("the X server would not give a picture of its screen")
+
+    def wait_for_screen(self, name, test, timeout=30):
+        """Screenshots until one passes `test`, for a busy machine that shows the next screen late;
+        gives the last screenshot either way."""
+        deadline = time.time() + timeout
+        while True:
+            shot = self.screen(name)
+            if test(shot) or time.time() > deadline:
+                return shot
+            time.sleep(0.5)
 
     def area(self, left, bottom, right, top):
         """A rectangle given in design space, as screen pixels (left, top, right, bottom)."""
@@ -481,24 +496,26 @@ def centre_journey(game, work):
         first_map = win.screen("map")
         whole = win.area(0, 0, 960, 590)
         win.click(where["1/0/56"])  # the research centre in the middle of the map
-        time.sleep(2.5)
-        centre = win.screen("centre")
+        centre = win.wait_for_screen("centre", lambda shot: likeness(shot, first_map, *whole) <= 0.6)
         if likeness(centre, first_map, *whole) > 0.6:
             fail("the research centre did not open from the map (likeness to the map %.2f)" % likeness(centre, first_map, *whole))
+        time.sleep(1)
+        centre = win.screen("centre")
         win.click(where["2/1/12"])  # the lab's building
-        time.sleep(1.5)
-        lab = win.screen("lab")
+        lab = win.wait_for_screen("lab", lambda shot: likeness(shot, centre, *whole) <= 0.8)
         if likeness(lab, centre, *whole) > 0.8:
             fail("the lab did not open over the centre")
+        time.sleep(1)
+        lab = win.screen("lab")
         win.click(where["-1/100/0/2/10"])  # the first research of the grid
         time.sleep(0.8)
         win.click(where["-1/100/0/3/39"])  # its buy button
-        time.sleep(1.5)
-        bought = win.screen("bought")
         grid_cell = win.area(where["-1/100/0/2/10"][0] - 40, where["-1/100/0/2/10"][1] - 40,
                              where["-1/100/0/2/10"][0] + 40, where["-1/100/0/2/10"][1] + 40)
+        bought = win.wait_for_screen("bought", lambda shot: likeness(shot, lab, *grid_cell) <= 0.98, timeout=15)
         if likeness(bought, lab, *grid_cell) > 0.98:
             fail("the research's button did not change when it was bought")
+        time.sleep(1)  # the purchase's message goes by itself
         win.click(where["-1/100/200/300"])  # the lab's close button
         time.sleep(1)
         win.quit_through_prompt(where["29000/200"])
