@@ -106,6 +106,8 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     std::string path_;
     const int busyTimeoutMillis_;
+    // The last connect failed on another process's lock, after the busy wait.
+    bool waitedOnLock_ = false;
 };
 
 }  // namespace eng

@@ -110,14 +110,26 @@ bool saysNothingAboutTheFile(int primaryCode, const std::string& path) {
     case SQLITE_NOLFS:
     case SQLITE_INTERRUPT:
         return true;
+    // The main file, its log or its shared memory could not be opened: the folder's or the
+    // device's doing (a failing open, no room for the log), never a fault of what the file holds.
     case SQLITE_CANTOPEN:
-        return !pathExists(path) || ::access(path.c_str(), R_OK) != 0;
+        return true;
     // Read-only by the file's own header is the file's doing; by its permissions, not.
     case SQLITE_READONLY:
         return ::access(path.c_str(), W_OK) != 0;
     default:
         return false;
     }
+}
+
+// The header's write version (byte 18) past the two this SQLite knows: it would never write the file.
+bool headerRefusesWrites(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    unsigned char header[20] = {};
+    const bool whole = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    return whole && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] > 2;
 }
 
 }  // namespace
@@ -184,6 +196,13 @@ bool SqliteSettingsStore::open(const std::string& path) {
     // its second try; one that happens again with the same file is taken as the file's doing.
     if (first == OpenResult::OutOfMemory) first = connect(path, why);
     if (first == OpenResult::OutOfMemory) first = OpenResult::BadFile;
+    // A device that fails one call (a flash chip's hiccup) must not keep the game from starting:
+    // one more try, except after a busy wait, which has already waited long enough.
+    if (first == OpenResult::Failed && !waitedOnLock_) {
+        logLine("settings: cannot open %s (%s); trying once more", path.c_str(), why.c_str());
+        first = connect(path, why);
+        if (first == OpenResult::OutOfMemory) first = OpenResult::BadFile;
+    }
     if (first == OpenResult::Ok) return true;
     if (first == OpenResult::Failed) {
         logLine("settings: cannot open %s: %s", path.c_str(), why.c_str());
@@ -215,8 +234,10 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     // Every other failure of these fixed steps comes from what the file holds (damage, a schema
     // SQLite cannot read, sizes it cannot hold), and left in place would fail every launch the
     // same way. Out of memory is left for open() to judge.
+    waitedOnLock_ = false;
     auto fail = [&](const char* step, int code) {
         const int primary = code & 0xff;
+        waitedOnLock_ = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
         why = std::string(step) + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
         sqlite3_finalize(select);
         sqlite3_finalize(upsert);
@@ -233,11 +254,14 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     // say so now, while the game can still tell the player. By its permissions the file is sound
     // and stays where it is; by its own header (it asks for a newer SQLite) it never opens for
     // writing anywhere, and is set aside.
+    // SQLite also falls back to reading when the open for writing failed for any other reason (an
+    // I/O error of the moment), so only the header's own word counts against the file.
     if (sqlite3_db_readonly(db, "main") == 1) {
-        const bool permissions = ::access(path.c_str(), W_OK) != 0;
-        why = permissions ? "the file is read-only" : "the file's header refuses writes";
-        closeDamaged(db, !permissions);
-        return permissions ? OpenResult::Failed : OpenResult::BadFile;
+        const bool refused = headerRefusesWrites(path);
+        why = refused ? "the file's header refuses writes"
+                      : ::access(path.c_str(), W_OK) != 0 ? "the file is read-only" : "it opened for reading only";
+        closeDamaged(db, refused);
+        return refused ? OpenResult::BadFile : OpenResult::Failed;
     }
     // Another instance of the game (or a tool) may briefly hold the lock.
     sqlite3_busy_timeout(db, busyTimeoutMillis_);
