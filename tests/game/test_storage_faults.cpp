@@ -131,6 +131,8 @@ protected:
         const GameRun prep = runGame(tmp.path(), prepared, kCloseCards, "", "prep");
         ASSERT_EQ(prep.status, 0) << prep.err;
         setUpPlayedRecord(prepared, kStartCoins);
+        // Saved once by the game, so the copy beside the store holds the same record.
+        ASSERT_EQ(runGame(tmp.path(), prepared, "frames 3\nquit\n", "", "prep2").status, 0);
     }
 
     std::string freshCopy(const std::string& name) {

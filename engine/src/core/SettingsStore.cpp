@@ -189,6 +189,8 @@ SqliteSettingsStore::~SqliteSettingsStore() { close(); }
 bool SqliteSettingsStore::open(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     closeLocked();
+    reopenPath_.clear();
+    reconnect_ = false;
     std::string why;
     OpenResult first = connect(path, why);
     // Some damaged schemas make SQLite report running out of memory, on every try, for a file of a
@@ -277,6 +279,15 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     }
     const std::string integrity = columnText(pragma);
     sqlite3_finalize(pragma);
+    // A page the check could not read for the device's reasons says nothing of what the page holds.
+    for (size_t at = integrity.find("error code="); at != std::string::npos; at = integrity.find("error code=", at + 1)) {
+        const int code = std::atoi(integrity.c_str() + at + 11);
+        if (saysNothingAboutTheFile(code & 0xff, path)) {
+            why = "integrity check: " + integrity.substr(0, integrity.find('\n', at));
+            closeDamaged(db, false);
+            return OpenResult::Failed;
+        }
+    }
     if (integrity != "ok") {
         why = "integrity check: " + integrity;
         closeDamaged(db, true);
@@ -350,12 +361,15 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     select_ = select;
     upsert_ = upsert;
     path_ = path;
+    reopenPath_ = path;
     return OpenResult::Ok;
 }
 
 void SqliteSettingsStore::close() {
     std::lock_guard<std::mutex> lock(mutex_);
     closeLocked();
+    reopenPath_.clear();
+    reconnect_ = false;
 }
 
 void SqliteSettingsStore::closeLocked() {
@@ -418,14 +432,38 @@ bool SqliteSettingsStore::lookup(const std::string& key, int64_t* number, std::s
     return true;
 }
 
+bool SqliteSettingsStore::reconnectLocked() {
+    if (!reconnect_ || reopenPath_.empty()) return db_ != nullptr;
+    // Checkpoints into the file and lets go of every lock and map the failed connection held.
+    closeLocked();
+    std::string why;
+    if (connect(reopenPath_, why) != OpenResult::Ok) {
+        logLine("settings: cannot open %s again: %s; the next save tries again", reopenPath_.c_str(), why.c_str());
+        return false;
+    }
+    reconnect_ = false;
+    return true;
+}
+
+void SqliteSettingsStore::noteWriteFailure(int code) {
+    const int primary = code & 0xff;
+    // After a failed lock or I/O call SQLite may hold on to a view of the log it can no longer
+    // trust, and refuse every later commit ("locking protocol"): one bad call would cost the rest
+    // of the run. The next write starts from a fresh connection. A lock held by another process
+    // only needs waiting, and a full disk stays full whichever connection asks.
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_FULL) reconnect_ = true;
+}
+
 bool SqliteSettingsStore::store(const std::string& key, const int64_t* number, const std::string* text) {
     std::lock_guard<std::mutex> lock(mutex_);
+    reconnectLocked();
     if (db_ == nullptr) {
         logLine("settings: store not open; \"%s\" was not saved", key.c_str());
         return false;
     }
-    if (upsertLocked(key, number, text) != SQLITE_DONE) {
+    if (const int rc = upsertLocked(key, number, text); rc != SQLITE_DONE) {
         logLine("settings: cannot save \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
+        noteWriteFailure(sqlite3_extended_errcode(db_));
         return false;
     }
     return true;
@@ -441,6 +479,7 @@ int SqliteSettingsStore::upsertLocked(const std::string& key, const int64_t* num
 
 bool SqliteSettingsStore::setStrings(const std::vector<std::pair<std::string, std::string>>& values) {
     std::lock_guard<std::mutex> lock(mutex_);
+    reconnectLocked();
     if (db_ == nullptr) {
         logLine("settings: store not open; %zu values were not saved", values.size());
         return false;
@@ -462,10 +501,12 @@ bool SqliteSettingsStore::setStrings(const std::vector<std::pair<std::string, st
     }
     if (failedKey == nullptr && rc == SQLITE_OK) return true;
     const std::string message = sqlite3_errmsg(db_);  // before the rollback replaces it
+    const int code = sqlite3_extended_errcode(db_);
     if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     logLine("settings: cannot save %zu values to %s (at %s%s%s): %s; none of them was saved", values.size(),
             path_.c_str(), failedKey != nullptr ? "\"" : "", failedKey != nullptr ? failedKey : "the commit",
             failedKey != nullptr ? "\"" : "", message.c_str());
+    noteWriteFailure(code);
     return false;
 }
 
