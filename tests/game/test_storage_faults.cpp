@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -61,6 +62,8 @@ const char* const kCloseCards =
     "wait 3\ntap 20000\nwait 1.2\ntap 20000\nwait 1.2\ntap 20000\nwait 1.2\n"
     "tap 20000\nwait 1.2\ntap 20000\nwait 1.2\ntap 20000\nwait 1.2\nquit\n";
 const long long kStartCoins = 100000;
+// What the store needs to open on a tmpfs (its shared memory) and not much more.
+const uintmax_t kRoomToOpen = 40 * 1024;
 
 // A sale (the record and the history), a drill head bought (the record and the owned levels),
 // each followed by a look at the screen, then the exit's three saves.
@@ -228,6 +231,116 @@ TEST_F(StorageFaultsTest, EveryFileCallOfASaveSequenceFailedInTurnCostsNothingSt
     }
     std::printf("[ figures  ] %zu file calls failed in turn; %d runs logged a failed save, %d ended with the last save failed\n",
                 calls, failedSaves, failedExits);
+}
+
+
+TEST_F(StorageFaultsTest, AFullDiskAReadOnlyFolderAndALockedStoreLoseNothingStored) {
+    // `someLanded`: the first saves may still find room before the disk is full.
+    auto check = [&](const char* what, const GameRun& faulty, const std::string& data, bool someLanded = false) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(faulty.status == 0 || faulty.status == 1) << faulty.err;
+        EXPECT_FALSE(sanitizerSpoke(faulty.err)) << faulty.err;
+        const GameRun after = runGame(tmp.path(), data, kReadBack, "", std::string(what) + "-after");
+        ASSERT_EQ(after.status, 0) << after.err;
+        // Nothing lost: the record from before the sequence, or with the sale that still landed.
+        if (someLanded) EXPECT_GE(field(after.out, "coin"), kStartCoins) << faulty.err;
+        else EXPECT_EQ(field(after.out, "coin"), kStartCoins) << faulty.err;
+        EXPECT_EQ(field(after.out, "drillLevel"), 0);
+    };
+
+    {
+        // A real full disk where a tmpfs can be mounted (root, or a user namespace); else the
+        // shim gives ENOSPC to every call that needs room.
+        const std::string data = tmp.file("full");
+        fs::create_directories(data);
+        const bool mounted = ::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=256k") == 0;
+        std::string env;
+        if (mounted) {
+            fs::copy(prepared, data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            // Fill what is left, as another app would.
+            writeFile(data + "/filler", "");
+            FILE* filler = std::fopen((data + "/filler").c_str(), "wb");
+            ASSERT_NE(filler, nullptr);
+            const std::string block(4096, 'f');
+            while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+            }
+            std::fclose(filler);
+            // Full before launch: the store cannot even map its shared memory. The game says so
+            // and stops before anything is played (and so before anything could be lost).
+            const GameRun before = runGame(tmp.path(), data, kReadBack, "", "full-at-launch");
+            EXPECT_EQ(before.status, 1);
+            EXPECT_NE(before.err.find("cannot open the settings store"), std::string::npos) << before.err;
+            // Room enough to open and read, not to commit: the disk fills up during play.
+            fs::resize_file(data + "/filler", fs::file_size(data + "/filler") - kRoomToOpen);
+        } else {
+            fs::remove(data);
+            fs::copy(prepared, data, fs::copy_options::recursive);
+            env = shim(data, "BEDROCKLY_IO_FULL=1");
+        }
+        std::printf("[ figures  ] full disk: %s\n", mounted ? "a 256 KiB tmpfs, filled" : "the shim's ENOSPC");
+        const GameRun full = runGame(tmp.path(), data, kSaveSequence, env, "full");
+        EXPECT_EQ(full.status, 1) << full.err;
+        EXPECT_NE(full.err.find("SAVE MYINFO failed"), std::string::npos) << full.err;
+        EXPECT_NE(full.out.find(kSaveFailedText), std::string::npos) << "the player is told while playing";
+        EXPECT_NE(full.err.find("the last save failed"), std::string::npos) << full.err;
+        if (mounted) {
+            fs::remove(data + "/filler");
+            check("full disk", full, data, true);
+            // With room again, the same folder saves.
+            const GameRun room = runGame(tmp.path(), data, kSaveSequence, "", "room");
+            EXPECT_EQ(room.status, 0) << room.err;
+            EXPECT_NE(runGame(tmp.path(), data, kReadBack, "", "room-after").out.find("\"drillLevel\":1"),
+                      std::string::npos);
+            fs::copy(data, tmp.file("full-kept"), fs::copy_options::recursive);
+            EXPECT_EQ(::umount(data.c_str()), 0) << std::strerror(errno);
+        } else {
+            check("full disk", full, data, true);
+        }
+    }
+
+    {
+        // Read-only by a read-only mount where the test may make one (root ignores permissions),
+        // else by the permissions.
+        const std::string data = freshCopy("readonly");
+        bool mounted = false;
+        if (::geteuid() == 0) {
+            mounted = ::mount(data.c_str(), data.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                      ::mount(nullptr, data.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        } else {
+            for (const auto& entry : fs::directory_iterator(data)) ::chmod(entry.path().c_str(), 0444);
+            ::chmod(data.c_str(), 0555);
+        }
+        if (::geteuid() != 0 || mounted) {
+            const GameRun ro = runGame(tmp.path(), data, kSaveSequence, "", "readonly");
+            EXPECT_EQ(ro.status, 1) << ro.err;
+            EXPECT_NE(ro.err.find("read-only"), std::string::npos) << ro.err;
+            if (mounted) EXPECT_EQ(::umount(data.c_str()), 0);
+            else {
+                ::chmod(data.c_str(), 0755);
+                for (const auto& entry : fs::directory_iterator(data)) ::chmod(entry.path().c_str(), 0644);
+            }
+            check("read-only folder", ro, data);
+        }
+        std::printf("[ figures  ] read-only folder: %s\n",
+                    mounted ? "a read-only bind mount" : ::geteuid() == 0 ? "not made (no mount)" : "permissions");
+    }
+
+    {
+        // Another process holds the write lock for the whole run (a second copy of the game, a
+        // tool): the game says so and changes nothing; once it lets go, the game saves.
+        const std::string data = freshCopy("locked");
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open((data + "/settings.db").c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const GameRun locked = runGame(tmp.path(), data, kSaveSequence, "", "locked");
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_EQ(locked.status, 1) << locked.err;
+        EXPECT_NE(locked.err.find("locked"), std::string::npos) << locked.err;
+        check("locked store", locked, data);
+        const GameRun free = runGame(tmp.path(), data, kSaveSequence, "", "unlocked");
+        EXPECT_EQ(free.status, 0) << free.err;
+    }
 }
 
 }  // namespace

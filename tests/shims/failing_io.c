@@ -6,6 +6,8 @@
    BEDROCKLY_IO_FAIL_ALL when "1", that call and every later one fails (a disk gone for good)
    BEDROCKLY_IO_ERRNO    the error given, as a number (default EIO)
    BEDROCKLY_IO_LOG      a file that gets one line per watched call: "<n> <call> <path>[ FAILED]"
+   BEDROCKLY_IO_FULL     when "1", every write, pwrite, ftruncate and sync fails with ENOSPC, as on
+                         a full disk where a tmpfs cannot be mounted (reads and opens still work)
 
    Watched: open, read, write, pread, pwrite, fsync, fdatasync, ftruncate, rename, unlink and the
    fcntl lock commands, on the folder itself and the files in it. Closes are followed (so a reused
@@ -34,6 +36,7 @@ static long calls;
 static unsigned char watched_fd[MAX_FDS];
 static char fd_name[MAX_FDS][64];
 static int ready;
+static int disk_full;
 
 #define REAL(name)                                                    \
     static __typeof__(&name) real_##name;                             \
@@ -54,6 +57,8 @@ static void setup(void) {
     fail_all = all && strcmp(all, "1") == 0;
     const char* err = getenv("BEDROCKLY_IO_ERRNO");
     if (err && atoi(err) > 0) fail_errno = atoi(err);
+    const char* full = getenv("BEDROCKLY_IO_FULL");
+    disk_full = full && strcmp(full, "1") == 0;
     const char* log = getenv("BEDROCKLY_IO_LOG");
     if (log) {
         int (*real_open)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
@@ -85,19 +90,24 @@ static const char* base_name(const char* path) {
 }
 
 /* Counts one watched call; nonzero when it is to fail (errno is then set). */
-static int count_call(const char* call, const char* what) {
+static int count_any(const char* call, const char* what, int grows) {
     setup();
     const long n = ++calls;
-    const int fail = fail_at > 0 && (n == fail_at || (fail_all && n > fail_at));
+    const int full = grows && disk_full;
+    const int fail = full || (fail_at > 0 && (n == fail_at || (fail_all && n > fail_at)));
     if (log_fd >= 0) {
         char line[256];
         const int len = snprintf(line, sizeof line, "%ld %s %s%s\n", n, call, what, fail ? " FAILED" : "");
         REAL(write);
         if (len > 0) real_write(log_fd, line, (size_t)len < sizeof line ? (size_t)len : sizeof line - 1);
     }
-    if (fail) errno = fail_errno;
+    if (fail) errno = full ? ENOSPC : fail_errno;
     return fail;
 }
+
+static int count_call(const char* call, const char* what) { return count_any(call, what, 0); }
+/* A call that needs room on the disk. */
+static int count_growing(const char* call, const char* what) { return count_any(call, what, 1); }
 
 static void remember_fd(int fd, const char* path) {
     if (fd < 0 || fd >= MAX_FDS) return;
@@ -160,7 +170,7 @@ ssize_t read(int fd, void* buf, size_t size) {
 
 ssize_t write(int fd, const void* buf, size_t size) {
     REAL(write);
-    if (is_watched_fd(fd) && count_call("write", name_of(fd))) return -1;
+    if (is_watched_fd(fd) && count_growing("write", name_of(fd))) return -1;
     return real_write(fd, buf, size);
 }
 
@@ -176,7 +186,7 @@ PREAD_LIKE(pread64)
 #define PWRITE_LIKE(name)                                                       \
     ssize_t name(int fd, const void* buf, size_t size, off_t offset) {          \
         REAL(name);               \
-        if (is_watched_fd(fd) && count_call(#name, name_of(fd))) return -1;     \
+        if (is_watched_fd(fd) && count_growing(#name, name_of(fd))) return -1;     \
         return real_##name(fd, buf, size, offset);                              \
     }
 PWRITE_LIKE(pwrite)
@@ -185,7 +195,7 @@ PWRITE_LIKE(pwrite64)
 #define SYNC_LIKE(name)                                                         \
     int name(int fd) {                                                          \
         REAL(name);                                               \
-        if (is_watched_fd(fd) && count_call(#name, name_of(fd))) return -1;     \
+        if (is_watched_fd(fd) && count_growing(#name, name_of(fd))) return -1;     \
         return real_##name(fd);                                                 \
     }
 SYNC_LIKE(fsync)
@@ -194,7 +204,7 @@ SYNC_LIKE(fdatasync)
 #define TRUNCATE_LIKE(name)                                                     \
     int name(int fd, off_t length) {                                            \
         REAL(name);                                        \
-        if (is_watched_fd(fd) && count_call(#name, name_of(fd))) return -1;     \
+        if (is_watched_fd(fd) && count_growing(#name, name_of(fd))) return -1;     \
         return real_##name(fd, length);                                         \
     }
 TRUNCATE_LIKE(ftruncate)
