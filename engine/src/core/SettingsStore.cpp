@@ -450,8 +450,10 @@ void SqliteSettingsStore::noteWriteFailure(int code) {
     // After a failed lock or I/O call SQLite may hold on to a view of the log it can no longer
     // trust, and refuse every later commit ("locking protocol"): one bad call would cost the rest
     // of the run. The next write starts from a fresh connection. A lock held by another process
-    // only needs waiting, and a full disk stays full whichever connection asks.
-    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_FULL) reconnect_ = true;
+    // only needs waiting, a full disk stays full whichever connection asks, and a refusal by the
+    // data (a constraint) is no fault of the connection.
+    if (primary == SQLITE_IOERR || primary == SQLITE_PROTOCOL || primary == SQLITE_CANTOPEN || primary == SQLITE_NOMEM)
+        reconnect_ = true;
 }
 
 bool SqliteSettingsStore::store(const std::string& key, const int64_t* number, const std::string* text) {
