@@ -253,7 +253,9 @@ TEST_F(StorageFaultsTest, AFullDiskAReadOnlyFolderAndALockedStoreLoseNothingStor
         // shim gives ENOSPC to every call that needs room.
         const std::string data = tmp.file("full");
         fs::create_directories(data);
-        const bool mounted = ::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=256k") == 0;
+        // BEDROCKLY_TEST_NO_TMPFS=1 tries the shim's way where a mount would work.
+        const bool mounted = std::getenv("BEDROCKLY_TEST_NO_TMPFS") == nullptr &&
+                             ::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=256k") == 0;
         std::string env;
         if (mounted) {
             fs::copy(prepared, data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -275,7 +277,18 @@ TEST_F(StorageFaultsTest, AFullDiskAReadOnlyFolderAndALockedStoreLoseNothingStor
         } else {
             fs::remove(data);
             fs::copy(prepared, data, fs::copy_options::recursive);
-            env = shim(data, "BEDROCKLY_IO_FULL=1");
+            // The room runs out at the first commit after the launch has opened the store.
+            const std::string counting = freshCopy("full-counted");
+            const std::string log = tmp.file("full.calls");
+            ASSERT_EQ(runGame(tmp.path(), counting, kSaveSequence, shim(counting, "BEDROCKLY_IO_LOG=" + log), "full-count")
+                          .status,
+                      0);
+            std::istringstream calls(readFile(log));
+            long firstCommit = 0;
+            for (std::string line; std::getline(calls, line) && firstCommit == 0;)
+                if (line.find("write64 settings.db-wal") != std::string::npos) firstCommit = std::atol(line.c_str());
+            ASSERT_GT(firstCommit, 0);
+            env = shim(data, "BEDROCKLY_IO_FULL=1 BEDROCKLY_IO_FAIL_AT=" + std::to_string(firstCommit));
         }
         std::printf("[ figures  ] full disk: %s\n", mounted ? "a 256 KiB tmpfs, filled" : "the shim's ENOSPC");
         const GameRun full = runGame(tmp.path(), data, kSaveSequence, env, "full");

@@ -6,8 +6,9 @@
    BEDROCKLY_IO_FAIL_ALL when "1", that call and every later one fails (a disk gone for good)
    BEDROCKLY_IO_ERRNO    the error given, as a number (default EIO)
    BEDROCKLY_IO_LOG      a file that gets one line per watched call: "<n> <call> <path>[ FAILED]"
-   BEDROCKLY_IO_FULL     when "1", every write, pwrite, ftruncate and sync fails with ENOSPC, as on
-                         a full disk where a tmpfs cannot be mounted (reads and opens still work)
+   BEDROCKLY_IO_FULL     when "1", every write, pwrite, ftruncate and sync from call
+                         BEDROCKLY_IO_FAIL_AT on (from the first without it) fails with ENOSPC, as
+                         on a full disk where a tmpfs cannot be mounted (reads and opens still work)
 
    Watched: open, read, write, pread, pwrite, fsync, fdatasync, ftruncate, rename, unlink and the
    fcntl lock commands, on the folder itself and the files in it. Closes are followed (so a reused
@@ -93,8 +94,9 @@ static const char* base_name(const char* path) {
 static int count_any(const char* call, const char* what, int grows) {
     setup();
     const long n = ++calls;
-    const int full = grows && disk_full;
-    const int fail = full || (fail_at > 0 && (n == fail_at || (fail_all && n > fail_at)));
+    /* On a full disk, BEDROCKLY_IO_FAIL_AT is where the room runs out. */
+    const int full = disk_full && grows && n >= fail_at;
+    const int fail = disk_full ? full : fail_at > 0 && (n == fail_at || (fail_all && n > fail_at));
     if (log_fd >= 0) {
         char line[256];
         const int len = snprintf(line, sizeof line, "%ld %s %s%s\n", n, call, what, fail ? " FAILED" : "");
