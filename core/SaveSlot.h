@@ -35,6 +35,10 @@ struct SaveSlotSpec {
 // takes the backup with it, does not take the game with it too.
 class SaveSlot {
 public:
+    // Posted (no object) by the first failed save of a record after one that landed; the screens
+    // show the player the save-failure message.
+    static constexpr const char* kSaveFailedNotification = "SAVE_FAILED";
+
     enum class Source { None, Stored, Backup, Copy, StartingFile };
     // Whether a text is one the reader would take; `why` says what is wrong when it is not.
     using Check = std::function<bool(const std::string& text, std::string& why)>;

@@ -7,6 +7,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Director.h"
+#include "engine/NotificationCenter.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -270,7 +271,18 @@ bool LevelData::readHoldData(std::string* error) {
     return true;
 }
 
-bool LevelData::saveHoldData() { return holdSlot().save(holdText()); }
+bool LevelData::saveHoldData() {
+    if (holdSlot().save(holdText())) {
+        holdSaveFailing_ = false;
+        return true;
+    }
+    // A level bought and not kept costs the player as much as coins not kept: they hear of it.
+    if (!holdSaveFailing_ && holdSlot().isRead()) {
+        holdSaveFailing_ = true;
+        eng::Director::get().getNotificationCenter().postNotification(SaveSlot::kSaveFailedNotification, nullptr);
+    }
+    return false;
+}
 
 bool LevelData::replaceHold(const std::string& text, std::string* why) {
     std::string reason;

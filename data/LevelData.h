@@ -105,4 +105,6 @@ private:
     LookupLog missing_;
 
     std::unique_ptr<SaveSlot> holdSlot_;
+    // Told once per run of failures, as the player record's are.
+    bool holdSaveFailing_ = false;
 };

@@ -57,7 +57,7 @@ std::string HistoryData::fileText() const {
 
 bool HistoryData::saveData() {
     const std::string path = eng::Director::get().getFileUtils().writableFile(kFileName);
-    if (path.empty()) return false;
+    if (path.empty() || keepFile_) return false;
     // A crash in the middle leaves the previous file whole: the log is written aside and renamed.
     if (eng::FileUtils::writeFileDurably(path, fileText())) {
         changed_ = false;
@@ -71,6 +71,7 @@ bool HistoryData::saveData() {
 void HistoryData::readData() {
     entries_.clear();
     read_ = true;
+    keepFile_ = false;
     changed_ = false;
     eng::FileUtils& files = eng::Director::get().getFileUtils();
     // What a save cut short by a kill left beside the file.
@@ -82,8 +83,15 @@ void HistoryData::readData() {
     std::string text;
     bool cut = false;
     std::string why;
-    if (!eng::FileUtils::readFilePrefix(path, kReadLimit, text, &cut, &why)) {
-        eng::logLine("history: cannot read %s (%s); the log starts empty", path.c_str(), why.c_str());
+    bool whole = eng::FileUtils::readFilePrefix(path, kReadLimit, text, &cut, &why);
+    // A device that fails one read must not cost the player their log: once more.
+    if (!whole && why != "it does not exist") whole = eng::FileUtils::readFilePrefix(path, kReadLimit, text, &cut, &why);
+    if (!whole) {
+        // Saving now would write the empty log over a file that may be whole: it is left alone
+        // for this run, and what happens is kept in memory only.
+        keepFile_ = why != "it does not exist" && path == own;
+        eng::logLine("history: cannot read %s (%s); the log starts empty%s", path.c_str(), why.c_str(),
+                     keepFile_ ? " and the file is not written this run" : "");
         return;
     }
     // A line the limit cut in two is not an entry.

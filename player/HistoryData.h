@@ -61,4 +61,6 @@ private:
     bool read_ = false;
     // Entries added since the file last matched the log.
     bool changed_ = false;
+    // The log's own file could not be read at launch: never written over in this run.
+    bool keepFile_ = false;
 };

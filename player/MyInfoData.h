@@ -24,7 +24,7 @@ public:
     using Source = SaveSlot::Source;
     // Posted (no object) when a save of the record fails after the last one that landed, so that
     // the screen on show can tell the player; the next failures of the same run stay quiet.
-    static constexpr const char* kSaveFailedNotification = "SAVE_FAILED";
+    static constexpr const char* kSaveFailedNotification = SaveSlot::kSaveFailedNotification;
 
     // ---- currencies: callers check the balance and save afterwards. The sums stop at
     // Amount::kMax instead of overflowing, so a huge balance can still be saved and read back.

@@ -3,6 +3,8 @@
 
 #include "core/UtilImage.h"
 
+#include "engine/Log.h"
+
 #include <rapidjson/document.h>
 
 #include <cctype>
@@ -42,13 +44,27 @@ bool NoticeDocument::parse(const std::string& json) {
 
 void NoticeDocument::apply(bool english) const {
     if (!parsed_) return;
-    TIME_24 = leadingInt(adtime);
-    ADSTAR = leadingInt(adstar);
+    // A page is typed by hand on a server: a slip there must not pay negative stars, a fortune
+    // per video, or make the offer rest for years. What the game cannot use keeps what it had.
+    TIME_24 = settingInRange("adtime", adtime, TIME_24, kMaxAdSeconds);
+    ADSTAR = settingInRange("adstar", adstar, ADSTAR, kMaxAdStars);
     // Both switches only ever turn one way in a run: a later page cannot bring back a video
     // the first one withdrew, nor cancel a notice still waiting to be seen.
     if (leadingInt(adview) == 0) ISADVIEW = false;
     if (leadingInt(gonjion) == 1) ISGONJI = true;
     if (ISGONJI) GONJITXT = english ? gonjien : gonji;
+}
+
+int NoticeDocument::settingInRange(const char* name, const std::string& text, int current, int ceiling) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const bool number = i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+    const int value = leadingInt(text);
+    if (number && value >= 0 && value <= ceiling) return value;
+    eng::logLine("notice: \"%s\" %s is not a number from 0 to %d; it stays %d", name,
+                 number ? std::to_string(value).c_str() : "has no number", ceiling, current);
+    return current;
 }
 
 int NoticeDocument::leadingInt(const std::string& text) {

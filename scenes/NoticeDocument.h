@@ -12,7 +12,14 @@ public:
     bool parse(const std::string& json);
     // Sets TIME_24 and ADSTAR, may clear ISADVIEW and set ISGONJI, and, while a notice is
     // waiting, takes its text in the content language. Only after a successful parse.
+    // "adtime" and "adstar" are read by their leading number ("90x" is 90); one without a
+    // number, negative, or above its ceiling leaves its setting as it was, with one log line.
     void apply(bool english) const;
+
+    // A week: a longer rest would read to the player as the offer having gone for good.
+    static constexpr int kMaxAdSeconds = 7 * 24 * 3600;
+    // The largest star pack the shop sells: one video never pays more than any purchase.
+    static constexpr int kMaxAdStars = 25000;
 
     // The members of "message", in the order the page lists them.
     std::string gonji, gonjien, gonjion, gonjionios, adtime, adstar, adview, adviewios;
@@ -22,5 +29,8 @@ public:
     static int leadingInt(const std::string& text);
 
 private:
+    // The leading number of `text` when it lies in 0 .. ceiling, else `current`.
+    static int settingInRange(const char* name, const std::string& text, int current, int ceiling);
+
     bool parsed_ = false;
 };

@@ -587,7 +587,8 @@ void SceneMap::doNotification(eng::Ref* object) {
 void SceneMap::dispMsg() {
     adRequested_ = false;
     showMessage(Util::format(strings_->getString(kStringReward), ADSTAR));
-    myInfo_->info.star += ADSTAR;
+    // Held at the ceiling a save can store: past it, every later save would be refused.
+    myInfo_->addStar(ADSTAR);
     myInfo_->saveMyInfo();
     changeStar(nullptr);
     checkVungleBtn();

@@ -4,6 +4,7 @@
 #include "bridge/GameServiceHost.h"
 #include "bridge/JniHelpers.h"
 #include "bridge/OrinaxNative.h"
+#include "core/Amount.h"
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
@@ -311,6 +312,20 @@ TEST_F(SceneMapTest, AWatchedVideoPaysOnceAndStartsTheWait) {
     tap(map->getVungleButton());
     EXPECT_EQ(popup(), nullptr) << "resting during the wait";
     EXPECT_TRUE(shows(834));
+}
+
+TEST_F(SceneMapTest, AVideoPaidAtTheCeilingStillSaves) {
+    ASSERT_NE(enterMap(), nullptr);
+    record().info.star = Amount::kMax - 3;
+    ADSTAR = 25000;
+    tap(map->getVungleButton());
+    tap(popup()->getViewButton());
+    OrinaxNative::receiveVunAdComplet(OrinaxNative::kAdWatched, 0, "");
+    seconds(0.2);
+    EXPECT_EQ(record().info.star, Amount::kMax);
+    EXPECT_NE(settings.getStringForKey("MYINFO", "").find(std::to_string(Amount::kMax)), std::string::npos)
+        << "a total past the ceiling would have been refused by the save";
+    ADSTAR = 10;
 }
 
 TEST_F(SceneMapTest, TheWaitHoldsAcrossARestartAndEndsWithin20SecondsOfItsEnd) {

@@ -205,6 +205,38 @@ TEST_F(TitleTest, TheSwitchesOnlyTurnOneWayInARunAndTheTextFollowsTheLanguage) {
     EXPECT_EQ(TIME_24, 90) << "the leading number of the text";
 }
 
+TEST_F(TitleTest, AdValuesTheGameCannotUseKeepWhatItHad) {
+    struct Case {
+        const char* adtime;
+        const char* adstar;
+        int wantTime, wantStars;  // after NoticeGlobals::mark(): 1234 s and 7 stars
+    };
+    const Case cases[] = {
+        {"60", "25", 60, 25},
+        {"0", "0", 0, 0},
+        {" +90x", "12 stars", 90, 12},
+        {"604800", "25000", 604800, 25000},
+        {"604801", "25001", 1234, 7},
+        {"-1", "-25", 1234, 7},
+        {"-0", "-0", 0, 0},
+        {"99999999999999999999", "2147483648", 1234, 7},
+        {"abc", "", 1234, 7},
+        {"-", "+", 1234, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("adtime \"") + c.adtime + "\", adstar \"" + c.adstar + "\"");
+        std::string members = kEightMembers;
+        members.replace(members.find("\"adtime\":\"60\""), 13, std::string("\"adtime\":\"") + c.adtime + "\"");
+        members.replace(members.find("\"adstar\":\"25\""), 13, std::string("\"adstar\":\"") + c.adstar + "\"");
+        show<SceneTitle>();
+        NoticeGlobals::mark();
+        deliver(director, 1, notice(members));
+        EXPECT_EQ(TIME_24, c.wantTime);
+        EXPECT_EQ(ADSTAR, c.wantStars);
+        EXPECT_FALSE(ISADVIEW) << "the rest of the page applies";
+    }
+}
+
 // ---- the fetch itself, against a server of the test's own --------------------------------
 
 // notice_server.py in a child process: its port is the first line it prints; closing its input ends it.

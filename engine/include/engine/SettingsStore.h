@@ -99,6 +99,10 @@ private:
     bool store(const std::string& key, const int64_t* number, const std::string* text);
     // The caller holds the lock and has an open store; returns SQLite's step result.
     int upsertLocked(const std::string& key, const int64_t* number, const std::string* text);
+    // The caller holds the lock. Opens the store again when a failed write asked for it; true
+    // when a store is open.
+    bool reconnectLocked();
+    void noteWriteFailure(int extendedCode);
 
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
@@ -106,6 +110,12 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     std::string path_;
     const int busyTimeoutMillis_;
+    // The last connect failed on another process's lock, after the busy wait.
+    bool waitedOnLock_ = false;
+    // Set by a write that failed in a way that can leave the connection stuck; the next write
+    // opens the store again first. reopenPath_ is the store open() made, kept across that.
+    bool reconnect_ = false;
+    std::string reopenPath_;
 };
 
 }  // namespace eng

@@ -110,14 +110,26 @@ bool saysNothingAboutTheFile(int primaryCode, const std::string& path) {
     case SQLITE_NOLFS:
     case SQLITE_INTERRUPT:
         return true;
+    // The main file, its log or its shared memory could not be opened: the folder's or the
+    // device's doing (a failing open, no room for the log), never a fault of what the file holds.
     case SQLITE_CANTOPEN:
-        return !pathExists(path) || ::access(path.c_str(), R_OK) != 0;
+        return true;
     // Read-only by the file's own header is the file's doing; by its permissions, not.
     case SQLITE_READONLY:
         return ::access(path.c_str(), W_OK) != 0;
     default:
         return false;
     }
+}
+
+// The header's write version (byte 18) past the two this SQLite knows: it would never write the file.
+bool headerRefusesWrites(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    unsigned char header[20] = {};
+    const bool whole = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    return whole && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] > 2;
 }
 
 }  // namespace
@@ -177,6 +189,8 @@ SqliteSettingsStore::~SqliteSettingsStore() { close(); }
 bool SqliteSettingsStore::open(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     closeLocked();
+    reopenPath_.clear();
+    reconnect_ = false;
     std::string why;
     OpenResult first = connect(path, why);
     // Some damaged schemas make SQLite report running out of memory, on every try, for a file of a
@@ -184,6 +198,13 @@ bool SqliteSettingsStore::open(const std::string& path) {
     // its second try; one that happens again with the same file is taken as the file's doing.
     if (first == OpenResult::OutOfMemory) first = connect(path, why);
     if (first == OpenResult::OutOfMemory) first = OpenResult::BadFile;
+    // A device that fails one call (a flash chip's hiccup) must not keep the game from starting:
+    // one more try, except after a busy wait, which has already waited long enough.
+    if (first == OpenResult::Failed && !waitedOnLock_) {
+        logLine("settings: cannot open %s (%s); trying once more", path.c_str(), why.c_str());
+        first = connect(path, why);
+        if (first == OpenResult::OutOfMemory) first = OpenResult::BadFile;
+    }
     if (first == OpenResult::Ok) return true;
     if (first == OpenResult::Failed) {
         logLine("settings: cannot open %s: %s", path.c_str(), why.c_str());
@@ -215,8 +236,10 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     // Every other failure of these fixed steps comes from what the file holds (damage, a schema
     // SQLite cannot read, sizes it cannot hold), and left in place would fail every launch the
     // same way. Out of memory is left for open() to judge.
+    waitedOnLock_ = false;
     auto fail = [&](const char* step, int code) {
         const int primary = code & 0xff;
+        waitedOnLock_ = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
         why = std::string(step) + ": " + (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
         sqlite3_finalize(select);
         sqlite3_finalize(upsert);
@@ -233,11 +256,14 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     // say so now, while the game can still tell the player. By its permissions the file is sound
     // and stays where it is; by its own header (it asks for a newer SQLite) it never opens for
     // writing anywhere, and is set aside.
+    // SQLite also falls back to reading when the open for writing failed for any other reason (an
+    // I/O error of the moment), so only the header's own word counts against the file.
     if (sqlite3_db_readonly(db, "main") == 1) {
-        const bool permissions = ::access(path.c_str(), W_OK) != 0;
-        why = permissions ? "the file is read-only" : "the file's header refuses writes";
-        closeDamaged(db, !permissions);
-        return permissions ? OpenResult::Failed : OpenResult::BadFile;
+        const bool refused = headerRefusesWrites(path);
+        why = refused ? "the file's header refuses writes"
+                      : ::access(path.c_str(), W_OK) != 0 ? "the file is read-only" : "it opened for reading only";
+        closeDamaged(db, refused);
+        return refused ? OpenResult::BadFile : OpenResult::Failed;
     }
     // Another instance of the game (or a tool) may briefly hold the lock.
     sqlite3_busy_timeout(db, busyTimeoutMillis_);
@@ -253,6 +279,15 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     }
     const std::string integrity = columnText(pragma);
     sqlite3_finalize(pragma);
+    // A page the check could not read for the device's reasons says nothing of what the page holds.
+    for (size_t at = integrity.find("error code="); at != std::string::npos; at = integrity.find("error code=", at + 1)) {
+        const int code = std::atoi(integrity.c_str() + at + 11);
+        if (saysNothingAboutTheFile(code & 0xff, path)) {
+            why = "integrity check: " + integrity.substr(0, integrity.find('\n', at));
+            closeDamaged(db, false);
+            return OpenResult::Failed;
+        }
+    }
     if (integrity != "ok") {
         why = "integrity check: " + integrity;
         closeDamaged(db, true);
@@ -326,12 +361,15 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     select_ = select;
     upsert_ = upsert;
     path_ = path;
+    reopenPath_ = path;
     return OpenResult::Ok;
 }
 
 void SqliteSettingsStore::close() {
     std::lock_guard<std::mutex> lock(mutex_);
     closeLocked();
+    reopenPath_.clear();
+    reconnect_ = false;
 }
 
 void SqliteSettingsStore::closeLocked() {
@@ -394,14 +432,40 @@ bool SqliteSettingsStore::lookup(const std::string& key, int64_t* number, std::s
     return true;
 }
 
+bool SqliteSettingsStore::reconnectLocked() {
+    if (!reconnect_ || reopenPath_.empty()) return db_ != nullptr;
+    // Checkpoints into the file and lets go of every lock and map the failed connection held.
+    closeLocked();
+    std::string why;
+    if (connect(reopenPath_, why) != OpenResult::Ok) {
+        logLine("settings: cannot open %s again: %s; the next save tries again", reopenPath_.c_str(), why.c_str());
+        return false;
+    }
+    reconnect_ = false;
+    return true;
+}
+
+void SqliteSettingsStore::noteWriteFailure(int code) {
+    const int primary = code & 0xff;
+    // After a failed lock or I/O call SQLite may hold on to a view of the log it can no longer
+    // trust, and refuse every later commit ("locking protocol"): one bad call would cost the rest
+    // of the run. The next write starts from a fresh connection. A lock held by another process
+    // only needs waiting, a full disk stays full whichever connection asks, and a refusal by the
+    // data (a constraint) is no fault of the connection.
+    if (primary == SQLITE_IOERR || primary == SQLITE_PROTOCOL || primary == SQLITE_CANTOPEN || primary == SQLITE_NOMEM)
+        reconnect_ = true;
+}
+
 bool SqliteSettingsStore::store(const std::string& key, const int64_t* number, const std::string* text) {
     std::lock_guard<std::mutex> lock(mutex_);
+    reconnectLocked();
     if (db_ == nullptr) {
         logLine("settings: store not open; \"%s\" was not saved", key.c_str());
         return false;
     }
-    if (upsertLocked(key, number, text) != SQLITE_DONE) {
+    if (const int rc = upsertLocked(key, number, text); rc != SQLITE_DONE) {
         logLine("settings: cannot save \"%s\" to %s: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
+        noteWriteFailure(sqlite3_extended_errcode(db_));
         return false;
     }
     return true;
@@ -417,6 +481,7 @@ int SqliteSettingsStore::upsertLocked(const std::string& key, const int64_t* num
 
 bool SqliteSettingsStore::setStrings(const std::vector<std::pair<std::string, std::string>>& values) {
     std::lock_guard<std::mutex> lock(mutex_);
+    reconnectLocked();
     if (db_ == nullptr) {
         logLine("settings: store not open; %zu values were not saved", values.size());
         return false;
@@ -438,10 +503,12 @@ bool SqliteSettingsStore::setStrings(const std::vector<std::pair<std::string, st
     }
     if (failedKey == nullptr && rc == SQLITE_OK) return true;
     const std::string message = sqlite3_errmsg(db_);  // before the rollback replaces it
+    const int code = sqlite3_extended_errcode(db_);
     if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     logLine("settings: cannot save %zu values to %s (at %s%s%s): %s; none of them was saved", values.size(),
             path_.c_str(), failedKey != nullptr ? "\"" : "", failedKey != nullptr ? failedKey : "the commit",
             failedKey != nullptr ? "\"" : "", message.c_str());
+    noteWriteFailure(code);
     return false;
 }
 

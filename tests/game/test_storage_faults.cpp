@@ -1,0 +1,359 @@
+// The real game over a failing disk: each file call of a save sequence failed in turn, a full disk, a read-only folder, a store locked by another process.
+#include "GameTestSupport.h"
+
+#include "engine/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+struct GameRun {
+    int status = -1;  // the exit status; -1 when the game did not exit by itself (a signal)
+    std::string out;
+    std::string err;
+};
+
+// A sanitizer finding exits with its own status, so it cannot pass for the game's own status 1.
+const char* const kSanitizers = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:exitcode=86 "
+                                "UBSAN_OPTIONS=halt_on_error=1:exitcode=86";
+
+// Runs the game headless on `data` with this script; `env` goes in front.
+GameRun runGame(const std::string& work, const std::string& data, const std::string& script, const std::string& env,
+                const std::string& name) {
+    const std::string scriptPath = work + "/" + name + ".txt";
+    writeFile(scriptPath, script);
+    const std::string outPath = work + "/" + name + ".out";
+    const std::string errPath = work + "/" + name + ".err";
+    const std::string command = "cd " + quoted(work) + " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                                kSanitizers + " " + env + " " + BEDROCKLY_RUNNER +
+                                " --headless --seed 5 --lang en --start game --planet 0 --data " + quoted(data) +
+                                " --script " + quoted(scriptPath) + " >" + quoted(outPath) + " 2>" + quoted(errPath);
+    const int raw = std::system(command.c_str());
+    GameRun r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
+    return r;
+}
+
+// A played folder as the sequence starts from: the tutorial's cards gone, coins enough to buy.
+const char* const kCloseCards =
+    "wait 3\ntap 20000\nwait 1.2\ntap 20000\nwait 1.2\ntap 20000\nwait 1.2\n"
+    "tap 20000\nwait 1.2\ntap 20000\nwait 1.2\ntap 20000\nwait 1.2\nquit\n";
+const long long kStartCoins = 100000;
+// What the store needs to open on a tmpfs (its shared memory) and not much more.
+const uintmax_t kRoomToOpen = 40 * 1024;
+
+// A sale (the record and the history), a drill head bought (the record and the owned levels),
+// each followed by a look at the screen, then the exit's three saves.
+const char* const kSaveSequence =
+    "wait 2\ntap 900/121\nwait 40\ntap 1004/102\nwait 1\ndump tree\n"
+    "tap 1004/115\nwait 1\ntap 900/200\nwait 0.6\ntap 1010/10/12/31/19\nwait 1.2\ndump tree\n"
+    "tap 19000\ntap 1010/10/22\nwait 0.6\ndump state\nquit\n";
+const char* const kReadBack = "frames 3\ndump state\nquit\n";
+
+const char* const kSaveFailedText = "Your progress could not be saved!";
+
+long long field(const std::string& dump, const std::string& name) {
+    const std::string key = "\"" + name + "\":";
+    const size_t at = dump.rfind(key);
+    return at == std::string::npos ? -1 : std::atoll(dump.c_str() + at + key.size());
+}
+
+// The stored record with these coins and, on the first planet, a kept stock of the minerals the
+// first drill head costs (kept, so the sale leaves them).
+void setUpPlayedRecord(const std::string& data, long long coins) {
+    eng::SqliteSettingsStore store;
+    ASSERT_TRUE(store.open(data + "/settings.db"));
+    std::vector<std::string> lines;
+    std::istringstream in(store.getStringForKey("MYINFO", ""));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GT(lines.size(), 16u);
+    ASSERT_EQ(lines[12], "0") << "the first planet's stocks follow";
+    lines[0] = lines[0].substr(0, lines[0].find(';') + 1) + std::to_string(coins);
+    lines[15] = lines[16] = "1000;1";
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    ASSERT_TRUE(store.setStringForKey("MYINFO", text));
+}
+
+// The coins on the screen at the first look (the coin bar's number).
+long long shownCoins(const std::string& tree) {
+    const size_t at = tree.find("name=fonts/coin_number.png");
+    const size_t text = at == std::string::npos ? at : tree.find("text=\"", at);
+    return text == std::string::npos ? -1 : std::atoll(tree.c_str() + text + 6);
+}
+
+size_t lineCount(const std::string& text) {
+    size_t n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+// The lines of the game's log that tell of a failure, as a player's support would grep for them.
+std::vector<std::string> failureLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("failed") != std::string::npos || line.find("cannot") != std::string::npos ||
+            line.find("could not") != std::string::npos)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+bool sanitizerSpoke(const std::string& err) {
+    return err.find("Sanitizer") != std::string::npos || err.find("runtime error") != std::string::npos;
+}
+
+class StorageFaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prepared = tmp.file("prepared");
+        const GameRun prep = runGame(tmp.path(), prepared, kCloseCards, "", "prep");
+        ASSERT_EQ(prep.status, 0) << prep.err;
+        setUpPlayedRecord(prepared, kStartCoins);
+        // Saved once by the game, so the copy beside the store holds the same record.
+        ASSERT_EQ(runGame(tmp.path(), prepared, "frames 3\nquit\n", "", "prep2").status, 0);
+    }
+
+    std::string freshCopy(const std::string& name) {
+        const std::string data = tmp.file(name);
+        fs::copy(prepared, data, fs::copy_options::recursive);
+        return data;
+    }
+
+    std::string shim(const std::string& data, const std::string& extra) const {
+        return "LD_PRELOAD=" + std::string(BEDROCKLY_IO_SHIM) + " BEDROCKLY_IO_DIR=" + quoted(data) + " " + extra;
+    }
+
+    TempDir tmp;
+    std::string prepared;
+};
+
+TEST_F(StorageFaultsTest, EveryFileCallOfASaveSequenceFailedInTurnCostsNothingStoredBefore) {
+    // The sequence without a fault: how many calls it makes, and what it ends with.
+    const std::string clean = freshCopy("clean");
+    const std::string cleanLog = tmp.file("clean.calls");
+    const GameRun played = runGame(tmp.path(), clean, kSaveSequence, shim(clean, "BEDROCKLY_IO_LOG=" + cleanLog), "clean");
+    ASSERT_EQ(played.status, 0) << played.err;
+    const long long soldAndBought = field(played.out, "coin");
+    const long long drill = field(played.out, "drillLevel");
+    ASSERT_GT(drill, 0) << "the sequence buys a drill head: " << played.out.substr(0, 2000);
+    const long long sold = shownCoins(played.out);
+    ASSERT_GT(sold, kStartCoins) << "the sequence sells";
+    const size_t calls = lineCount(readFile(cleanLog));
+    ASSERT_GT(calls, 50u) << "the shim sees the game's file calls";
+    // Read back as every faulty run is: the reading run writes its exit saves too.
+    ASSERT_EQ(runGame(tmp.path(), clean, kReadBack, "", "clean-after").status, 0);
+    const size_t historyLines = lineCount(readFile(clean + "/history.dat"));
+
+    struct Outcome {
+        GameRun faulty, after;
+        std::string failedCall, history;
+    };
+    std::vector<Outcome> outcomes(calls + 1);
+    std::atomic<size_t> next{1};
+    auto worker = [&] {
+        for (size_t k = next++; k <= calls; k = next++) {
+            const std::string name = "k" + std::to_string(k);
+            const std::string data = freshCopy(name);
+            const std::string log = tmp.file(name + ".calls");
+            Outcome& o = outcomes[k];
+            o.faulty = runGame(tmp.path(), data, kSaveSequence,
+                               shim(data, "BEDROCKLY_IO_FAIL_AT=" + std::to_string(k) + " BEDROCKLY_IO_LOG=" + log), name);
+            std::istringstream in(readFile(log));
+            for (std::string line; std::getline(in, line);)
+                if (line.find(" FAILED") != std::string::npos) o.failedCall = line;
+            o.after = runGame(tmp.path(), data, kReadBack, "", name + "-after");
+            o.history = readFile(data + "/history.dat");
+            fs::remove_all(data);
+        }
+    };
+    std::vector<std::thread> threads;
+    const unsigned count = std::max(2u, std::min(8u, std::thread::hardware_concurrency() / 2));
+    for (unsigned t = 0; t < count; ++t) threads.emplace_back(worker);
+    for (std::thread& t : threads) t.join();
+
+    int failedSaves = 0, failedExits = 0;
+    for (size_t k = 1; k <= calls; ++k) {
+        const Outcome& o = outcomes[k];
+        SCOPED_TRACE("call " + std::to_string(k) + " failed: " + o.failedCall);
+        ASSERT_TRUE(o.faulty.status == 0 || o.faulty.status == 1) << "status " << o.faulty.status << "\n" << o.faulty.err;
+        EXPECT_FALSE(sanitizerSpoke(o.faulty.err)) << o.faulty.err;
+        ASSERT_EQ(o.after.status, 0) << o.after.err;
+
+        const std::vector<std::string> lines = failureLines(o.faulty.err);
+        const bool saveFailed = o.faulty.err.find("SAVE MYINFO failed") != std::string::npos ||
+                                o.faulty.err.find("SAVE HOLE failed") != std::string::npos;
+        failedSaves += saveFailed;
+        // Said, and briefly: one fault is not a page of log.
+        if (saveFailed) EXPECT_LE(lines.size(), 4u) << o.faulty.err;
+
+        // Nothing stored before the fault is lost, and what it kept from being stored is stored
+        // by the next save that can: after a clean exit, the whole sequence is there.
+        const long long coins = field(o.after.out, "coin");
+        if (o.faulty.status == 0) {
+            EXPECT_EQ(coins, soldAndBought) << o.faulty.err;
+            EXPECT_EQ(field(o.after.out, "drillLevel"), drill) << o.faulty.err;
+            EXPECT_EQ(lineCount(o.history), historyLines) << o.faulty.err;
+            // A save that failed before the exit was shown to the player while they played.
+            if (saveFailed) EXPECT_NE(o.faulty.out.find(kSaveFailedText), std::string::npos) << o.faulty.err;
+        } else {
+            ++failedExits;
+            EXPECT_TRUE(o.faulty.err.find("the last save failed") != std::string::npos ||
+                        o.faulty.err.find("cannot open the settings store") != std::string::npos)
+                << o.faulty.err;
+            EXPECT_TRUE(coins == kStartCoins || coins == sold || coins == soldAndBought) << coins;
+        }
+        EXPECT_GE(lineCount(o.history), 1u) << "the history is never emptied";
+    }
+    std::printf("[ figures  ] %zu file calls failed in turn; %d runs logged a failed save, %d ended with the last save failed\n",
+                calls, failedSaves, failedExits);
+}
+
+
+TEST_F(StorageFaultsTest, AFullDiskAReadOnlyFolderAndALockedStoreLoseNothingStored) {
+    // `someLanded`: the first saves may still find room before the disk is full.
+    auto check = [&](const char* what, const GameRun& faulty, const std::string& data, bool someLanded = false) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(faulty.status == 0 || faulty.status == 1) << faulty.err;
+        EXPECT_FALSE(sanitizerSpoke(faulty.err)) << faulty.err;
+        const GameRun after = runGame(tmp.path(), data, kReadBack, "", std::string(what) + "-after");
+        ASSERT_EQ(after.status, 0) << after.err;
+        // Nothing lost: the record from before the sequence, or with the sale that still landed.
+        if (someLanded) EXPECT_GE(field(after.out, "coin"), kStartCoins) << faulty.err;
+        else EXPECT_EQ(field(after.out, "coin"), kStartCoins) << faulty.err;
+        EXPECT_EQ(field(after.out, "drillLevel"), 0);
+    };
+
+    {
+        // A real full disk where a tmpfs can be mounted (root, or a user namespace); else the
+        // shim gives ENOSPC to every call that needs room.
+        const std::string data = tmp.file("full");
+        fs::create_directories(data);
+        // BEDROCKLY_TEST_NO_TMPFS=1 tries the shim's way where a mount would work.
+        const bool mounted = std::getenv("BEDROCKLY_TEST_NO_TMPFS") == nullptr &&
+                             ::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=256k") == 0;
+        std::string env;
+        if (mounted) {
+            fs::copy(prepared, data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            // Fill what is left, as another app would.
+            writeFile(data + "/filler", "");
+            FILE* filler = std::fopen((data + "/filler").c_str(), "wb");
+            ASSERT_NE(filler, nullptr);
+            const std::string block(4096, 'f');
+            while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+            }
+            std::fclose(filler);
+            // Full before launch: the store cannot even map its shared memory. The game says so
+            // and stops before anything is played (and so before anything could be lost).
+            const GameRun before = runGame(tmp.path(), data, kReadBack, "", "full-at-launch");
+            EXPECT_EQ(before.status, 1);
+            EXPECT_NE(before.err.find("cannot open the settings store"), std::string::npos) << before.err;
+            // Room enough to open and read, not to commit: the disk fills up during play.
+            fs::resize_file(data + "/filler", fs::file_size(data + "/filler") - kRoomToOpen);
+        } else {
+            fs::remove(data);
+            fs::copy(prepared, data, fs::copy_options::recursive);
+            // The room runs out at the first commit after the launch has opened the store.
+            const std::string counting = freshCopy("full-counted");
+            const std::string log = tmp.file("full.calls");
+            ASSERT_EQ(runGame(tmp.path(), counting, kSaveSequence, shim(counting, "BEDROCKLY_IO_LOG=" + log), "full-count")
+                          .status,
+                      0);
+            std::istringstream calls(readFile(log));
+            long firstCommit = 0;
+            for (std::string line; std::getline(calls, line) && firstCommit == 0;)
+                if (line.find("write64 settings.db-wal") != std::string::npos) firstCommit = std::atol(line.c_str());
+            ASSERT_GT(firstCommit, 0);
+            env = shim(data, "BEDROCKLY_IO_FULL=1 BEDROCKLY_IO_FAIL_AT=" + std::to_string(firstCommit));
+        }
+        std::printf("[ figures  ] full disk: %s\n", mounted ? "a 256 KiB tmpfs, filled" : "the shim's ENOSPC");
+        const GameRun full = runGame(tmp.path(), data, kSaveSequence, env, "full");
+        EXPECT_EQ(full.status, 1) << full.err;
+        EXPECT_NE(full.err.find("SAVE MYINFO failed"), std::string::npos) << full.err;
+        EXPECT_NE(full.out.find(kSaveFailedText), std::string::npos) << "the player is told while playing";
+        EXPECT_NE(full.err.find("the last save failed"), std::string::npos) << full.err;
+        if (mounted) {
+            fs::remove(data + "/filler");
+            check("full disk", full, data, true);
+            // With room again, the same folder saves.
+            const GameRun room = runGame(tmp.path(), data, kSaveSequence, "", "room");
+            EXPECT_EQ(room.status, 0) << room.err;
+            EXPECT_NE(runGame(tmp.path(), data, kReadBack, "", "room-after").out.find("\"drillLevel\":1"),
+                      std::string::npos);
+            fs::copy(data, tmp.file("full-kept"), fs::copy_options::recursive);
+            EXPECT_EQ(::umount(data.c_str()), 0) << std::strerror(errno);
+        } else {
+            check("full disk", full, data, true);
+        }
+    }
+
+    {
+        // Read-only by a read-only mount where the test may make one (root ignores permissions),
+        // else by the permissions.
+        const std::string data = freshCopy("readonly");
+        bool mounted = false;
+        if (::geteuid() == 0) {
+            mounted = ::mount(data.c_str(), data.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                      ::mount(nullptr, data.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        } else {
+            for (const auto& entry : fs::directory_iterator(data)) ::chmod(entry.path().c_str(), 0444);
+            ::chmod(data.c_str(), 0555);
+        }
+        if (::geteuid() != 0 || mounted) {
+            const GameRun ro = runGame(tmp.path(), data, kSaveSequence, "", "readonly");
+            EXPECT_EQ(ro.status, 1) << ro.err;
+            EXPECT_NE(ro.err.find("read-only"), std::string::npos) << ro.err;
+            if (mounted) EXPECT_EQ(::umount(data.c_str()), 0);
+            else {
+                ::chmod(data.c_str(), 0755);
+                for (const auto& entry : fs::directory_iterator(data)) ::chmod(entry.path().c_str(), 0644);
+            }
+            check("read-only folder", ro, data);
+        }
+        std::printf("[ figures  ] read-only folder: %s\n",
+                    mounted ? "a read-only bind mount" : ::geteuid() == 0 ? "not made (no mount)" : "permissions");
+    }
+
+    {
+        // Another process holds the write lock for the whole run (a second copy of the game, a
+        // tool): the game says so and changes nothing; once it lets go, the game saves.
+        const std::string data = freshCopy("locked");
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open((data + "/settings.db").c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const GameRun locked = runGame(tmp.path(), data, kSaveSequence, "", "locked");
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_EQ(locked.status, 1) << locked.err;
+        EXPECT_NE(locked.err.find("locked"), std::string::npos) << locked.err;
+        check("locked store", locked, data);
+        const GameRun free = runGame(tmp.path(), data, kSaveSequence, "", "unlocked");
+        EXPECT_EQ(free.status, 0) << free.err;
+    }
+}
+
+}  // namespace
