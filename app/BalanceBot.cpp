@@ -6,6 +6,7 @@
 #include "data/LabData.h"
 #include "data/LevelData.h"
 #include "data/QuestData.h"
+#include "player/LabRules.h"
 #include "player/QuestRules.h"
 #include "data/StorageData.h"
 #include "player/MyInfoData.h"
@@ -13,6 +14,7 @@
 
 #include "engine/Scene.h"
 #include "engine/SceneQuery.h"
+#include "engine/ui/Widget.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,18 @@ int questStatus(const MyInfoData& record, int index, const MyQuest& mine) {
     return QuestRules::evaluate(record, *quest, copy);
 }
 
+// The first research the lab would sell now, or -1.
+int affordableResearch(const MyInfoData& record) {
+    const LabData& lab = *Singleton<LabData>::instance();
+    for (int id = 0; id < Research::Count; ++id) {
+        const MyLab* mine = record.getLabData(id);
+        if (!mine || mine->state == LabState::Locked) continue;
+        if (!LabRules::nextPrice(record, lab, id)) continue;
+        if (LabRules::refusal(record, lab, id) == 0) return id;
+    }
+    return -1;
+}
+
 double storageFill(const MyInfoData& record) {
     const int planet = record.info.planet;
     const Storage* storage = Singleton<StorageData>::instance()->getStorage(planet, record.getCargoLevel(planet));
@@ -69,14 +83,35 @@ double storageFill(const MyInfoData& record) {
 
 BalanceBot::BalanceBot(long seed)
     : rng_(static_cast<uint64_t>(seed) * 6364136223846793005ULL + 1442695040888963407ULL),
-      trace_(std::getenv("BEDROCKLY_BOT_TRACE") != nullptr) {}
+      trace_(std::getenv("BEDROCKLY_BOT_TRACE") != nullptr) {
+    // BEDROCKLY_BOT_DUMP_AT=S: the scene as it stands at game second S, to see why a plan stalls.
+    if (const char* at = std::getenv("BEDROCKLY_BOT_DUMP_AT")) dumpAt_ = std::atof(at);
+}
 
 bool BalanceBot::visible(eng::Director& director, const std::string& path) {
     return eng::findByTagPath(director.getRunningScene(), tagsOf(path)) != nullptr;
 }
 
+// A widget scrolled out of its list is drawn nowhere: a touch at its centre would land on
+// whatever lies there instead, so it counts as not found.
+bool insideItsLists(const eng::Node* n, eng::Vec2 p) {
+    for (const eng::Node* up = n->getParent(); up; up = up->getParent()) {
+        if (std::strcmp(up->kind(), "ScrollView") != 0) continue;
+        const eng::Vec2 c = eng::nodeCentreInWorld(up);
+        const eng::Size size = up->getContentSize();
+        if (p.x < c.x - size.width / 2 || p.x > c.x + size.width / 2 || p.y < c.y - size.height / 2 || p.y > c.y + size.height / 2)
+            return false;
+    }
+    return true;
+}
+
 bool BalanceBot::tap(eng::Director& director, const std::string& path, bool optional) {
     eng::Node* n = eng::findByTagPath(director.getRunningScene(), tagsOf(path));
+    if (n && !insideItsLists(n, eng::nodeCentreInWorld(n))) n = nullptr;
+    // A widget that takes no touch lets it through to whatever lies under it (the hero's cube
+    // over the factory opens the factory's shop); layers such as a tutorial card take their own.
+    const auto* widget = dynamic_cast<const eng::Widget*>(n);
+    if (widget && !widget->isTouchEnabled()) n = nullptr;
     if (!n) {
         if (!optional) {
             ++refused_;
@@ -106,6 +141,37 @@ void BalanceBot::beforeFrame(eng::Director& director) {
             reveal(director, step);
             return;
         }
+        if (step.kind == Step::Close) {
+            // The close button hides while a purchase's effect counts; until it shows again a
+            // search by tag would find a list row of the same tag instead.
+            eng::Node* root = eng::findByTagPath(director.getRunningScene(), tagsOf(step.list));
+            eng::Node* close = root ? root->getChildByTag(22) : nullptr;
+            const bool shown = close && close->isVisible();
+            // A purchase that ends a line closes the screen itself, parked below the screen again.
+            eng::Node* layer = root ? root->getParent() : nullptr;
+            const bool parked = layer && layer->getPosition().y < -900;
+            if ((!shown && (step.tapped || parked)) || step.attempts >= 30) {
+                if (!step.tapped && !parked) {
+                    ++refused_;
+                    if (refusedPaths_.size() < 20) refusedPaths_.push_back(step.path);
+                }
+                return;
+            }
+            Step again = step;
+            ++again.attempts;
+            if (shown) {
+                const eng::Vec2 p = eng::nodeCentreInWorld(close);
+                const int id = touchId_++;
+                director.touchBegan(id, p);
+                director.touchEnded(id, p);
+                ++touches_;
+                again.tapped = true;
+                if (trace_) std::fprintf(stderr, "bot %.2f close %s\n", now, step.path.c_str());
+            }
+            queue_.push_front(again);
+            busyUntil_ = now + (shown ? step.waitAfter : 0.3);
+            return;
+        }
         if (step.kind == Step::Release) {
             director.touchEnded(dragId_, dragAt_);
             busyUntil_ = now + step.waitAfter;
@@ -114,6 +180,9 @@ void BalanceBot::beforeFrame(eng::Director& director) {
         if (!step.path.empty()) {
             const bool hit = tap(director, step.path, step.optional);
             if (trace_) std::fprintf(stderr, "bot %.2f tap %s%s\n", now, step.path.c_str(), hit ? "" : " (missing)");
+            // The first refusal of a traced run shows the screen that refused it.
+            if (trace_ && !hit && !step.optional && refused_ == 1)
+                std::fputs(eng::dumpTree(director.getRunningScene()).c_str(), stderr);
         }
         busyUntil_ = now + step.waitAfter;
         return;
@@ -123,6 +192,10 @@ void BalanceBot::beforeFrame(eng::Director& director) {
     rng_ = rng_ * 6364136223846793005ULL + 1442695040888963407ULL;
     nextDecision_ = now + kDecisionSeconds + static_cast<double>(rng_ >> 40) / static_cast<double>(1ULL << 24) * 0.25;
     observe(now);
+    if (dumpAt_ > 0 && now >= dumpAt_) {
+        dumpAt_ = 0;
+        std::fputs(eng::dumpTree(director.getRunningScene()).c_str(), stderr);
+    }
     plan(director);
 }
 
@@ -133,7 +206,8 @@ void BalanceBot::reveal(eng::Director& director, const Step& step) {
     if (!row || !list) return;  // the tap that follows says what is missing
     const eng::Vec2 rowAt = eng::nodeCentreInWorld(row);
     const eng::Vec2 listAt = eng::nodeCentreInWorld(list);
-    const float half = list->getContentSize().height * 0.5f - 60.0f;
+    // Whole inside the list is enough; the last rows of a list can come no nearer its middle.
+    const float half = (list->getContentSize().height - row->getContentSize().height) * 0.5f;
     const float dy = listAt.y - rowAt.y;
     if ((dy <= half && dy >= -half) || step.attempts >= 6) return;
     // Pressed on the list's left margin, away from the row buttons; held still long enough that
@@ -149,6 +223,19 @@ void BalanceBot::reveal(eng::Director& director, const Step& step) {
     queue_.push_front({"", 0.3, true, Step::Release});
     busyUntil_ = now + 0.3;
     if (trace_) std::fprintf(stderr, "bot %.2f drag %s by %.0f\n", now, step.list.c_str(), static_cast<double>(dy));
+}
+
+// Sells everything the factory panel sells. Keeping minerals back for the next rows was tried: a
+// mineral the planet has not yet shown keeps its lock against the panel's touch, and a storage
+// full of kept minerals stops the drill, so the bot sells all and buys between sales.
+void BalanceBot::sellPlan(eng::Director& director) {
+    if (visible(director, "900/121")) queue_.push_back({"900/121", 0.5});
+    queue_.push_back({"1004/102", 0.2});
+}
+
+void BalanceBot::finish(double now) {
+    observe(now);
+    sample(now);
 }
 
 void BalanceBot::observe(double now) {
@@ -212,7 +299,7 @@ void BalanceBot::buyPlan(int shop, int kind, int row) {
     queue_.push_back({button, 0, true, Step::Reveal, list + "/11"});
     queue_.push_back({button, 1.2});
     queue_.push_back({"19000/1", 0.1, true});
-    queue_.push_back({r + "/22", 0.6});
+    queue_.push_back({r + "/22", 0.6, false, Step::Close, r});
 }
 
 void BalanceBot::plan(eng::Director& director) {
@@ -226,19 +313,62 @@ void BalanceBot::plan(eng::Director& director) {
         return;
     }
     if (sceneHolds(director, "SceneMap")) {
-        queue_.push_back({"1/0/" + std::to_string(50 + targetPlanet_), 4.0});
+        if (researchWanted_) queue_.push_back({"1/0/56", 3.0});
+        else queue_.push_back({"1/0/" + std::to_string(50 + targetPlanet_), 4.0});
+        return;
+    }
+    if (sceneHolds(director, "SceneCenter")) {
+        if (visible(director, "19000/1")) queue_.push_back({"19000/1", 0.2, true});
+        if (!labOpen_) {
+            queue_.push_back({"-1/2/1/12", 1.5});
+            labOpen_ = true;
+            return;
+        }
+        const int id = affordableResearch(*Singleton<MyInfoData>::instance());
+        if (id >= 0 && director.getTotalTime() >= researchBlockedUntil_) {
+            // Once more at most: a research that does not sell is not tried again for a minute.
+            researchBlockedUntil_ = director.getTotalTime() + 1.0;
+            queue_.push_back({"-1/100/0/2/" + std::to_string(10 + id), 0.8});
+            queue_.push_back({"-1/100/0/3/39", 1.5});
+            return;
+        }
+        queue_.push_back({"-1/100/200/300", 0.8});
+        queue_.push_back({"-1/3/0/300", 3.0});
+        labOpen_ = false;
+        researchWanted_ = false;
         return;
     }
     if (!sceneHolds(director, "SceneGame")) return;
     if (visible(director, "19000/1")) queue_.push_back({"19000/1", 0.2, true});
-    // Events: the hero or the cube, the spaceship, the weather.
-    for (const char* p : {"1000/1/17", "1000/1/18"})
-        if (visible(director, p)) queue_.push_back({p, 0.2, true});
-    // The amplifiers answer a touch only when ready; otherwise the touch is nothing.
-    for (const char* p : {"900/152", "900/153"})
-        if (visible(director, p)) queue_.push_back({p, 0.1, true});
-
+    // A shop the bot did not open (a touch on an event that let it through to the building
+    // under it) is closed before anything else, or its lock would keep every other screen shut.
+    for (const char* root : {"1010/10", "1011/1", "1012/1"}) {
+        eng::Node* layer = eng::findByTagPath(director.getRunningScene(), tagsOf(std::string(root).substr(0, 4)));
+        if (layer && layer->getPosition().y > -900) {
+            queue_.push_back({std::string(root) + "/22", 0.6, false, Step::Close, root});
+            return;
+        }
+    }
+    // Events: the breakdown's overlay (a touch repairs it), the hero or the cube, the spaceship,
+    // and the weather button, which dispels the weather and does nothing under a clear sky.
+    bool event = false;
+    for (const char* p : {"1003/1/11", "1000/1/17", "1000/1/18"})
+        if (visible(director, p)) {
+            queue_.push_back({p, 0.2, true});
+            event = true;
+        }
+    if (visible(director, "1002/0/2/123")) queue_.push_back({"1002/0/2/123", 0.1, true});
+    // What the event leaves (a message, a cube) is answered at the next decision, before any shop.
+    if (event) return;
     MyInfoData& record = *Singleton<MyInfoData>::instance();
+    // The amplifiers, only when ready: a touch on one that is not goes through to the building
+    // under it and opens its shop.
+    const std::pair<int, const char*> amplifiers[] = {{Research::FactoryAmplifier, "900/152"}, {Research::CargoAmplifier, "900/153"}};
+    for (const auto& [research, path] : amplifiers) {
+        const MyLab* amp = record.getLabData(research);
+        if (amp && amp->state == LabState::Researched && amp->ampState == AmpState::Ready && visible(director, path))
+            queue_.push_back({path, 0.1, true});
+    }
     // Quests: the board's slot k shows the k-th quest on the board.
     int slot = 0;
     for (const auto& entry : record.activeQuests().entries()) {
@@ -253,6 +383,13 @@ void BalanceBot::plan(eng::Director& director) {
         ++slot;
     }
 
+    // Research: off to the centre whenever the lab has something the purse covers.
+    if (affordableResearch(record) >= 0) {
+        researchWanted_ = true;
+        queue_.push_back({"1002/0/2/122", 8.0});
+        return;
+    }
+
     // Move on to the planet the board's first planet quest asks about, once the map lets the ship go.
     const QuestData& quests = *Singleton<QuestData>::instance();
     for (const auto& entry : record.activeQuests().entries()) {
@@ -262,7 +399,6 @@ void BalanceBot::plan(eng::Director& director) {
         const int wanted = static_cast<int>(quest->targetId);
         if (wanted != record.info.planet && planetOpen(record.info, wanted)) {
             targetPlanet_ = wanted;
-            factoryPanelOpen_ = false;
             queue_.push_back({"1002/0/2/122", 8.0});
             return;
         }
@@ -270,11 +406,7 @@ void BalanceBot::plan(eng::Director& director) {
     }
 
     if (storageFill(record) >= kSellFill) {
-        if (!factoryPanelOpen_) {
-            queue_.push_back({"900/121", 0.5});
-            factoryPanelOpen_ = true;
-        }
-        queue_.push_back({"1004/102", 0.2});
+        sellPlan(director);
         return;
     }
 
@@ -309,4 +441,23 @@ void BalanceBot::plan(eng::Director& director) {
         if (bestLine < 3) buyPlan(0, bestLine, bestRow);
         else buyPlan(bestLine - 2, 0, bestRow);
     }
+}
+
+std::vector<std::string> BalanceBot::boardAtEnd() const {
+    std::vector<std::string> lines;
+    const MyInfoData& record = *Singleton<MyInfoData>::instance();
+    const QuestData& quests = *Singleton<QuestData>::instance();
+    static const char* states[] = {"not offered", "open", "met, not claimed", "claimed"};
+    for (const auto& [index, mine] : record.activeQuests().entries()) {
+        const Quest* quest = quests.getQuest(index);
+        if (!quest) continue;
+        const int status = questStatus(record, index, *mine);
+        char text[256];
+        std::snprintf(text, sizeof text, "quest %d \"%s\" (type %d, target %lld of %lld, progress %lld): %s", index,
+                      quest->title.c_str(), quest->type, static_cast<long long>(quest->target),
+                      static_cast<long long>(quest->targetId), static_cast<long long>(mine->progress),
+                      status >= 0 && status < 4 ? states[status] : "?");
+        lines.push_back(text);
+    }
+    return lines;
 }

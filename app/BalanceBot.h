@@ -13,6 +13,8 @@
 // on tag paths, exactly as the runner's script does, so what it reaches a player can reach.
 // Decisions are taken every couple of game seconds, not every frame, to keep the run near the
 // speed of the bare frame loop.
+class MyInfoData;
+
 class BalanceBot {
 public:
     struct Milestone {
@@ -32,6 +34,8 @@ public:
 
     // Called before every frame; may touch the running scene.
     void beforeFrame(eng::Director& director);
+    // The run's last milestones and sample, as the record stands when it ends.
+    void finish(double now);
 
     const std::vector<Milestone>& milestones() const { return milestones_; }
     const std::vector<Sample>& samples() const { return samples_; }
@@ -40,6 +44,8 @@ public:
     int64_t touches() const { return touches_; }
     const std::vector<std::string>& refusedPaths() const { return refusedPaths_; }
     bool endingReached() const { return ending_; }
+    // The quests on the board as the run ends, with where each stands: what the bot could not finish.
+    std::vector<std::string> boardAtEnd() const;
 
 private:
     struct Step {
@@ -48,9 +54,12 @@ private:
         bool optional = false;  // a missing widget is not a refusal (a message that may not show)
         // Reveal: drags the scroll list at `list` until `path` lies inside it, as a finger would;
         // Release: lifts the finger of the last drag.
-        enum Kind { Tap, Reveal, Release } kind = Tap;
+        // Close: touches `path` until the pop-up at `list` has left the screen (a close touched
+        // while a purchase's effect still counts is not taken).
+        enum Kind { Tap, Reveal, Release, Close } kind = Tap;
         std::string list;
         int attempts = 0;
+        bool tapped = false;
     };
 
     void plan(eng::Director& director);
@@ -60,6 +69,7 @@ private:
     bool visible(eng::Director& director, const std::string& path);
     void buyPlan(int shop, int kind, int row);
     void reveal(eng::Director& director, const Step& step);
+    void sellPlan(eng::Director& director);
 
     std::deque<Step> queue_;
     double busyUntil_ = 0;
@@ -68,6 +78,7 @@ private:
     uint64_t rng_;
     // BEDROCKLY_BOT_TRACE set: every touch on standard error, to see where a plan went wrong.
     bool trace_ = false;
+    double dumpAt_ = 0;
     int touchId_ = 5000;
     int dragId_ = -1;
     eng::Vec2 dragAt_{};
@@ -78,7 +89,9 @@ private:
     int64_t refused_ = 0;
     int64_t touches_ = 0;
     std::vector<std::string> refusedPaths_;
-    bool factoryPanelOpen_ = false;
+    bool researchWanted_ = false;
+    bool labOpen_ = false;
+    double researchBlockedUntil_ = 0;
     bool ending_ = false;
     bool firstUpgrade_ = false;
     int startLevels_ = -1;

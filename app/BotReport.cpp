@@ -83,8 +83,20 @@ bool BotReport::write(const std::string& folder, const BalanceBot& bot, double g
         md += m.what;
         md += " |\n";
     }
-    md += "\n" + summary(bot, gameSeconds, wallSeconds) + "\n";
-    for (const auto& p : bot.refusedPaths()) md += "refused: " + p + "\n";
+    md += "\n";
+    md += summary(bot, gameSeconds, wallSeconds);
+    md += "\n";
+    for (const auto& p : bot.refusedPaths()) {
+        md += "refused: ";
+        md += p;
+        md += "\n";
+    }
+    md += "\nOn the board at the end:\n\n";
+    for (const auto& q : bot.boardAtEnd()) {
+        md += "- ";
+        md += q;
+        md += "\n";
+    }
     if (!writeText(folder + "/milestones.md", md, error)) return false;
 
     const size_t planets = planetColumns(bot);

@@ -282,6 +282,7 @@ int main(int argc, char** argv) {
     if (bot) {
         const double wall = std::chrono::duration<double>(WallClock::now() - wallStart).count();
         const double game = director.getTotalTime();
+        bot->finish(game);
         if (!opt.reportDir.empty() && !BotReport::write(opt.reportDir, *bot, game, wall, &error)) {
             std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
             status = 1;

@@ -2,12 +2,15 @@
 #include "GameTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -46,20 +49,38 @@ TEST(BalanceBot, AShortSeededRunUpgradesClaimsAndRepeatsItselfWithNoTouchRefused
     EXPECT_EQ(first, again);
     const std::string summary = readFile(base + "-a.out");
     EXPECT_NE(summary.find(" 0 refused"), std::string::npos) << summary;
-    // The time series has a row a game minute, from the first frame.
-    const std::string csv = readFile(base + "-a/series.csv");
-    EXPECT_EQ(csv.rfind("seconds,coin,star,depth0", 0), 0u);
+    EXPECT_EQ(readFile(base + "-a/series.csv").rfind("seconds,coin,star,depth0", 0), 0u);
 
-    // The record it leaves is a whole save: the game's own readers take it for an export.
-    const std::string exported = base + "-a.save";
-    EXPECT_EQ(run("--data " + quoted(base + "-a/data/") + " --export " + quoted(exported), base + "-a.export"), 0);
-    EXPECT_NE(readFile(exported).find("MYINFO"), std::string::npos);
+    // The record it leaves reads back through the game's own loader as the run's last row has it.
+    const std::string csv = readFile(base + "-a/series.csv");
+    std::string last = csv.substr(csv.rfind('\n', csv.size() - 2) + 1);
+    std::vector<std::string> cells;
+    for (size_t at = 0, comma; at < last.size(); at = comma + 1) {
+        comma = last.find_first_of(",\n", at);
+        if (comma == std::string::npos) comma = last.size();
+        cells.push_back(last.substr(at, comma - at));
+    }
+    ASSERT_EQ(cells.size(), 15u) << last;
+    const std::string script = base + "-a.script";
+    { std::ofstream(script) << "dump state\nquit\n"; }
+    ASSERT_EQ(run("--headless --start game --lang en --data " + quoted(base + "-a/data/") + " --script " + quoted(script),
+                  base + "-a.state"),
+              0);
+    rapidjson::Document state;
+    const std::string dumped = readFile(base + "-a.state");
+    state.Parse(dumped.substr(0, dumped.find('\n')).c_str());
+    ASSERT_TRUE(state.IsObject()) << dumped;
+    EXPECT_EQ(state["coin"].GetInt64(), std::stoll(cells[1]));
+    EXPECT_EQ(state["drillLevel"].GetInt(), std::stoi(cells[8]));
+    EXPECT_EQ(state["factoryLevels"][0].GetInt(), std::stoi(cells[11]));
+    EXPECT_EQ(state["cargoLevels"][0].GetInt(), std::stoi(cells[12]));
+    EXPECT_GE(state["drillLevel"].GetInt() + state["factoryLevels"][0].GetInt() + state["cargoLevels"][0].GetInt(), 3);
     for (const char* s : {"-a", "-b"}) {
         fs::remove_all(base + s);
         fs::remove(base + s + ".out");
     }
-    fs::remove(exported);
-    fs::remove(base + "-a.export");
+    fs::remove(script);
+    fs::remove(base + "-a.state");
 }
 
 } // namespace
