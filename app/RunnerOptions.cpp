@@ -46,6 +46,8 @@ std::string runnerUsage(const std::string& dataFolder) {
            "                    stretching it to the window\n"
            "  --export FILE     write the whole save (record, owned levels, settings, history) to FILE\n"
            "  --import FILE     check FILE, keep the current save beside it, and take FILE's save\n"
+           "  --bot             the balance bot plays; --hours H of game time (default 1), --report DIR\n"
+           "                    for its milestones, time series and charts\n"
            "  --help            show this text\n"
            "In the window: the mouse is the finger, Esc or Backspace the back key, S a shake,\n"
            "F11 full screen on and off.\n";
@@ -65,6 +67,16 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         if (!std::strcmp(a, "--headless")) o->headless = true;
         else if (!std::strcmp(a, "--keep-aspect")) o->keepAspect = true;
         else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) o->help = true;
+        else if (!std::strcmp(a, "--bot")) o->bot = true;
+        else if (!std::strcmp(a, "--report")) { const char* v = value(a); if (!v) return false; o->reportDir = v; }
+        else if (!std::strcmp(a, "--hours")) {
+            const char* v = value(a);
+            if (!v) return false;
+            char* end = nullptr;
+            const double h = std::strtod(v, &end);
+            if (end == v || *end != '\0' || !(h > 0 && h <= 1000)) { *error = "--hours takes a number of hours above 0, at most 1000"; return false; }
+            o->hours = h;
+        }
         else if (!std::strcmp(a, "--assets")) { const char* v = value(a); if (!v) return false; o->assetsDir = v; }
         else if (!std::strcmp(a, "--data")) { const char* v = value(a); if (!v) return false; o->dataDir = v; }
         else if (!std::strcmp(a, "--script")) { const char* v = value(a); if (!v) return false; o->scriptFile = v; }

@@ -22,6 +22,9 @@ struct RunnerOptions {
     std::string exportFile;  // write the whole save to this file and end
     std::string importFile;  // check this file, keep the current save aside, put the file's in place and end
     bool keepAspect = false; // letterbox the window instead of stretching the design space to it
+    bool bot = false;        // the balance bot plays (from the mining scene unless --start says otherwise)
+    double hours = 1;        // with --bot: game hours to play
+    std::string reportDir;   // with --bot: where the report goes
     bool help = false;
 };
 

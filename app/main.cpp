@@ -1,4 +1,6 @@
 // bedrockly: the desktop runner; plays in a window, or headless for scripts, tools and CI.
+#include "BalanceBot.h"
+#include "BotReport.h"
 #include "DemoScene.h"
 #include "InputExcerpt.h"
 #include "RunnerOptions.h"
@@ -111,6 +113,17 @@ int main(int argc, char** argv) {
     }
     // Carrying a save between machines needs no window.
     if (!opt.exportFile.empty() || !opt.importFile.empty()) opt.headless = true;
+    // The bot plays a planet from the mining scene, and keeps its save beside its report.
+    std::unique_ptr<BalanceBot> bot;
+    if (opt.bot) {
+        if (opt.start == "title") opt.start = "game";
+        if (opt.dataDir.empty() && !opt.reportDir.empty()) {
+            mkdir(opt.reportDir.c_str(), 0755);
+            opt.dataDir = opt.reportDir + "/data/";
+            mkdir(opt.dataDir.c_str(), 0755);
+        }
+        bot = std::make_unique<BalanceBot>(opt.hasSeed ? opt.seed : 0);
+    }
     // Every random outcome of the game goes through lrand48, so one seed replays a session.
     srand48(opt.hasSeed ? opt.seed : static_cast<long>(time(nullptr)));
 
@@ -218,6 +231,7 @@ int main(int argc, char** argv) {
     const auto frameTime = std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(interval));
     WallClock::time_point nextFrame = WallClock::now();
     int status = 0;
+    const auto wallStart = WallClock::now();
 
     while (!director.isEnded()) {
         if (!scriptDone && framesLeftInStep == 0) {
@@ -246,6 +260,10 @@ int main(int argc, char** argv) {
             }
         }
 
+        if (bot) {
+            bot->beforeFrame(director);
+            if (bot->endingReached() || director.getTotalTime() >= opt.hours * 3600) break;
+        }
         if (!frameLoopStopped) director.mainLoop(interval);
         ++frame;
         if (framesLeftInStep > 0) --framesLeftInStep;
@@ -260,6 +278,16 @@ int main(int argc, char** argv) {
             if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
             else if (now - nextFrame > frameTime) nextFrame = now; // behind: no burst of frames to catch up
         }
+    }
+    if (bot) {
+        const double wall = std::chrono::duration<double>(WallClock::now() - wallStart).count();
+        const double game = director.getTotalTime();
+        bot->finish(game);
+        if (!opt.reportDir.empty() && !BotReport::write(opt.reportDir, *bot, game, wall, &error)) {
+            std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
+            status = 1;
+        }
+        std::printf("%s\n", BotReport::summary(*bot, game, wall).c_str());
     }
     // Said plainly, and in the exit status: a run whose last save failed has lost what was
     // played since the last save that landed.

@@ -12,6 +12,7 @@ PACKAGES=(
   python3
   xvfb xdotool x11-apps
   lame
+  gnuplot-nox
   openjdk-17-jdk-headless
 )
 

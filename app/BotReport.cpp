@@ -1,0 +1,122 @@
+// BotReport: what a balance run leaves behind: milestones, a time series, charts and one summary line.
+#include "BotReport.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+bool writeText(const std::string& path, const std::string& text, std::string* error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+size_t planetColumns(const BalanceBot& bot) {
+    size_t n = 1;
+    for (const auto& s : bot.samples()) n = std::max(n, s.depth.size());
+    return n;
+}
+
+// Charts are a convenience: a machine without gnuplot still gets the numbers.
+void drawCharts(const std::string& folder, size_t planets) {
+    if (std::system("command -v gnuplot >/dev/null 2>&1") != 0) {
+        std::fprintf(stderr, "bedrockly: gnuplot is not installed; the report has no charts\n");
+        return;
+    }
+    std::string depth;
+    for (size_t p = 0; p < planets; ++p) {
+        if (p) depth += ", ";
+        depth += "f u ($1/3600):" + std::to_string(4 + p) + " w l lw 2 t 'planet " + std::to_string(p) + "'";
+    }
+    const std::string q = folder + "/series.csv";
+    const std::string script =
+        "set datafile separator ','\nset terminal pngcairo size 900,420 font 'sans,10'\n"
+        "set key top left\nset grid\nset xlabel 'game hours'\nf='" + q + "'\n"
+        "set output '" + folder + "/coins.png'\nset ylabel 'coins'\nset logscale y\n"
+        "plot f u ($1/3600):($2>0?$2:1/0) w l lw 2 t 'coins', f u ($1/3600):($3>0?$3:1/0) w l lw 2 t 'stars'\n"
+        "set output '" + folder + "/depth.png'\nset ylabel 'depth (m)'\nplot " + depth + "\n"
+        "unset logscale y\nset output '" + folder + "/quests.png'\nset ylabel 'quests claimed'\n"
+        "plot f u ($1/3600):" + std::to_string(4 + planets + 6) + " w steps lw 2 t 'claimed'\n";
+    const std::string scriptPath = folder + "/charts.gp";
+    std::string ignored;
+    if (!writeText(scriptPath, script, &ignored)) return;
+    if (std::system(("gnuplot '" + scriptPath + "' 2>/dev/null").c_str()) != 0)
+        std::fprintf(stderr, "bedrockly: gnuplot failed on %s\n", scriptPath.c_str());
+}
+
+} // namespace
+
+std::string BotReport::clock(double seconds) {
+    const long long s = static_cast<long long>(seconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    return text;
+}
+
+std::string BotReport::summary(const BalanceBot& bot, double gameSeconds, double wallSeconds) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "bot: game %.2f h in %.2f s wall: %.0fx real time; %zu milestones, %lld touches, %lld refused, ending %s",
+                  gameSeconds / 3600, wallSeconds, wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0,
+                  bot.milestones().size(), static_cast<long long>(bot.touches()),
+                  static_cast<long long>(bot.refusedTouches()), bot.endingReached() ? "reached" : "not reached");
+    return text;
+}
+
+bool BotReport::write(const std::string& folder, const BalanceBot& bot, double gameSeconds, double wallSeconds,
+                      std::string* error) {
+    mkdir(folder.c_str(), 0755);
+    std::string md = "| game time | milestone |\n|---|---|\n";
+    for (const auto& m : bot.milestones()) {
+        md += "| ";
+        md += clock(m.seconds);
+        md += " | ";
+        md += m.what;
+        md += " |\n";
+    }
+    md += "\n";
+    md += summary(bot, gameSeconds, wallSeconds);
+    md += "\n";
+    for (const auto& p : bot.refusedPaths()) {
+        md += "refused: ";
+        md += p;
+        md += "\n";
+    }
+    md += "\nOn the board at the end:\n\n";
+    for (const auto& q : bot.boardAtEnd()) {
+        md += "- ";
+        md += q;
+        md += "\n";
+    }
+    if (!writeText(folder + "/milestones.md", md, error)) return false;
+
+    const size_t planets = planetColumns(bot);
+    std::string csv = "seconds,coin,star";
+    for (size_t p = 0; p < planets; ++p) csv += ",depth" + std::to_string(p);
+    csv += ",drill,power,engine,factory,cargo,storage,quests\n";
+    char line[64];
+    for (const auto& s : bot.samples()) {
+        std::snprintf(line, sizeof line, "%lld,%lld,%lld", static_cast<long long>(s.seconds), static_cast<long long>(s.coin),
+                      static_cast<long long>(s.star));
+        csv += line;
+        for (size_t p = 0; p < planets; ++p) {
+            std::snprintf(line, sizeof line, ",%lld", static_cast<long long>(p < s.depth.size() ? s.depth[p] : 0));
+            csv += line;
+        }
+        std::snprintf(line, sizeof line, ",%d,%d,%d,%d,%d,%.3f,%d\n", s.drill, s.power, s.engine, s.factory, s.cargo,
+                      s.storageFill, s.questsClaimed);
+        csv += line;
+    }
+    if (!writeText(folder + "/series.csv", csv, error)) return false;
+    drawCharts(folder, planets);
+    return true;
+}

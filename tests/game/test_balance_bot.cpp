@@ -1,0 +1,86 @@
+// The balance bot: a short seeded run plays by touches alone, repeats itself, and leaves a save the game reads back.
+#include "GameTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+int run(const std::string& args, const std::string& out) {
+    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(BEDROCKLY_RUNNER) + " " +
+                                args + " >" + quoted(out) + " 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// The milestone rows of a report, without the summary (whose wall time differs run to run).
+std::string milestoneRows(const std::string& folder) {
+    const std::string text = readFile(folder + "/milestones.md");
+    return text.substr(0, text.find("\n\n"));
+}
+
+std::string botRun(const std::string& folder, int seed) {
+    fs::remove_all(folder);
+    const std::string args = "--bot --headless --hours 0.1 --lang en --seed " + std::to_string(seed) + " --report " + quoted(folder);
+    EXPECT_EQ(run(args, folder + ".out"), 0);
+    return milestoneRows(folder);
+}
+
+TEST(BalanceBot, AShortSeededRunUpgradesClaimsAndRepeatsItselfWithNoTouchRefused) {
+    const std::string base = (fs::temp_directory_path() / ("bot-" + std::to_string(::getpid()))).string();
+    const std::string first = botRun(base + "-a", 7);
+    const std::string again = botRun(base + "-b", 7);
+
+    // Six game minutes are enough for the first upgrade and the first quests of the chain.
+    EXPECT_NE(first.find("first upgrade"), std::string::npos) << first;
+    EXPECT_NE(first.find("quest 0 claimed"), std::string::npos) << first;
+    EXPECT_EQ(first, again);
+    const std::string summary = readFile(base + "-a.out");
+    EXPECT_NE(summary.find(" 0 refused"), std::string::npos) << summary;
+    EXPECT_EQ(readFile(base + "-a/series.csv").rfind("seconds,coin,star,depth0", 0), 0u);
+
+    // The record it leaves reads back through the game's own loader as the run's last row has it.
+    const std::string csv = readFile(base + "-a/series.csv");
+    std::string last = csv.substr(csv.rfind('\n', csv.size() - 2) + 1);
+    std::vector<std::string> cells;
+    for (size_t at = 0, comma; at < last.size(); at = comma + 1) {
+        comma = last.find_first_of(",\n", at);
+        if (comma == std::string::npos) comma = last.size();
+        cells.push_back(last.substr(at, comma - at));
+    }
+    ASSERT_EQ(cells.size(), 15u) << last;
+    const std::string script = base + "-a.script";
+    { std::ofstream(script) << "dump state\nquit\n"; }
+    ASSERT_EQ(run("--headless --start game --lang en --data " + quoted(base + "-a/data/") + " --script " + quoted(script),
+                  base + "-a.state"),
+              0);
+    rapidjson::Document state;
+    const std::string dumped = readFile(base + "-a.state");
+    state.Parse(dumped.substr(0, dumped.find('\n')).c_str());
+    ASSERT_TRUE(state.IsObject()) << dumped;
+    EXPECT_EQ(state["coin"].GetInt64(), std::stoll(cells[1]));
+    EXPECT_EQ(state["drillLevel"].GetInt(), std::stoi(cells[8]));
+    EXPECT_EQ(state["factoryLevels"][0].GetInt(), std::stoi(cells[11]));
+    EXPECT_EQ(state["cargoLevels"][0].GetInt(), std::stoi(cells[12]));
+    EXPECT_GE(state["drillLevel"].GetInt() + state["factoryLevels"][0].GetInt() + state["cargoLevels"][0].GetInt(), 3);
+    for (const char* s : {"-a", "-b"}) {
+        fs::remove_all(base + s);
+        fs::remove(base + s + ".out");
+    }
+    fs::remove(script);
+    fs::remove(base + "-a.state");
+}
+
+} // namespace
