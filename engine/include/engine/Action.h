@@ -183,6 +183,7 @@ private:
     Sequence* innerSequence_ = nullptr; // the usual body, advanced without the vtable
     double innerDuration_ = 0;
     uint64_t cycles_ = 0;
+    double cycleStart_ = 0;
 };
 
 class MoveTo final : public ActionInterval {

@@ -214,6 +214,7 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<Action> inner) {
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     cycles_ = 0;
+    cycleStart_ = 0;
     inner_->startWithTarget(target);
 }
 
@@ -222,7 +223,7 @@ void RepeatForever::stop() {
     Action::stop();
 }
 
-void RepeatForever::advanceInner(double elapsed) {
+inline void RepeatForever::advanceInner(double elapsed) {
     if (innerSequence_) innerSequence_->advanceTo(elapsed); // Sequence is final: a direct call
     else inner_->advanceTo(elapsed);
 }
@@ -238,7 +239,7 @@ void RepeatForever::advanceTo(double elapsed) {
         return;
     }
     while (target_) {
-        const double cycleStart = d * static_cast<double>(cycles_);
+        const double cycleStart = cycleStart_;
         if (elapsed + kTimeEpsilon < cycleStart + d) {
             advanceInner(elapsed - cycleStart);
             return;
@@ -247,6 +248,7 @@ void RepeatForever::advanceTo(double elapsed) {
         if (!target_) return;
         inner_->stop();
         ++cycles_;
+        cycleStart_ = d * static_cast<double>(cycles_); // a product, as before: no drift from sums
         inner_->startWithTarget(target_);
     }
 }

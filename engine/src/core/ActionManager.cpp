@@ -24,16 +24,16 @@ void ActionManager::prefetchAhead(size_t i) const {
         const Node* t = node(ahead);
         return t && !t->actions_.empty() ? t->actions_.front().get() : nullptr;
     };
-    if (const Node* t = node(5 * kStage)) {
-        __builtin_prefetch(t);
-        __builtin_prefetch(reinterpret_cast<const char*>(t) + 64);
-        __builtin_prefetch(reinterpret_cast<const char*>(t) + 128);
-    }
-    if (const Node* t = node(4 * kStage); t && !t->actions_.empty()) __builtin_prefetch(t->actions_.data());
-    if (const Action* a = first(3 * kStage)) __builtin_prefetch(a);
-    if (const Action* a = first(2 * kStage); a && a->nextInside()) __builtin_prefetch(a->nextInside());
+    // An action spans two cache lines once its effect's fields are counted.
+    auto fetch = [](const void* p, int lines) {
+        for (int k = 0; k < lines; ++k) __builtin_prefetch(static_cast<const char*>(p) + 64 * k);
+    };
+    if (const Node* t = node(5 * kStage)) fetch(t, 3);
+    if (const Node* t = node(4 * kStage); t && !t->actions_.empty()) fetch(t->actions_.data(), 1);
+    if (const Action* a = first(3 * kStage)) fetch(a, 2);
+    if (const Action* a = first(2 * kStage); a && a->nextInside()) fetch(a->nextInside(), 2);
     if (const Action* a = first(kStage); a && a->nextInside() && a->nextInside()->nextInside())
-        __builtin_prefetch(a->nextInside()->nextInside());
+        fetch(a->nextInside()->nextInside(), 2);
 }
 
 void ActionManager::update(double dt, uint64_t frame) {
