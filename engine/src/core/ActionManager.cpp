@@ -40,8 +40,11 @@ void ActionManager::update(double dt, uint64_t frame) {
     inUpdate_ = true;
     const size_t count = targets_.size(); // nodes tracked during this frame wait for the next
     bool anyEmpty = false;
+    // A scene's few dozen nodes stay in the cache, where fetching ahead is only extra work.
+    constexpr size_t kFetchAheadFrom = 256;
+    const bool fetchAhead = count >= kFetchAheadFrom;
     for (size_t i = 0; i < count; ++i) {
-        prefetchAhead(i);
+        if (fetchAhead) prefetchAhead(i);
         Node* t = targets_[i].get();
         if (!t->isTicking()) {
             anyEmpty |= t->actions_.empty();
