@@ -21,6 +21,7 @@ void BM_FrameWithRunningActions(benchmark::State& state) {
     eng::Director director;
     auto scene = eng::Scene::create();
     director.runWithScene(scene);
+    const long long heapBefore = liveHeapBytes();
     for (int i = 0; i < nodes; ++i) {
         auto n = eng::Node::create();
         n->setPosition(static_cast<float>(i % 960), static_cast<float>(i % 640));
@@ -32,6 +33,8 @@ void BM_FrameWithRunningActions(benchmark::State& state) {
              eng::MoveBy::create(d, {-10, -5}), eng::ScaleTo::create(d, 1.0f), eng::FadeTo::create(d, 255)})));
     }
     for (int i = 0; i < 120; ++i) director.stepFrame(); // warm up: every chain has turned over
+    // The node, its actions and its share of the lists that hold them: what a frame walks through.
+    state.counters["bytes_per_node"] = static_cast<double>(liveHeapBytes() - heapBefore) / nodes;
     const long long before = allocationCount();
     for (auto _ : state) director.stepFrame();
     const long long allocs = allocationCount() - before;
@@ -129,7 +132,8 @@ void BM_FrameWithArmatures(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_FrameWithRunningActions)->Arg(2000)->Unit(benchmark::kMicrosecond);
+// The second size no longer fits in the caches, so it shows what the layout of a node costs.
+BENCHMARK(BM_FrameWithRunningActions)->Arg(2000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithTimers)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithArmatures)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

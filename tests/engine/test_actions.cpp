@@ -132,6 +132,43 @@ TEST_F(ActionsFixture, CallbackRemovingItsParentIsSafe) {
     EXPECT_EQ(scene->getChildrenCount(), 1u); // only the fixture's node is left
 }
 
+// The frame loop skips holding nodes whose actions cannot run code: a call-back buried inside a
+// composite must still count as code, or its removal would free the node mid-step (the sanitizer
+// build sees that as a use after free).
+TEST_F(ActionsFixture, CallbackDeepInsideACompositeStillHoldsItsNode) {
+    struct Case {
+        const char* name;
+        std::function<ActionPtr(ActionPtr)> wrap;
+    };
+    const Case cases[] = {
+        {"sequence in a repeat-forever", [](ActionPtr cb) { return ActionPtr(RepeatForever::create(Sequence::create({MoveBy::create(0.02, {1, 0}), cb}))); }},
+        {"spawn", [](ActionPtr cb) { return ActionPtr(Spawn::create({FadeTo::create(0.5, 0), Sequence::create({DelayTime::create(0.02), cb})})); }},
+        {"repeat", [](ActionPtr cb) { return ActionPtr(Repeat::create(Sequence::create({ScaleTo::create(0.02, 2), cb}), 3)); }},
+        {"repeat-forever of a call-back alone", [](ActionPtr cb) { return ActionPtr(RepeatForever::create(cb)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> parent = Node::create();
+        Node* child = nullptr;
+        {
+            RefPtr<Node> owned = Node::create();
+            parent->addChild(owned);
+            child = owned.get();
+        }
+        scene->addChild(parent);
+        parent.reset(); // the scene holds the parent, the parent is the child's last owner
+        int ran = 0;
+        child->runAction(c.wrap(CallFunc::create([&](Node* self) {
+            ++ran;
+            self->getParent()->removeFromParent();
+            self->setPosition(2, 2); // still alive for the rest of its own call-back
+        })).get());
+        frames(10);
+        EXPECT_EQ(ran, 1);
+        EXPECT_EQ(scene->getChildrenCount(), 1u); // only the fixture's node is left
+    }
+}
+
 // A fade cut short (a panel closed mid-animation) must leave the node where the fade had got to:
 // jumping to the end or back to the start would flash on screen.
 TEST_F(ActionsFixture, FadeStoppedHalfWayStaysAtTheHalfWayOpacity) {

@@ -24,8 +24,11 @@ public:
     // Detaches from the node; an action that was stopped never touches it again.
     virtual void stop();
     // Advances by dt seconds of frame time.
-    virtual void step(double dt);
-    virtual bool isDone() const;
+    void step(double dt) {
+        elapsed_ += dt;
+        advanceTo(elapsed_);
+    }
+    bool isDone() const { return !endless_ && (target_ == nullptr || elapsed_ + kTimeEpsilon >= getDuration()); }
 
     // Moves the action to `elapsed` seconds since its start, applying everything that
     // falls in between (instant effects included) exactly once.
@@ -35,6 +38,13 @@ public:
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
+    // Whether a step may run code beyond the engine's own effects (a call-back, a removal, a
+    // subclass the engine does not know): only then must the frame loop hold the node and the
+    // action across the step.
+    bool mayRunCode() const { return mayRunCode_; }
+    // The action this one steps next inside it (a repeat's body, a sequence's current part), so
+    // that the frame loop can fetch it from memory ahead of time.
+    const Action* nextInside() const { return nextInside_; }
 
     uint64_t startFrame = 0; // set by the node that runs it
 
@@ -42,7 +52,15 @@ protected:
     Action() = default;
     Node* target_ = nullptr;
     double elapsed_ = 0;
+    Action* nextInside_ = nullptr;
     int tag_ = -1;
+    bool mayRunCode_ = true; // cleared only by the effects known to touch nothing but their node
+    bool endless_ = false;
+    // Set by the effects whose advance is ActionInterval's own, so that a sequence can call it
+    // without going through the vtable.
+    bool plainInterval_ = false;
+
+    friend class Sequence;
 };
 
 using ActionPtr = RefPtr<Action>;
@@ -51,11 +69,22 @@ using ActionPtr = RefPtr<Action>;
 class ActionInterval : public Action {
 public:
     void startWithTarget(Node* target) override;
-    void advanceTo(double elapsed) override;
+    void advanceTo(double elapsed) override { advanceInterval(elapsed); }
+    // The body of advanceTo, callable without the vtable.
+    void advanceInterval(double elapsed) {
+        if (!target_) return;
+        float t = 1.0f;
+        if (duration_ > 0 && elapsed + kTimeEpsilon < duration_) t = elapsed > 0 ? static_cast<float>(elapsed / duration_) : 0.0f;
+        update(t);
+    }
     double getDuration() const override { return duration_; }
 
 protected:
     explicit ActionInterval(double duration) : duration_(duration < 0 ? 0 : duration) {}
+    void markPlainEffect() {
+        mayRunCode_ = false;
+        plainInterval_ = true;
+    }
     virtual void update(float t) = 0;
     double duration_;
     bool started_ = false;
@@ -76,7 +105,7 @@ class DelayTime final : public ActionInterval {
 public:
     static RefPtr<DelayTime> create(double d) { return RefPtr<DelayTime>(new DelayTime(d)); }
 private:
-    explicit DelayTime(double d) : ActionInterval(d) {}
+    explicit DelayTime(double d) : ActionInterval(d) { markPlainEffect(); }
     void update(float) override {}
 };
 
@@ -100,11 +129,20 @@ public:
     void advanceTo(double elapsed) override;
     double getDuration() const override { return duration_; }
 private:
-    std::vector<RefPtr<Action>> actions_;
-    std::vector<double> starts_, ends_; // durations are fixed once built, so kept here
+    // One array, so that the current part's action and its times come in one load.
+    struct Part {
+        RefPtr<Action> action;
+        double start, end; // durations are fixed once built, so kept here
+        bool plain;        // advanced through ActionInterval directly
+    };
+    std::vector<Part> parts_;
+    // The current part, copied out of parts_ so that a frame inside it reads nothing but this
+    // object and the part's action.
+    Part current_{nullptr, 0, 0, false};
     double duration_ = 0;
-    size_t current_ = 0;
+    uint32_t currentIndex_ = 0;
     bool currentStarted_ = false;
+    void enterPart(uint32_t index);
 };
 
 class Spawn final : public Action {
@@ -139,11 +177,13 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void advanceTo(double elapsed) override;
-    bool isDone() const override { return false; }
 private:
+    void advanceInner(double elapsed);
     RefPtr<Action> inner_;
+    Sequence* innerSequence_ = nullptr; // the usual body, advanced without the vtable
     double innerDuration_ = 0;
     uint64_t cycles_ = 0;
+    double cycleStart_ = 0;
 };
 
 class MoveTo final : public ActionInterval {
@@ -151,7 +191,7 @@ public:
     static RefPtr<MoveTo> create(double d, Vec2 to) { return RefPtr<MoveTo>(new MoveTo(d, to)); }
     void startWithTarget(Node* target) override;
 private:
-    MoveTo(double d, Vec2 to) : ActionInterval(d), to_(to) {}
+    MoveTo(double d, Vec2 to) : ActionInterval(d), to_(to) { markPlainEffect(); }
     void update(float t) override;
     Vec2 from_, to_;
 };
@@ -161,7 +201,7 @@ public:
     static RefPtr<MoveBy> create(double d, Vec2 delta) { return RefPtr<MoveBy>(new MoveBy(d, delta)); }
     void startWithTarget(Node* target) override;
 private:
-    MoveBy(double d, Vec2 delta) : ActionInterval(d), delta_(delta) {}
+    MoveBy(double d, Vec2 delta) : ActionInterval(d), delta_(delta) { markPlainEffect(); }
     void update(float t) override;
     Vec2 from_, delta_;
 };
@@ -172,7 +212,7 @@ public:
     static RefPtr<ScaleTo> create(double d, float sx, float sy) { return RefPtr<ScaleTo>(new ScaleTo(d, sx, sy)); }
     void startWithTarget(Node* target) override;
 private:
-    ScaleTo(double d, float sx, float sy) : ActionInterval(d), toX_(sx), toY_(sy) {}
+    ScaleTo(double d, float sx, float sy) : ActionInterval(d), toX_(sx), toY_(sy) { markPlainEffect(); }
     void update(float t) override;
     float fromX_ = 1, fromY_ = 1, toX_, toY_;
 };
@@ -182,7 +222,7 @@ public:
     static RefPtr<FadeTo> create(double d, uint8_t opacity) { return RefPtr<FadeTo>(new FadeTo(d, opacity)); }
     void startWithTarget(Node* target) override;
 protected:
-    FadeTo(double d, uint8_t to) : ActionInterval(d), to_(to) {}
+    FadeTo(double d, uint8_t to) : ActionInterval(d), to_(to) { markPlainEffect(); }
     void update(float t) override;
     uint8_t from_ = 255, to_;
 };
@@ -206,7 +246,7 @@ public:
     static RefPtr<RotateBy> create(double d, float degrees) { return RefPtr<RotateBy>(new RotateBy(d, degrees)); }
     void startWithTarget(Node* target) override;
 private:
-    RotateBy(double d, float deg) : ActionInterval(d), delta_(deg) {}
+    RotateBy(double d, float deg) : ActionInterval(d), delta_(deg) { markPlainEffect(); }
     void update(float t) override;
     float from_ = 0, delta_;
 };
@@ -215,6 +255,7 @@ class Show final : public ActionInstant {
 public:
     static RefPtr<Show> create() { return RefPtr<Show>(new Show()); }
 private:
+    Show() { mayRunCode_ = false; }
     void fire() override;
 };
 
@@ -222,6 +263,7 @@ class Hide final : public ActionInstant {
 public:
     static RefPtr<Hide> create() { return RefPtr<Hide>(new Hide()); }
 private:
+    Hide() { mayRunCode_ = false; }
     void fire() override;
 };
 
@@ -241,7 +283,7 @@ public:
     static RefPtr<ProgressTo> create(double d, float percent) { return RefPtr<ProgressTo>(new ProgressTo(d, percent)); }
     void startWithTarget(Node* target) override;
 private:
-    ProgressTo(double d, float to) : ActionInterval(d), to_(to) {}
+    ProgressTo(double d, float to) : ActionInterval(d), to_(to) { markPlainEffect(); }
     void update(float t) override;
     float from_ = 0, to_;
 };

@@ -22,6 +22,7 @@ public:
     size_t trackedCount() const { return targets_.size(); }
 
 private:
+    void prefetchAhead(size_t i) const;
     std::vector<RefPtr<Node>> targets_;
     bool inUpdate_ = false;
 };

@@ -17,25 +17,11 @@ void Action::startWithTarget(Node* target) {
 
 void Action::stop() { target_ = nullptr; }
 
-void Action::step(double dt) {
-    elapsed_ += dt;
-    advanceTo(elapsed_);
-}
-
-bool Action::isDone() const { return target_ == nullptr || elapsed_ + kTimeEpsilon >= getDuration(); }
-
 // --- ActionInterval ---------------------------------------------------------------------
 
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     started_ = true;
-}
-
-void ActionInterval::advanceTo(double elapsed) {
-    if (!target_) return;
-    float t = 1.0f;
-    if (duration_ > 0 && elapsed + kTimeEpsilon < duration_) t = static_cast<float>(std::max(0.0, elapsed / duration_));
-    update(t);
 }
 
 // --- ActionInstant ----------------------------------------------------------------------
@@ -78,26 +64,35 @@ RefPtr<Sequence> Sequence::create(std::initializer_list<RefPtr<Action>> actions)
 
 RefPtr<Sequence> Sequence::create(const std::vector<RefPtr<Action>>& actions) {
     RefPtr<Sequence> s(new Sequence());
+    s->mayRunCode_ = false;
+    s->parts_.reserve(actions.size()); // one block, laid next to the parts' own
     double start = 0;
     for (const auto& a : actions) {
         if (!a) continue;
-        s->actions_.push_back(a);
-        s->starts_.push_back(start);
-        start += a->getDuration();
-        s->ends_.push_back(start);
+        const double end = start + a->getDuration();
+        s->parts_.push_back({a, start, end, a->plainInterval_});
+        s->mayRunCode_ |= a->mayRunCode_;
+        start = end;
     }
     s->duration_ = start;
     return s;
 }
 
+void Sequence::enterPart(uint32_t index) {
+    currentIndex_ = index;
+    currentStarted_ = false;
+    if (index < parts_.size()) current_ = parts_[index];
+    else current_ = Part{nullptr, duration_, duration_, false};
+    nextInside_ = current_.action.get();
+}
+
 void Sequence::startWithTarget(Node* target) {
     Action::startWithTarget(target);
-    current_ = 0;
-    currentStarted_ = false;
+    enterPart(0);
 }
 
 void Sequence::stop() {
-    if (current_ < actions_.size() && currentStarted_) actions_[current_]->stop();
+    if (current_.action && currentStarted_) current_.action->stop();
     currentStarted_ = false;
     Action::stop();
 }
@@ -105,24 +100,21 @@ void Sequence::stop() {
 void Sequence::advanceTo(double elapsed) {
     // Each part runs on its own clock from its start, so an overshoot carries into the next
     // part and what follows an action runs on the same frame the action ends.
-    while (target_ && current_ < actions_.size()) {
-        Action* a = actions_[current_].get();
-        const double start = starts_[current_];
-        const double end = ends_[current_];
-        if (elapsed + kTimeEpsilon < start) return;
+    while (target_ && current_.action) {
+        Action* a = current_.action.get();
+        if (elapsed + kTimeEpsilon < current_.start) return;
         if (!currentStarted_) {
             a->startWithTarget(target_);
             currentStarted_ = true;
         }
-        if (elapsed + kTimeEpsilon < end) {
-            a->advanceTo(elapsed - start);
-            return;
-        }
-        a->advanceTo(end - start);
+        const bool within = elapsed + kTimeEpsilon < current_.end;
+        const double local = (within ? elapsed : current_.end) - current_.start;
+        if (current_.plain) static_cast<ActionInterval*>(a)->advanceInterval(local);
+        else a->advanceTo(local);
+        if (within) return;
         if (!target_) return; // stopped from inside (a call-back or a removal)
         a->stop();
-        currentStarted_ = false;
-        ++current_;
+        enterPart(currentIndex_ + 1);
     }
 }
 
@@ -130,8 +122,10 @@ void Sequence::advanceTo(double elapsed) {
 
 RefPtr<Spawn> Spawn::create(std::initializer_list<RefPtr<Action>> actions) {
     RefPtr<Spawn> s(new Spawn());
+    s->mayRunCode_ = false;
     for (const RefPtr<Action>& a : actions) {
         if (!a) continue;
+        s->mayRunCode_ = s->mayRunCode_ || a->mayRunCode();
         s->actions_.push_back(a);
         s->duration_ = std::max(s->duration_, a->getDuration());
     }
@@ -173,6 +167,7 @@ RefPtr<Repeat> Repeat::create(RefPtr<Action> inner, unsigned times) {
     RefPtr<Repeat> r(new Repeat());
     r->inner_ = inner;
     r->times_ = times;
+    r->mayRunCode_ = !inner || inner->mayRunCode();
     return r;
 }
 
@@ -209,12 +204,17 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<Action> inner) {
     RefPtr<RepeatForever> r(new RepeatForever());
     r->inner_ = inner;
     r->innerDuration_ = inner ? inner->getDuration() : 0;
+    r->innerSequence_ = dynamic_cast<Sequence*>(inner.get());
+    r->nextInside_ = inner.get();
+    r->mayRunCode_ = !inner || inner->mayRunCode();
+    r->endless_ = true;
     return r;
 }
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     cycles_ = 0;
+    cycleStart_ = 0;
     inner_->startWithTarget(target);
 }
 
@@ -223,26 +223,32 @@ void RepeatForever::stop() {
     Action::stop();
 }
 
+inline void RepeatForever::advanceInner(double elapsed) {
+    if (innerSequence_) innerSequence_->advanceTo(elapsed); // Sequence is final: a direct call
+    else inner_->advanceTo(elapsed);
+}
+
 void RepeatForever::advanceTo(double elapsed) {
     const double d = innerDuration_;
     if (d <= 0) {
         // A zero-length body would loop without end; run it once per frame instead.
-        inner_->advanceTo(0);
+        advanceInner(0);
         if (!target_) return;
         inner_->stop();
         inner_->startWithTarget(target_);
         return;
     }
     while (target_) {
-        const double cycleStart = d * static_cast<double>(cycles_);
+        const double cycleStart = cycleStart_;
         if (elapsed + kTimeEpsilon < cycleStart + d) {
-            inner_->advanceTo(elapsed - cycleStart);
+            advanceInner(elapsed - cycleStart);
             return;
         }
-        inner_->advanceTo(d);
+        advanceInner(d);
         if (!target_) return;
         inner_->stop();
         ++cycles_;
+        cycleStart_ = d * static_cast<double>(cycles_); // a product, as before: no drift from sums
         inner_->startWithTarget(target_);
     }
 }

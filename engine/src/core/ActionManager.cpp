@@ -12,25 +12,60 @@ void ActionManager::track(Node* target) {
     targets_.emplace_back(target);
 }
 
+// Every node's actions are a chain of pointers (node, its list, the action, the part inside it),
+// and with thousands of nodes each link is a cache miss. Each stage below fetches one link for
+// a node further ahead, reading only what an earlier stage brought in, so that the misses of
+// several nodes overlap instead of queueing one after another.
+void ActionManager::prefetchAhead(size_t i) const {
+    constexpr size_t kStage = 4;
+    const size_t n = targets_.size();
+    auto node = [&](size_t ahead) -> const Node* { return i + ahead < n ? targets_[i + ahead].get() : nullptr; };
+    auto first = [&](size_t ahead) -> const Action* {
+        const Node* t = node(ahead);
+        return t && !t->actions_.empty() ? t->actions_.front().get() : nullptr;
+    };
+    // An action spans two cache lines once its effect's fields are counted.
+    auto fetch = [](const void* p, int lines) {
+        for (int k = 0; k < lines; ++k) __builtin_prefetch(static_cast<const char*>(p) + 64 * k);
+    };
+    if (const Node* t = node(5 * kStage)) fetch(t, 3);
+    if (const Node* t = node(4 * kStage); t && !t->actions_.empty()) fetch(t->actions_.data(), 1);
+    if (const Action* a = first(3 * kStage)) fetch(a, 2);
+    if (const Action* a = first(2 * kStage); a && a->nextInside()) fetch(a->nextInside(), 2);
+    if (const Action* a = first(kStage); a && a->nextInside() && a->nextInside()->nextInside())
+        fetch(a->nextInside()->nextInside(), 2);
+}
+
 void ActionManager::update(double dt, uint64_t frame) {
     inUpdate_ = true;
     const size_t count = targets_.size(); // nodes tracked during this frame wait for the next
     bool anyEmpty = false;
+    // A scene's few dozen nodes stay in the cache, where fetching ahead is only extra work.
+    constexpr size_t kFetchAheadFrom = 256;
+    const bool fetchAhead = count >= kFetchAheadFrom;
     for (size_t i = 0; i < count; ++i) {
+        if (fetchAhead) prefetchAhead(i);
         Node* t = targets_[i].get();
         if (!t->isTicking()) {
             anyEmpty |= t->actions_.empty();
             continue;
         }
-        // Holding the node: an action may remove it (or its parent) from the scene.
-        RefPtr<Node> holdNode(t);
+        // An action that may run code may remove the node (or its parent) from the scene, or
+        // stop itself: those are held across their step. The engine's own effects are not, which
+        // spares two reference-count round trips per action per frame.
+        RefPtr<Node> holdNode;
         std::vector<RefPtr<Action>>& acts = t->actions_;
         for (size_t j = 0; j < acts.size(); ++j) {
             Action* a = acts[j].get();
             if (!a || a->startFrame >= frame) continue;
-            RefPtr<Action> hold(a);
+            RefPtr<Action> hold;
+            if (a->mayRunCode()) {
+                if (!holdNode) holdNode = t;
+                hold = a;
+            }
             a->step(dt);
             if (!a->getTarget() || a->isDone()) {
+                if (!hold) hold = a; // dropping it from the list below must not destroy it yet
                 // The action may already be gone from the list (stopped from inside).
                 if (j < acts.size() && acts[j].get() == a) {
                     acts[j].reset();
