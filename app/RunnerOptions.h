@@ -21,6 +21,8 @@ struct RunnerOptions {
     std::string notice;      // address of the title's notice page; empty: no request
     std::string exportFile;  // write the whole save to this file and end
     std::string importFile;  // check this file, keep the current save aside, put the file's in place and end
+    bool monkey = false;     // random play of every screen, checking the saves after each trip to the background
+    double hours = 10;       // with --monkey: game hours to play
     bool keepAspect = false; // letterbox the window instead of stretching the design space to it
     bool help = false;
 };

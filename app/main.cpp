@@ -1,6 +1,7 @@
 // bedrockly: the desktop runner; plays in a window, or headless for scripts, tools and CI.
 #include "DemoScene.h"
 #include "InputExcerpt.h"
+#include "Monkey.h"
 #include "RunnerOptions.h"
 #include "ScriptRunner.h"
 
@@ -210,6 +211,22 @@ int main(int argc, char** argv) {
     }
     if (transfer) return transferSave(opt, files, appDelegate);
 
+    std::unique_ptr<Monkey> monkey;
+    if (opt.monkey) {
+        // Every save that returned is told on stdout, so that a test killing the game knows the
+        // newest save it may expect to find.
+        eng::setLogSink([](const std::string& line) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+            const std::string saved = Monkey::savedLine(line);
+            if (!saved.empty()) { std::printf("%s\n", saved.c_str()); std::fflush(stdout); }
+        });
+        std::printf("%s\n", Monkey::launchedLine().c_str());
+        std::fflush(stdout);
+        monkey = std::make_unique<Monkey>(opt.hasSeed ? opt.seed : static_cast<long>(time(nullptr)), opt.hours,
+                                          Monkey::Hooks{[&appDelegate] { appDelegate.enterBackground(); },
+                                                        [&appDelegate] { appDelegate.enterForeground(); }});
+    }
+
     const double interval = director.getAnimationInterval();
     int64_t framesLeftInStep = 0;
     bool scriptDone = opt.scriptFile.empty();
@@ -235,6 +252,7 @@ int main(int argc, char** argv) {
             }
         }
         if (opt.frames >= 0 && frame >= opt.frames) break;
+        if (monkey && !monkey->beforeFrame(director)) break;
         if (!opt.headless) {
             if (!app.pumpEvents(director)) break;
             // Minimised or hidden: the background handler has stopped the game, nothing is seen,
@@ -250,6 +268,7 @@ int main(int argc, char** argv) {
         ++frame;
         if (framesLeftInStep > 0) --framesLeftInStep;
         script.afterFrame(director);
+        if (monkey) monkey->afterFrame(director);
 
         if (!opt.headless) {
             app.render(director);
@@ -259,6 +278,14 @@ int main(int argc, char** argv) {
             const WallClock::time_point now = WallClock::now();
             if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
             else if (now - nextFrame > frameTime) nextFrame = now; // behind: no burst of frames to catch up
+        }
+    }
+    if (monkey) {
+        monkey->loopEnded();
+        std::printf("%s\n", monkey->summary().c_str());
+        if (monkey->failed()) {
+            std::fprintf(stderr, "bedrockly: monkey: %s\n", monkey->failure().c_str());
+            status = 1;
         }
     }
     // Said plainly, and in the exit status: a run whose last save failed has lost what was
