@@ -107,19 +107,14 @@ std::string Monkey::digest(const std::string& text) {
     return out;
 }
 
-std::string Monkey::savedLine(const std::string& logLine) {
-    // Logged by the save slots once the commit and the copy are done, so the save has returned.
-    if (logLine == "SAVE MYINFO") return "monkey: saved MYINFO " + digest(Singleton<MyInfoData>::instance()->saveText());
-    if (logLine == "SAVE HOLE") return "monkey: saved MYHOLD " + digest(Singleton<LevelData>::instance()->holdText());
-    return "";
-}
-
 std::string Monkey::launchedLine() {
     static const char* const kSources[] = {"none", "stored", "backup", "copy", "starting-file"};
     auto* info = Singleton<MyInfoData>::instance();
     return std::string("monkey: launched MYINFO ") + digest(info->saveText()) + " " +
            kSources[static_cast<int>(info->getReadSource())] + " MYHOLD " +
-           digest(Singleton<LevelData>::instance()->holdText());
+           digest(Singleton<LevelData>::instance()->holdText()) + " stored " +
+           digest(eng::Director::get().getSettings().getStringForKey("MYINFO", "")) + " " +
+           digest(eng::Director::get().getSettings().getStringForKey("MYHOLD", ""));
 }
 
 bool Monkey::savesMatchMemory(const std::string& folder, std::string* why) {
@@ -192,6 +187,14 @@ bool Monkey::takeWayOn(eng::Director& director) {
     eng::Scene* scene = director.getRunningScene();
     if (!scene) return false;
     const std::string name = sceneName(scene);
+    // Every other way on lies under the prompt, whose confirmation would end the game.
+    if (auto* prompt = static_cast<LayerExit*>(exitPrompt(scene))) {
+        const eng::Vec2 p = eng::nodeCentreInWorld(prompt->getCancelButton());
+        lastAction_ = "the exit prompt's cancel in " + name;
+        touchPoint(director, p.x, p.y);
+        ++ways_;
+        return true;
+    }
     if (name == "SceneTitle") {
         touchPoint(director, 480, 320);
         lastAction_ = "a touch on the title";

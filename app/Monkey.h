@@ -27,9 +27,6 @@ public:
     static bool savesMatchMemory(const std::string& folder, std::string* why);
     // A short, stable digest of a save text, for the account of what was saved.
     static std::string digest(const std::string& text);
-    // For a log line that says a save returned true, the account's line of it ("monkey: saved
-    // MYINFO <digest>"), which tests that kill the game read back; empty for any other line.
-    static std::string savedLine(const std::string& logLine);
     // The account's line of what the launch read: both records' digests and where they came from.
     static std::string launchedLine();
 

@@ -1,5 +1,6 @@
 // bedrockly: the desktop runner; plays in a window, or headless for scripts, tools and CI.
 #include "DemoScene.h"
+#include "AccountedStore.h"
 #include "InputExcerpt.h"
 #include "Monkey.h"
 #include "RunnerOptions.h"
@@ -136,7 +137,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bedrockly: cannot open the settings store in %s\n", inputExcerpt(files.getWritablePath()).c_str());
         return 1;
     }
-    director.setSettings(&settings);
+    // The monkey tells every commit of a record on stdout, asked for and returned, so that a test
+    // cutting the game short knows what the next launch may find.
+    AccountedStore accounted(settings, [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    });
+    director.setSettings(opt.monkey ? static_cast<eng::SettingsStore*>(&accounted) : &settings);
 
     eng::SdlApp app;
     std::unique_ptr<eng::SdlAudio> audio;
@@ -213,13 +220,6 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Monkey> monkey;
     if (opt.monkey) {
-        // Every save that returned is told on stdout, so that a test killing the game knows the
-        // newest save it may expect to find.
-        eng::setLogSink([](const std::string& line) {
-            std::fprintf(stderr, "%s\n", line.c_str());
-            const std::string saved = Monkey::savedLine(line);
-            if (!saved.empty()) { std::printf("%s\n", saved.c_str()); std::fflush(stdout); }
-        });
         std::printf("%s\n", Monkey::launchedLine().c_str());
         std::fflush(stdout);
         monkey = std::make_unique<Monkey>(opt.hasSeed ? opt.seed : static_cast<long>(time(nullptr)), opt.hours,
