@@ -88,6 +88,13 @@ std::set<std::string>& scenesSeen() {
     return seen;
 }
 
+// The layers and pop-ups shown over a scene: the visible children of its screen, by kind.
+void noteLayers(const eng::Scene* scene, std::set<std::string>& seen) {
+    for (const auto& screen : scene->getChildren())
+        for (const auto& c : screen->getChildren())
+            if (c->isVisible()) seen.insert(c->kind());
+}
+
 } // namespace
 
 Monkey::Monkey(long seed, double hours, Hooks hooks)
@@ -179,6 +186,7 @@ bool Monkey::beforeFrame(eng::Director& director) {
         waitFrames_ = framesFor(1, director);
         return true;
     }
+    if (eng::Scene* scene = director.getRunningScene()) noteLayers(scene, layersSeen_);
     act(director);
     return true;
 }
@@ -314,5 +322,7 @@ std::string Monkey::summary() const {
                   static_cast<long long>(backs_), static_cast<long long>(shakes_), static_cast<long long>(waits_),
                   static_cast<long long>(trips_), static_cast<long long>(ways_),
                   static_cast<long long>(scenes_));
-    return line + scenes;
+    std::string layers;
+    for (const std::string& l : layersSeen_) layers += (layers.empty() ? "" : ",") + l;
+    return line + scenes + "; layers: " + layers;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 
 class Monkey {
@@ -63,4 +64,5 @@ private:
     int64_t sceneFrames_ = 0;
     const void* lastScene_ = nullptr;
         std::string lastAction_;
+    std::set<std::string> layersSeen_;
 };
