@@ -83,11 +83,6 @@ std::string sceneName(const eng::Scene* scene) {
     return out;
 }
 
-std::set<std::string>& scenesSeen() {
-    static std::set<std::string> seen;
-    return seen;
-}
-
 // The layers and pop-ups shown over a scene: the visible children of its screen, by kind.
 void noteLayers(const eng::Scene* scene, std::set<std::string>& seen) {
     for (const auto& screen : scene->getChildren())
@@ -159,7 +154,7 @@ bool Monkey::beforeFrame(eng::Director& director) {
     if (eng::Scene* scene = director.getRunningScene(); scene && scene != lastScene_) {
         lastScene_ = scene;
         ++scenes_;
-        scenesSeen().insert(sceneName(scene));
+        scenesSeen_.insert(sceneName(scene));
         sceneFrames_ = 0;
         lastAction_ = "entering " + sceneName(scene);
         std::printf("monkey: %s at frame %lld\n", lastAction_.c_str(), static_cast<long long>(frame_));
@@ -313,7 +308,7 @@ void Monkey::afterFrame(eng::Director& director) {
 
 std::string Monkey::summary() const {
     std::string scenes;
-    for (const std::string& s : scenesSeen()) scenes += (scenes.empty() ? "" : ",") + s;
+    for (const std::string& s : scenesSeen_) scenes += (scenes.empty() ? "" : ",") + s;
     char line[512];
     std::snprintf(line, sizeof line,
                   "monkey: %.2f game hours, %lld widget taps, %lld point touches, %lld backs, %lld shakes, %lld waits, "

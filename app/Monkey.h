@@ -64,5 +64,6 @@ private:
     int64_t sceneFrames_ = 0;
     const void* lastScene_ = nullptr;
         std::string lastAction_;
+    std::set<std::string> scenesSeen_;
     std::set<std::string> layersSeen_;
 };
