@@ -46,8 +46,13 @@ std::string runnerUsage(const std::string& dataFolder) {
            "                    stretching it to the window\n"
            "  --export FILE     write the whole save (record, owned levels, settings, history) to FILE\n"
            "  --import FILE     check FILE, keep the current save beside it, and take FILE's save\n"
-           "  --bot             the balance bot plays; --hours H of game time (default 1), --report DIR\n"
-           "                    for its milestones, time series and charts\n"
+           "  --bot             the balance bot plays; --report DIR for its milestones, time series and\n"
+           "                    charts\n"
+           "  --monkey          play at random (touches, back keys, shakes, waits, trips to the background)\n"
+           "                    from the first screen, checking the stored saves against memory after each\n"
+           "                    trip; ends with status 1 on the first difference\n"
+           "  --hours H         with --bot or --monkey: game hours to play (default 1 for the bot, 10\n"
+           "                    for the monkey)\n"
            "  --help            show this text\n"
            "In the window: the mouse is the finger, Esc or Backspace the back key, S a shake,\n"
            "F11 full screen on and off.\n";
@@ -66,9 +71,7 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         long long n = 0;
         if (!std::strcmp(a, "--headless")) o->headless = true;
         else if (!std::strcmp(a, "--keep-aspect")) o->keepAspect = true;
-        else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) o->help = true;
-        else if (!std::strcmp(a, "--bot")) o->bot = true;
-        else if (!std::strcmp(a, "--report")) { const char* v = value(a); if (!v) return false; o->reportDir = v; }
+        else if (!std::strcmp(a, "--monkey")) o->monkey = true;
         else if (!std::strcmp(a, "--hours")) {
             const char* v = value(a);
             if (!v) return false;
@@ -77,6 +80,9 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
             if (end == v || *end != '\0' || !(h > 0 && h <= 1000)) { *error = "--hours takes a number of hours above 0, at most 1000"; return false; }
             o->hours = h;
         }
+        else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) o->help = true;
+        else if (!std::strcmp(a, "--bot")) o->bot = true;
+        else if (!std::strcmp(a, "--report")) { const char* v = value(a); if (!v) return false; o->reportDir = v; }
         else if (!std::strcmp(a, "--assets")) { const char* v = value(a); if (!v) return false; o->assetsDir = v; }
         else if (!std::strcmp(a, "--data")) { const char* v = value(a); if (!v) return false; o->dataDir = v; }
         else if (!std::strcmp(a, "--script")) { const char* v = value(a); if (!v) return false; o->scriptFile = v; }
@@ -142,6 +148,10 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
     const bool transfer = !o->exportFile.empty() || !o->importFile.empty();
     if (transfer && ((!o->exportFile.empty() && !o->importFile.empty()) || !o->scriptFile.empty())) {
         *error = "--export and --import go alone (with --data, --assets, --lang)";
+        return false;
+    }
+    if (o->monkey && (transfer || !o->scriptFile.empty())) {
+        *error = "--monkey goes without --script, --export and --import";
         return false;
     }
     if (o->planet >= 0 && o->start != "game") {

@@ -21,9 +21,10 @@ struct RunnerOptions {
     std::string notice;      // address of the title's notice page; empty: no request
     std::string exportFile;  // write the whole save to this file and end
     std::string importFile;  // check this file, keep the current save aside, put the file's in place and end
+    bool monkey = false;     // random play of every screen, checking the saves after each trip to the background
+    double hours = 0;        // with --bot or --monkey: game hours to play (0: the mode's own default)
     bool keepAspect = false; // letterbox the window instead of stretching the design space to it
     bool bot = false;        // the balance bot plays (from the mining scene unless --start says otherwise)
-    double hours = 1;        // with --bot: game hours to play
     std::string reportDir;   // with --bot: where the report goes
     bool help = false;
 };

@@ -2,7 +2,9 @@
 #include "BalanceBot.h"
 #include "BotReport.h"
 #include "DemoScene.h"
+#include "AccountedStore.h"
 #include "InputExcerpt.h"
+#include "Monkey.h"
 #include "RunnerOptions.h"
 #include "ScriptRunner.h"
 
@@ -148,7 +150,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bedrockly: cannot open the settings store in %s\n", inputExcerpt(files.getWritablePath()).c_str());
         return 1;
     }
-    director.setSettings(&settings);
+    // The monkey tells every commit of a record on stdout, asked for and returned, so that a test
+    // cutting the game short knows what the next launch may find.
+    AccountedStore accounted(settings, [](const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    });
+    director.setSettings(opt.monkey ? static_cast<eng::SettingsStore*>(&accounted) : &settings);
 
     eng::SdlApp app;
     std::unique_ptr<eng::SdlAudio> audio;
@@ -223,6 +231,15 @@ int main(int argc, char** argv) {
     }
     if (transfer) return transferSave(opt, files, appDelegate);
 
+    std::unique_ptr<Monkey> monkey;
+    if (opt.monkey) {
+        std::printf("%s\n", Monkey::launchedLine().c_str());
+        std::fflush(stdout);
+        monkey = std::make_unique<Monkey>(opt.hasSeed ? opt.seed : static_cast<long>(time(nullptr)), opt.hours > 0 ? opt.hours : 10,
+                                          Monkey::Hooks{[&appDelegate] { appDelegate.enterBackground(); },
+                                                        [&appDelegate] { appDelegate.enterForeground(); }});
+    }
+
     const double interval = director.getAnimationInterval();
     int64_t framesLeftInStep = 0;
     bool scriptDone = opt.scriptFile.empty();
@@ -249,6 +266,7 @@ int main(int argc, char** argv) {
             }
         }
         if (opt.frames >= 0 && frame >= opt.frames) break;
+        if (monkey && !monkey->beforeFrame(director)) break;
         if (!opt.headless) {
             if (!app.pumpEvents(director)) break;
             // Minimised or hidden: the background handler has stopped the game, nothing is seen,
@@ -262,12 +280,13 @@ int main(int argc, char** argv) {
 
         if (bot) {
             bot->beforeFrame(director);
-            if (bot->endingReached() || director.getTotalTime() >= opt.hours * 3600) break;
+            if (bot->endingReached() || director.getTotalTime() >= (opt.hours > 0 ? opt.hours : 1) * 3600) break;
         }
         if (!frameLoopStopped) director.mainLoop(interval);
         ++frame;
         if (framesLeftInStep > 0) --framesLeftInStep;
         script.afterFrame(director);
+        if (monkey) monkey->afterFrame(director);
 
         if (!opt.headless) {
             app.render(director);
@@ -288,6 +307,14 @@ int main(int argc, char** argv) {
             status = 1;
         }
         std::printf("%s\n", BotReport::summary(*bot, game, wall).c_str());
+    }
+    if (monkey) {
+        monkey->loopEnded();
+        std::printf("%s\n", monkey->summary().c_str());
+        if (monkey->failed()) {
+            std::fprintf(stderr, "bedrockly: monkey: %s\n", monkey->failure().c_str());
+            status = 1;
+        }
     }
     // Said plainly, and in the exit status: a run whose last save failed has lost what was
     // played since the last save that landed.

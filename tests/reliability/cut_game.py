@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Cuts one growing game short again and again, as a player's phone would: SIGKILL at a random
+moment (--mode kill), or a power cut at a random file operation through the preloaded shim, which
+leaves only what an fsync made durable (--mode power). Every run is the monkey playing on the same
+data folder; the next launch must start and read back records never older than the newest save
+the game said had returned before the cut."""
+import argparse
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def fail(message):
+    print("cut_game: FAIL: " + message)
+    sys.exit(1)
+
+
+class Account:
+    """What the game said of its commits, across every run: the newest that returned, and those
+    asked for since, any of which a cut may have let land or not."""
+
+    def __init__(self):
+        self.confirmed = {"MYINFO": None, "MYHOLD": None}
+        self.asked = {"MYINFO": [], "MYHOLD": []}
+        self.counts = {"MYINFO": 0, "MYHOLD": 0}
+
+    def saving(self, kind, digest):
+        self.asked[kind].append(digest)
+
+    def saved(self, kind, digest):
+        self.confirmed[kind] = digest
+        self.asked[kind] = []
+        self.counts[kind] += 1
+
+    def check_launch(self, kind, digest, run):
+        """The stored record a launch found: the last that returned, or one asked for after it."""
+        last = self.confirmed[kind]
+        if last is None or digest == last:
+            self.asked[kind] = []
+            return
+        if digest not in self.asked[kind]:
+            fail("run %d found a stored %s (%s) that is neither the last save that returned (%s) nor one asked "
+                 "for since (%s)" % (run, kind, digest, last, ", ".join(self.asked[kind]) or "none"))
+        # It landed: from now on it is the newest.
+        self.saved(kind, digest)
+        self.counts[kind] -= 1
+
+
+def read_lines(path):
+    with open(path, "r", errors="replace") as f:
+        text = f.read()
+    # A line cut off by the kill was never wholly said.
+    return text.split("\n")[:-1]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--game", required=True)
+    ap.add_argument("--mode", choices=("kill", "power"), required=True)
+    ap.add_argument("--shim", help="the power-cut shim (--mode power)")
+    ap.add_argument("--cuts", type=int, default=200)
+    ap.add_argument("--seed", type=int, default=15)
+    ap.add_argument("--keep", help="play in this folder and keep it")
+    args = ap.parse_args()
+    if args.mode == "power" and not args.shim:
+        fail("--mode power needs --shim")
+
+    rng = random.Random(args.seed)
+    work = tempfile.mkdtemp(prefix="cut-game-")
+    data = args.keep or os.path.join(work, "data")
+    os.makedirs(data, exist_ok=True)
+    out_path = os.path.join(work, "out.txt")
+    err_path = os.path.join(work, "err.txt")
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    # A killed run cannot report leaks; the monkey's own test holds the game to that.
+    env["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0"
+    account = Account()
+    cuts = launches = runs = 0
+    ops_seen = 400  # the power shim's operation count of a whole run, learnt as runs finish
+    started = time.monotonic()
+    previous = ([], [])
+    try:
+        while cuts < args.cuts:
+            runs += 1
+            if runs > args.cuts * 3:
+                fail("only %d cuts in %d runs" % (cuts, runs))
+            cmd = [args.game, "--headless", "--monkey", "--seed", str(args.seed * 100000 + runs), "--hours", "2" if args.mode == "kill" else "0.25",
+                   "--data", data + "/", "--lang", "en"]
+            run_env = dict(env)
+            if args.mode == "power":
+                run_env.update(LD_PRELOAD=args.shim, BEDROCKLY_POWER_DIR=data,
+                               BEDROCKLY_POWER_CUT_AT=str(rng.randint(1, ops_seen)),
+                               BEDROCKLY_POWER_SEED=str(rng.randrange(1 << 32)))
+            with open(out_path, "w") as out, open(err_path, "w") as err:
+                proc = subprocess.Popen(cmd, stdout=out, stderr=err, env=run_env)
+                if args.mode == "kill":
+                    try:
+                        proc.wait(timeout=rng.uniform(0.02, 0.8))
+                    except subprocess.TimeoutExpired:
+                        proc.send_signal(signal.SIGKILL)
+                try:
+                    proc.wait(timeout=600)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    fail("run %d did not end in ten minutes" % runs)
+            lines = read_lines(out_path)
+            errors = read_lines(err_path)
+            played_before = account.confirmed["MYINFO"] is not None
+            for line in lines:
+                words = line.split()
+                if line.startswith("monkey: launched "):
+                    if words[4] not in ("stored", "copy") and played_before:
+                        fail("run %d launched from the %s, not the newest save: %s" % (runs, words[4], line))
+                    try:
+                        if words[5] != "MYHOLD" or words[7] != "stored":
+                            fail("run %d: unexpected launch line: %s" % (runs, line))
+                        account.check_launch("MYINFO", words[8], runs)
+                        account.check_launch("MYHOLD", words[9], runs)
+                    except SystemExit:
+                        print("the launch: " + line)
+                        print("the launch's log:\n" + "\n".join(errors[:12]))
+                        print("the run before, its account and log end:\n" + "\n".join(previous[0][-8:]) + "\n--\n" +
+                              "\n".join(previous[1][-25:]))
+                        raise
+                    launches += 1
+                elif line.startswith("monkey: saving "):
+                    account.saving(words[2], words[3])
+                elif line.startswith("monkey: saved "):
+                    account.saved(words[2], words[3])
+            previous = (lines, errors)
+            if proc.returncode == -signal.SIGKILL:
+                cuts += 1
+            elif proc.returncode != 0:
+                fail("run %d ended with status %d:\n%s" % (runs, proc.returncode, "\n".join(errors[-15:])))
+            else:
+                done = [e for e in errors if e.startswith("power-cut: ran ")]
+                if done:
+                    ops_seen = max(50, int(done[-1].split()[2]))
+            if not any(l.startswith("monkey: launched ") for l in lines) and proc.returncode == 0:
+                fail("run %d ended without launching" % runs)
+        # The folder the cuts left must still carry out whole.
+        result = subprocess.run([args.game, "--export", os.path.join(work, "last.save"), "--data", data + "/"],
+                                env=env, capture_output=True, text=True)
+        if result.returncode != 0:
+            fail("the last folder does not export: " + result.stderr[-500:])
+        print("cut_game: %s: %d cuts over %d runs, %d launches checked, %d player-record saves and %d owned-level "
+              "saves returned, %.0f s" % (args.mode, cuts, runs, launches, account.counts["MYINFO"],
+                                          account.counts["MYHOLD"], time.monotonic() - started))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
