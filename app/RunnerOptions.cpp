@@ -150,8 +150,8 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         *error = "--export and --import go alone (with --data, --assets, --lang)";
         return false;
     }
-    if (o->monkey && (transfer || !o->scriptFile.empty())) {
-        *error = "--monkey goes without --script, --export and --import";
+    if (o->monkey && (transfer || !o->scriptFile.empty() || o->bot)) {
+        *error = "--monkey goes without --bot, --script, --export and --import";
         return false;
     }
     if (o->planet >= 0 && o->start != "game") {
