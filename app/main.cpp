@@ -40,7 +40,6 @@
 #include "engine/SettingsStore.h"
 
 
-#include <dirent.h>
 
 #include <chrono>
 #include <cstdio>
@@ -56,20 +55,6 @@ std::string defaultAssetsDir() {
     struct stat st {};
     if (stat(BEDROCKLY_DEFAULT_ASSETS, &st) == 0 && S_ISDIR(st.st_mode)) return BEDROCKLY_DEFAULT_ASSETS;
     return "assets";
-}
-
-// The title screen's load list registers the animation files; opening a scene directly has to
-// do the same, so every armature in the animation folder is registered up front.
-void registerAnimationFiles(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    while (dirent* e = readdir(dir)) {
-        const std::string name = e->d_name;
-        const std::string suffix = ".ExportJson";
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            eng::Director::get().getArmatureDataManager().addArmatureFileInfo(name);
-    }
-    closedir(dir);
 }
 
 // --export and --import: the launch has read every record with the game's own readers; the file is
@@ -202,7 +187,7 @@ int main(int argc, char** argv) {
         if (opt.start == "title") {
             director.runWithScene(SceneTitle::scene());
         } else if (opt.start == "game" || opt.start == "map" || opt.start == "center") {
-            registerAnimationFiles(assets + "/anim");
+            ArtSheets::registerAnimations(assets + "/anim");
             // The title's load list loads these sheets too; the screen's pictures are their frames.
             ArtSheets::loadAll();
             if (opt.planet >= 0) Singleton<MyInfoData>::instance()->info.planet = opt.planet;

@@ -2,6 +2,10 @@
 #include "core/ArtSheets.h"
 
 #include "core/UtilImage.h"
+#include "engine/Armature.h"
+#include "engine/Director.h"
+
+#include <dirent.h>
 
 const std::vector<std::string>& ArtSheets::names() {
     // The bar and common buttons, the mining screen's panels, the help's pictures, the lab's pictures.
@@ -15,4 +19,16 @@ bool ArtSheets::loadAll() {
     bool all = true;
     for (const std::string& sheet : names()) all = UtilImage::loadImageByPlist(sheet) && all;
     return all;
+}
+
+void ArtSheets::registerAnimations(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        const std::string suffix = ".ExportJson";
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            eng::Director::get().getArmatureDataManager().addArmatureFileInfo(name);
+    }
+    closedir(dir);
 }

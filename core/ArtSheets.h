@@ -11,4 +11,7 @@ public:
     // Loads every sheet through the widget factory; false (each failure logged by the engine)
     // when one could not be read, though the others are loaded.
     static bool loadAll();
+    // Registers every animation file (*.ExportJson) of `folder`: the title's load list does it
+    // for its own files, and a run that opens another screen first has to do it instead.
+    static void registerAnimations(const std::string& folder);
 };

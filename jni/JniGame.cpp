@@ -22,7 +22,6 @@
 
 #include <jni.h>
 
-#include <dirent.h>
 
 #include <memory>
 #include <thread>
@@ -42,19 +41,6 @@ struct Game {
 };
 
 std::unique_ptr<Game> gGame;
-
-// Opening a screen other than the title skips the title's load list, which registers these.
-void registerAnimationFiles(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    while (dirent* e = readdir(dir)) {
-        const std::string name = e->d_name;
-        const std::string suffix = ".ExportJson";
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-            eng::Director::get().getArmatureDataManager().addArmatureFileInfo(name);
-    }
-    closedir(dir);
-}
 
 void frame(Game& game, ScriptRunner& script) {
     // The host's answers first, while the scene graph is between frames.
@@ -94,7 +80,7 @@ bool JniGame::start(const std::string& assetsDir, const std::string& dataDir, co
             director.runWithScene(SceneTitle::scene());
             return;
         }
-        registerAnimationFiles(assetsDir + "/anim");
+        ArtSheets::registerAnimations(assetsDir + "/anim");
         ArtSheets::loadAll();
         director.runWithScene(firstScreen == "map" ? SceneMap::scene() : SceneCenter::scene());
     };
