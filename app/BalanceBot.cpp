@@ -4,12 +4,15 @@
 #include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "data/LabData.h"
+#include "data/FactoryData.h"
 #include "data/LevelData.h"
 #include "data/QuestData.h"
+#include "data/ResourceData.h"
 #include "player/LabRules.h"
 #include "player/QuestRules.h"
 #include "data/StorageData.h"
 #include "player/MyInfoData.h"
+#include "player/MyPlanetResource.h"
 #include "upgrade/UpgradeRules.h"
 
 #include "engine/Scene.h"
@@ -28,6 +31,8 @@ constexpr double kDecisionSeconds = 2.0;
 constexpr double kSampleSeconds = 60.0;
 // Sold a little before it is full, so the production of the next decision is not wasted.
 constexpr double kSellFill = 0.9;
+// Long enough on a planet for a few fills of storage and the purchases they pay for.
+constexpr double kStaySeconds = 600.0;
 
 std::vector<int> tagsOf(const std::string& path) {
     std::vector<int> tags;
@@ -88,8 +93,24 @@ BalanceBot::BalanceBot(long seed)
     if (const char* at = std::getenv("BEDROCKLY_BOT_DUMP_AT")) dumpAt_ = std::atof(at);
 }
 
+// The runner's search by tag path, started where the screens keep their layers: the running scene
+// holds one full-screen layer, whose children carry the first tag of the bot's paths. A search
+// from the scene itself walks every layer before it, every decision. A path that starts with -1
+// (the layer itself) is searched as the runner does.
+eng::Node* BalanceBot::find(eng::Director& director, const std::string& path) {
+    eng::Scene* scene = director.getRunningScene();
+    const std::vector<int> tags = tagsOf(path);
+    if (!scene || tags.empty()) return nullptr;
+    if (tags[0] >= 0 && scene->getChildren().size() == 1) {
+        eng::Node* layer = scene->getChildren()[0].get();
+        if (eng::Node* first = layer->getChildByTag(tags[0]))
+            return tags.size() == 1 ? first : eng::findByTagPath(first, std::vector<int>(tags.begin() + 1, tags.end()));
+    }
+    return eng::findByTagPath(scene, tags);
+}
+
 bool BalanceBot::visible(eng::Director& director, const std::string& path) {
-    return eng::findByTagPath(director.getRunningScene(), tagsOf(path)) != nullptr;
+    return find(director, (path)) != nullptr;
 }
 
 // A widget scrolled out of its list is drawn nowhere: a touch at its centre would land on
@@ -106,7 +127,7 @@ bool insideItsLists(const eng::Node* n, eng::Vec2 p) {
 }
 
 bool BalanceBot::tap(eng::Director& director, const std::string& path, bool optional) {
-    eng::Node* n = eng::findByTagPath(director.getRunningScene(), tagsOf(path));
+    eng::Node* n = find(director, (path));
     if (n && !insideItsLists(n, eng::nodeCentreInWorld(n))) n = nullptr;
     // A widget that takes no touch lets it through to whatever lies under it (the hero's cube
     // over the factory opens the factory's shop); layers such as a tutorial card take their own.
@@ -144,7 +165,7 @@ void BalanceBot::beforeFrame(eng::Director& director) {
         if (step.kind == Step::Close) {
             // The close button hides while a purchase's effect counts; until it shows again a
             // search by tag would find a list row of the same tag instead.
-            eng::Node* root = eng::findByTagPath(director.getRunningScene(), tagsOf(step.list));
+            eng::Node* root = find(director, (step.list));
             eng::Node* close = root ? root->getChildByTag(22) : nullptr;
             const bool shown = close && close->isVisible();
             // A purchase that ends a line closes the screen itself, parked below the screen again.
@@ -201,8 +222,8 @@ void BalanceBot::beforeFrame(eng::Director& director) {
 
 void BalanceBot::reveal(eng::Director& director, const Step& step) {
     const double now = director.getTotalTime();
-    eng::Node* row = eng::findByTagPath(director.getRunningScene(), tagsOf(step.path));
-    eng::Node* list = eng::findByTagPath(director.getRunningScene(), tagsOf(step.list));
+    eng::Node* row = find(director, (step.path));
+    eng::Node* list = find(director, (step.list));
     if (!row || !list) return;  // the tap that follows says what is missing
     const eng::Vec2 rowAt = eng::nodeCentreInWorld(row);
     const eng::Vec2 listAt = eng::nodeCentreInWorld(list);
@@ -225,12 +246,36 @@ void BalanceBot::reveal(eng::Director& director, const Step& step) {
     if (trace_) std::fprintf(stderr, "bot %.2f drag %s by %.0f\n", now, step.list.c_str(), static_cast<double>(dy));
 }
 
-// Sells everything the factory panel sells. Keeping minerals back for the next rows was tried: a
-// mineral the planet has not yet shown keeps its lock against the panel's touch, and a storage
-// full of kept minerals stops the drill, so the bot sells all and buys between sales.
+// Sells everything the factory panel sells; what a delivery quest asks for is locked beforehand.
 void BalanceBot::sellPlan(eng::Director& director) {
     if (visible(director, "900/121")) queue_.push_back({"900/121", 0.5});
     queue_.push_back({"1004/102", 0.2});
+}
+
+// A mineral a delivery quest on the board still waits for is kept out of the sale by its lock, as
+// a player keeps it; every other lock is lifted, or the kept stock would fill the storage and stop
+// the factory. Only minerals the planet has brought up take the touch.
+bool BalanceBot::lockPlan(eng::Director& director, const MyInfoData& record) {
+    const QuestData& quests = *Singleton<QuestData>::instance();
+    bool keep[32] = {};
+    for (const auto& entry : record.activeQuests().entries()) {
+        const Quest* quest = quests.getQuest(entry.first);
+        if (!quest || quest->type != QuestType::HaveResource || quest->targetId < 0 || quest->targetId >= 32) continue;
+        if (questStatus(record, entry.first, *entry.second) == QuestStatus::Active) keep[quest->targetId] = true;
+    }
+    const MyPlanetResource* stock = record.info.planetResources.get(record.info.planet);
+    if (!stock) return false;
+    for (const auto& [id, mine] : stock->resources.entries()) {
+        if (id < 0 || id >= 32 || (mine->locked == 1) == keep[id] || mine->qt <= 0) continue;
+        const std::string list = "1004/0/0/2";
+        const std::string button = list + "/-1/" + std::to_string(10 + id);
+        if (trace_) std::fprintf(stderr, "bot %s mineral %d\n", keep[id] ? "lock" : "unlock", id);
+        if (visible(director, "900/121")) queue_.push_back({"900/121", 0.5});
+        queue_.push_back({button, 0, true, Step::Reveal, list});
+        queue_.push_back({button, 0.3, true});
+        return true;
+    }
+    return false;
 }
 
 void BalanceBot::finish(double now) {
@@ -318,7 +363,7 @@ void BalanceBot::plan(eng::Director& director) {
         return;
     }
     if (sceneHolds(director, "SceneCenter")) {
-        if (visible(director, "19000/1")) queue_.push_back({"19000/1", 0.2, true});
+        if (visible(director, "-1/100/19000/1")) queue_.push_back({"-1/100/19000/1", 0.2, true});
         if (!labOpen_) {
             queue_.push_back({"-1/2/1/12", 1.5});
             labOpen_ = true;
@@ -343,7 +388,7 @@ void BalanceBot::plan(eng::Director& director) {
     // A shop the bot did not open (a touch on an event that let it through to the building
     // under it) is closed before anything else, or its lock would keep every other screen shut.
     for (const char* root : {"1010/10", "1011/1", "1012/1"}) {
-        eng::Node* layer = eng::findByTagPath(director.getRunningScene(), tagsOf(std::string(root).substr(0, 4)));
+        eng::Node* layer = find(director, (std::string(root).substr(0, 4)));
         if (layer && layer->getPosition().y > -900) {
             queue_.push_back({std::string(root) + "/22", 0.6, false, Step::Close, root});
             return;
@@ -361,6 +406,7 @@ void BalanceBot::plan(eng::Director& director) {
     // What the event leaves (a message, a cube) is answered at the next decision, before any shop.
     if (event) return;
     MyInfoData& record = *Singleton<MyInfoData>::instance();
+    const double now = director.getTotalTime();
     // The amplifiers, only when ready: a touch on one that is not goes through to the building
     // under it and opens its shop.
     const std::pair<int, const char*> amplifiers[] = {{Research::FactoryAmplifier, "900/152"}, {Research::CargoAmplifier, "900/153"}};
@@ -384,38 +430,45 @@ void BalanceBot::plan(eng::Director& director) {
     }
 
     // Research: off to the centre whenever the lab has something the purse covers.
-    if (affordableResearch(record) >= 0) {
+    if (affordableResearch(record) >= 0 && coinReserve(record) == 0) {
         researchWanted_ = true;
         queue_.push_back({"1002/0/2/122", 8.0});
         return;
     }
 
-    // Move on to the planet the board's first planet quest asks about, once the map lets the ship go.
-    const QuestData& quests = *Singleton<QuestData>::instance();
-    for (const auto& entry : record.activeQuests().entries()) {
-        const Quest* quest = quests.getQuest(entry.first);
-        if (!quest || questStatus(record, entry.first, *entry.second) != QuestStatus::Active) continue;
-        if (quest->type != QuestType::FactoryLevel && quest->type != QuestType::CargoLevel && quest->type != QuestType::Depth) continue;
-        const int wanted = static_cast<int>(quest->targetId);
-        if (wanted != record.info.planet && planetOpen(record.info, wanted)) {
+    // Where to mine: the planet the board's oldest planet quest asks about, and the planet whose ore
+    // holds what the cheapest drill part still lacks, taken in turns and each kept a while, so that
+    // neither a long quest nor a missing mineral holds the rest back.
+    if (now >= stayUntil_) {
+        const int questPlanet = questPlanetWanted(record);
+        const int mineralPlanet = mineralPlanetWanted(record);
+        int wanted = preferMinerals_ && mineralPlanet >= 0 ? mineralPlanet : questPlanet >= 0 ? questPlanet : mineralPlanet;
+        preferMinerals_ = !preferMinerals_;
+        stayUntil_ = now + (wanted >= 0 ? kStaySeconds : kDecisionSeconds * 30);
+        if (wanted >= 0 && wanted != record.info.planet) {
+            if (trace_) std::fprintf(stderr, "bot %.2f to planet %d (quest %d, mineral %d)\n", now, wanted, questPlanet, mineralPlanet);
             targetPlanet_ = wanted;
             queue_.push_back({"1002/0/2/122", 8.0});
             return;
         }
-        break;
     }
 
-    if (storageFill(record) >= kSellFill) {
-        sellPlan(director);
-        return;
-    }
+    if (lockPlan(director, record)) return;
+    const bool sell = storageFill(record) >= kSellFill;
 
-    // The best affordable upgrade: the cheapest row that may be bought now, so every line moves.
     LevelData& levels = *Singleton<LevelData>::instance();
     LabData& lab = *Singleton<LabData>::instance();
     static const UpgradeRules::Line lines[] = {UpgradeRules::DrillHead, UpgradeRules::Power, UpgradeRules::Engine,
                                                UpgradeRules::Factory, UpgradeRules::Cargo};
-    const double now = director.getTotalTime();
+    if (equipPlan(record, levels)) {
+        if (sell) sellPlan(director);
+        return;
+    }
+    // A coin quest at the head of the board is saved for: the chain waits on it, and a bot that
+    // spends every coin as it comes never holds the sum.
+    const int64_t reserve = coinReserve(record);
+
+    // The best affordable upgrade: the cheapest row that may be bought now, so every line moves.
     if (pendingLine_ >= 0) {
         if (UpgradeRules::playerLevel(record, lines[pendingLine_]) < pendingLevel_) lineBlockedUntil_[pendingLine_] = now + 60;
         pendingLine_ = -1;
@@ -428,6 +481,7 @@ void BalanceBot::plan(eng::Director& director) {
         const LevelInfo* info = UpgradeRules::table(levels, lines[i], record.info.planet).get(row);
         if (!info || info->hold != 0) continue;
         if (UpgradeRules::refusal(record, lab, lines[i], row, *info) != 0) continue;
+        if (info->price > record.info.coin - reserve) continue;
         if (bestLine < 0 || info->price < bestPrice) {
             bestLine = i;
             bestRow = row;
@@ -441,6 +495,137 @@ void BalanceBot::plan(eng::Director& director) {
         if (bestLine < 3) buyPlan(0, bestLine, bestRow);
         else buyPlan(bestLine - 2, 0, bestRow);
     }
+    // After the purchase, which may need the stock the sale would take.
+    if (sell) sellPlan(director);
+}
+
+int64_t BalanceBot::coinReserve(const MyInfoData& record) const {
+    const QuestData& quests = *Singleton<QuestData>::instance();
+    for (const auto& entry : record.activeQuests().entries()) {
+        const Quest* quest = quests.getQuest(entry.first);
+        if (quest && quest->type == QuestType::HaveCoin) return quest->target;
+        break;
+    }
+    return 0;
+}
+
+// The planet of the oldest quest on the board that asks for a planet's level or depth, among the
+// planets the map lets the ship onto; -1 when there is none.
+int BalanceBot::questPlanetWanted(const MyInfoData& record) const {
+    const QuestData& quests = *Singleton<QuestData>::instance();
+    for (const auto& entry : record.activeQuests().entries()) {
+        const Quest* quest = quests.getQuest(entry.first);
+        if (!quest || questStatus(record, entry.first, *entry.second) != QuestStatus::Active) continue;
+        if (quest->type != QuestType::FactoryLevel && quest->type != QuestType::CargoLevel && quest->type != QuestType::Depth) continue;
+        const int wanted = static_cast<int>(quest->targetId);
+        if (planetOpen(record.info, wanted)) return wanted;
+    }
+    return -1;
+}
+
+double storageOf(const MyInfoData& record, int planet) {
+    const Storage* storage = Singleton<StorageData>::instance()->getStorage(planet, record.getCargoLevel(planet));
+    return storage && storage->capacity > 0 ? storage->capacity : 1.0;
+}
+
+// What one fill of a planet's storage brings of a mineral, at the depth reached there.
+double fillYield(const MyInfoData& record, int planet, int resource) {
+    const ResourceData& resources = *Singleton<ResourceData>::instance();
+    const MyPlanet* mine = record.getPlanetInfo(planet);
+    if (!mine) return 0;
+    const std::vector<float>* row = resources.getProbablity(planet, resources.getDepth(planet, mine->meter));
+    const Storage* storage = Singleton<StorageData>::instance()->getStorage(planet, record.getCargoLevel(planet));
+    if (!row || !storage || resource < 0 || resource >= static_cast<int>(row->size())) return 0;
+    return static_cast<double>((*row)[static_cast<size_t>(resource)]) / 100.0 * storage->capacity * kSellFill;
+}
+
+// The cheapest next drill part that one fill of this planet cannot pay in minerals sends the bot
+// to the open planet whose fill brings most of what it lacks; -1 when nothing is lacking here.
+int BalanceBot::mineralPlanetWanted(const MyInfoData& record) const {
+    LevelData& levels = *Singleton<LevelData>::instance();
+    const LabData& lab = *Singleton<LabData>::instance();
+    const int here = record.info.planet;
+    int64_t cheapest = -1, needed = 0;
+    int lacking = -1;
+    for (int i = 0; i < 3; ++i) {
+        const auto line = static_cast<UpgradeRules::Line>(i);
+        const int row = UpgradeRules::playerLevel(record, line) + 1;
+        const LevelInfo* info = UpgradeRules::table(levels, line, here).get(row);
+        if (!info || info->hold != HoldState::NotOwned || UpgradeRules::gateRefusal(record, lab, line, row) != 0) continue;
+        for (const auto& [k, need] : info->needMinerals.entries()) {
+            if (need->amount <= 0 || !UpgradeRules::isShort(record, *need)) continue;
+            if (fillYield(record, here, need->resourceId) >= static_cast<double>(need->amount)) continue;
+            if (cheapest < 0 || info->price < cheapest) {
+                cheapest = info->price;
+                lacking = need->resourceId;
+                needed = need->amount;
+            }
+        }
+    }
+    if (lacking < 0) return -1;
+    // Among the planets where one fill holds enough, the one that brings it up fastest (its share
+    // of the ore times the factory's pace); failing that, the one whose fill holds most.
+    const FactoryData& factories = *Singleton<FactoryData>::instance();
+    int best = -1;
+    bool bestHolds = false;
+    double bestScore = 0;
+    for (int p = 0; p < 5; ++p) {
+        if (!planetOpen(record.info, p)) continue;
+        const double yield = fillYield(record, p, lacking);
+        if (yield <= 0) continue;
+        const int level = record.getFactoryLevel(p);
+        const float seconds = factories.getProductTime(p, level);
+        const bool holds = yield >= static_cast<double>(needed);
+        const double score = holds && seconds > 0 ? yield / storageOf(record, p) * UpgradeRules::workerCount(level) / seconds : yield;
+        if (best < 0 || (holds && !bestHolds) || (holds == bestHolds && score > bestScore)) {
+            best = p;
+            bestHolds = holds;
+            bestScore = score;
+        }
+    }
+    return best == here ? -1 : best;
+}
+
+// A level quest is met by the level put in use, bought or not: a quest for a row the bot has
+// passed is met by putting that row back in use from the upgrade screen, as a player would, and the
+// best row goes back in use once the quest is claimed.
+bool BalanceBot::equipPlan(const MyInfoData& record, LevelData& levels) {
+    const QuestData& quests = *Singleton<QuestData>::instance();
+    bool wanted[5] = {};
+    for (const auto& entry : record.activeQuests().entries()) {
+        const Quest* quest = quests.getQuest(entry.first);
+        if (!quest || quest->type > QuestType::CargoLevel) continue;
+        if (questStatus(record, entry.first, *entry.second) != QuestStatus::Active) continue;
+        const auto line = static_cast<UpgradeRules::Line>(quest->type);
+        const bool planetLine = line == UpgradeRules::Factory || line == UpgradeRules::Cargo;
+        if (planetLine && quest->targetId != record.info.planet) continue;
+        const int row = static_cast<int>(quest->target);
+        wanted[line] = true;
+        const LevelInfo* info = UpgradeRules::table(levels, line, record.info.planet).get(row);
+        if (!info || info->hold != HoldState::Owned) continue;
+        equipPlanFor(line, row);
+        return true;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (wanted[i]) continue;
+        const auto line = static_cast<UpgradeRules::Line>(i);
+        const LevelTable& table = UpgradeRules::table(levels, line, record.info.planet);
+        int best = -1;
+        for (const auto& [row, info] : table.entries())
+            if (info->hold != HoldState::NotOwned && row > best) best = row;
+        if (best > UpgradeRules::playerLevel(record, line)) {
+            equipPlanFor(line, best);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BalanceBot::equipPlanFor(int line, int row) {
+    if (trace_) std::fprintf(stderr, "bot equip line %d row %d\n", line, row);
+    // The owned row's button is where the buy button would be: the same touches put it in use.
+    if (line < 3) buyPlan(0, line, row);
+    else buyPlan(line - 2, 0, row);
 }
 
 std::vector<std::string> BalanceBot::boardAtEnd() const {
@@ -457,6 +642,34 @@ std::vector<std::string> BalanceBot::boardAtEnd() const {
                       quest->title.c_str(), quest->type, static_cast<long long>(quest->target),
                       static_cast<long long>(quest->targetId), static_cast<long long>(mine->progress),
                       status >= 0 && status < 4 ? states[status] : "?");
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+std::vector<std::string> BalanceBot::upgradesAtEnd() const {
+    std::vector<std::string> lines;
+    const MyInfoData& record = *Singleton<MyInfoData>::instance();
+    LevelData& levels = *Singleton<LevelData>::instance();
+    const LabData& lab = *Singleton<LabData>::instance();
+    static const char* names[] = {"drill head", "power unit", "engine", "factory", "cargo"};
+    for (int i = 0; i < 5; ++i) {
+        const auto line = static_cast<UpgradeRules::Line>(i);
+        const int row = UpgradeRules::playerLevel(record, line) + 1;
+        const LevelInfo* info = UpgradeRules::table(levels, line, record.info.planet).get(row);
+        std::string text = std::string(names[i]) + " level " + std::to_string(row) + ": ";
+        if (!info) {
+            lines.push_back(text + "the last level is reached");
+            continue;
+        }
+        text += std::to_string(info->price) + " coins (" + std::to_string(record.info.coin) + " held)";
+        for (const auto& [k, need] : info->needMinerals.entries()) {
+            if (need->amount <= 0) continue;
+            text += ", " + std::to_string(need->amount) + " of mineral " + std::to_string(need->resourceId) + " (" +
+                    std::to_string(record.getResourceQt(record.info.planet, need->resourceId)) + " held here)";
+        }
+        const int gate = UpgradeRules::gateRefusal(record, lab, line, row);
+        if (gate) text += ", held back by research (string " + std::to_string(gate) + ")";
         lines.push_back(text);
     }
     return lines;

@@ -14,6 +14,7 @@
 // Decisions are taken every couple of game seconds, not every frame, to keep the run near the
 // speed of the bare frame loop.
 class MyInfoData;
+class LevelData;
 
 class BalanceBot {
 public:
@@ -46,6 +47,8 @@ public:
     bool endingReached() const { return ending_; }
     // The quests on the board as the run ends, with where each stands: what the bot could not finish.
     std::vector<std::string> boardAtEnd() const;
+    // Each line's next level on the planet the run ends on, and what it still asks for.
+    std::vector<std::string> upgradesAtEnd() const;
 
 private:
     struct Step {
@@ -67,9 +70,16 @@ private:
     void sample(double now);
     bool tap(eng::Director& director, const std::string& path, bool optional);
     bool visible(eng::Director& director, const std::string& path);
+    eng::Node* find(eng::Director& director, const std::string& path);
     void buyPlan(int shop, int kind, int row);
     void reveal(eng::Director& director, const Step& step);
     void sellPlan(eng::Director& director);
+    int questPlanetWanted(const MyInfoData& record) const;
+    int mineralPlanetWanted(const MyInfoData& record) const;
+    bool lockPlan(eng::Director& director, const MyInfoData& record);
+    int64_t coinReserve(const MyInfoData& record) const;
+    bool equipPlan(const MyInfoData& record, LevelData& levels);
+    void equipPlanFor(int line, int row);
 
     std::deque<Step> queue_;
     double busyUntil_ = 0;
@@ -98,6 +108,8 @@ private:
     bool openSeen_[5] = {};
     bool playedSeen_[8] = {};
     int targetPlanet_ = 0;
+    double stayUntil_ = 0;
+    bool preferMinerals_ = false;
     std::vector<int> claimedSeen_;
     int claimed_ = 0;
     std::vector<Milestone> milestones_;

@@ -97,6 +97,12 @@ bool BotReport::write(const std::string& folder, const BalanceBot& bot, double g
         md += q;
         md += "\n";
     }
+    md += "\nThe next upgrades at the end, on the planet last played:\n\n";
+    for (const auto& u : bot.upgradesAtEnd()) {
+        md += "- ";
+        md += u;
+        md += "\n";
+    }
     if (!writeText(folder + "/milestones.md", md, error)) return false;
 
     const size_t planets = planetColumns(bot);

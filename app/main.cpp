@@ -41,9 +41,12 @@
 
 
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -105,9 +108,16 @@ int main(int argc, char** argv) {
     if (opt.bot) {
         if (opt.start == "title") opt.start = "game";
         if (opt.dataDir.empty() && !opt.reportDir.empty()) {
+            // The bot's own folder: a second run with the same report starts from a new game too,
+            // or its milestones would continue the last run's instead of repeating them.
+            std::error_code cleared;
+            std::filesystem::remove_all(opt.reportDir + "/data", cleared);
             mkdir(opt.reportDir.c_str(), 0755);
             opt.dataDir = opt.reportDir + "/data/";
-            mkdir(opt.dataDir.c_str(), 0755);
+            if (mkdir(opt.dataDir.c_str(), 0755) != 0) {
+                std::fprintf(stderr, "bedrockly: cannot make the bot's data folder %s: %s\n", opt.dataDir.c_str(), std::strerror(errno));
+                return 2;
+            }
         }
         bot = std::make_unique<BalanceBot>(opt.hasSeed ? opt.seed : 0);
     }

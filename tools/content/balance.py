@@ -178,7 +178,7 @@ def storage(planet, level):
 # --- Level prices ------------------------------------------------------------
 
 # coins of level 1, growth per level
-PART_PRICES = {'drill': (500, 1.9), 'power': (200, 2.0), 'engine': (600, 2.4)}
+PART_PRICES = {'drill': (500, 1.9), 'power': (200, 2.0), 'engine': (600, 2.2)}
 FACTORY_PRICES = [(50, 1.45), (1500, 1.35), (8000, 1.32), (40000, 1.3), (600000, 1.28)]
 CARGO_PRICES = [(40, 1.45), (1200, 1.35), (6400, 1.32), (32000, 1.3), (480000, 1.28)]
 # The mineral each band of part levels asks for, and the planet where the
@@ -196,13 +196,29 @@ MINERAL_SHARE = (0.25, 0.08)
 MIN_UNITS_PER_LEVEL = 3
 # The depth the part tables assume on the planet whose minerals they ask for.
 PART_DEPTH = 5000
+# The part level that opens a planet on the map: that level and the ones
+# before it are mined before the planet opens, so their minerals are sized
+# on the planet before it, at the depth a player has reached there by then.
+PLANET_GATES = {'engine': (10, 4, 10000)}
 # The minerals asked for may fill at most this share of the storage the
 # player has when buying (the cargo level one below for cargo rows).
 STORAGE_SHARE = 0.4
+# Storage is sold whole, so a requirement must come up within one fill: at
+# most this share of what the mineral's part of the ore brings into the
+# storage at hand, at the least favourable depth from half the expected
+# depth down.
+FILL_SHARE = 0.6
 
 
 def level_price(base, growth, level):
     return 0 if level == 0 else nice(base * growth ** (level - 1))
+
+
+def lowest_share(planet, resource, depth):
+    """The smallest part of the ore that `resource` makes up on `planet`
+    from half of `depth` to the deepest row."""
+    keys = [k for k in DEPTH_KEYS + [DEPTH_LAST_KEY] if k >= depth / 2]
+    return min(depth_row(planet, k)[resource] for k in keys) / 100.0
 
 
 def _needs(price, picks, planet, depth, cap, level):
@@ -219,7 +235,8 @@ def _needs(price, picks, planet, depth, cap, level):
     want[0] = (want[0][0], max(want[0][1], MIN_UNITS_PER_LEVEL * level))
     total = sum(a for _, a in want)
     squeeze = min(1.0, STORAGE_SHARE * cap / total) if total > 0 else 1.0
-    return [(r, nice(a * squeeze)) for r, a in want]
+    return [(r, max(1, nice(min(a * squeeze, FILL_SHARE * lowest_share(planet, r, depth) * cap))))
+            for r, a in want]
 
 
 def part_levels(part):
@@ -233,7 +250,11 @@ def part_levels(part):
         # levels asks for the mineral of the planet the player is opening up
         mineral, planet = PART_BANDS[min(len(PART_BANDS) - 1, int(lv / (n - 1) * (len(PART_BANDS) - 0.01)))]
         picks = [(mineral, MINERAL_SHARE[0] + MINERAL_SHARE[1])]
-        needs = [] if lv == 0 else _needs(price, picks, planet, PART_DEPTH,
+        depth = PART_DEPTH
+        gate = PLANET_GATES.get(part)
+        if gate and lv <= gate[0] and planet >= gate[1]:
+            planet, depth = gate[1] - 1, gate[2]
+        needs = [] if lv == 0 else _needs(price, picks, planet, depth,
                                            storage(planet, min(lv + 2, CARGO_LEVELS[planet] - 1)), lv)
         # a part's share of the drill's speed, 100 for the three starting parts
         share = DRILL_PARTS[part][1] / sum(b for _, b, _ in DRILL_PARTS.values())

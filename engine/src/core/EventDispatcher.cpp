@@ -4,7 +4,7 @@
 #include "engine/Node.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <vector>
 
 namespace eng {
 
@@ -68,29 +68,45 @@ void EventDispatcher::removeAll() {
 }
 
 namespace {
-// Drawing order of the running scene: children below zero, the node, then the rest.
-void visitOrder(const Node* n, std::unordered_map<const Node*, unsigned>& order, unsigned& counter) {
+// A listener's node and its place in the drawing order (0: not reached from the scene).
+struct Ranked {
+    const Node* node;
+    unsigned order;
+};
+
+// Drawing order of the running scene: children below zero, the node, then the rest. Only the
+// listeners' nodes are ranked, looked up by address among a few dozen, so a touch costs one walk
+// of the tree and no allocation per node.
+void visitOrder(const Node* n, std::vector<Ranked>& ranked, unsigned& counter) {
     const auto& kids = n->getChildren();
     size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) visitOrder(kids[i].get(), order, counter);
-    order[n] = ++counter;
-    for (; i < kids.size(); ++i) visitOrder(kids[i].get(), order, counter);
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) visitOrder(kids[i].get(), ranked, counter);
+    ++counter;
+    auto it = std::lower_bound(ranked.begin(), ranked.end(), n, [](const Ranked& r, const Node* key) { return r.node < key; });
+    if (it != ranked.end() && it->node == n) it->order = counter;
+    for (; i < kids.size(); ++i) visitOrder(kids[i].get(), ranked, counter);
 }
 } // namespace
 
 std::vector<RefPtr<EventListener>> EventDispatcher::ordered(EventListener::Type type, Node* root) const {
-    std::unordered_map<const Node*, unsigned> drawOrder;
+    std::vector<Ranked> ranked;
+    for (const auto& l : listeners_)
+        if (l->type() == type && l->enabled_ && l->node_) ranked.push_back({l->node_, 0});
+    std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.node < b.node; });
+    ranked.erase(std::unique(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.node == b.node; }),
+                 ranked.end());
     unsigned counter = 0;
-    if (root) visitOrder(root, drawOrder, counter);
+    if (root && !ranked.empty()) visitOrder(root, ranked, counter);
     struct Entry { RefPtr<EventListener> l; int band; long key; };
     std::vector<Entry> entries;
     for (const auto& l : listeners_) {
         if (l->type() != type || !l->enabled_) continue;
         if (l->node_) {
             if (!l->node_->isRunning()) continue;
-            auto it = drawOrder.find(l->node_);
-            if (it == drawOrder.end()) continue; // not part of the running scene
-            entries.push_back({l, 0, -static_cast<long>(it->second)});
+            auto it = std::lower_bound(ranked.begin(), ranked.end(), l->node_,
+                                       [](const Ranked& r, const Node* key) { return r.node < key; });
+            if (it == ranked.end() || it->node != l->node_ || it->order == 0) continue; // not part of the running scene
+            entries.push_back({l, 0, -static_cast<long>(it->order)});
         } else {
             entries.push_back({l, l->fixedPriority_ < 0 ? -1 : 1, l->fixedPriority_});
         }
