@@ -394,15 +394,25 @@ void BalanceBot::plan(eng::Director& director) {
             return;
         }
     }
-    // Events: the breakdown's overlay (a touch repairs it), the hero or the cube, the spaceship,
-    // and the weather button, which dispels the weather and does nothing under a clear sky.
+    // A treasure cube waits in the drill panel, which is slid out of sight unless opened: open it,
+    // touch the cube, and close it once the payout has played.
+    if (visible(director, "1003/0/300")) {
+        if (visible(director, "900/120")) queue_.push_back({"900/120", 0.8});
+        queue_.push_back({"1003/0/300", 4.0});
+        queue_.push_back({"1003/0/70", 0.6, true});
+        return;
+    }
+    // Events: the breakdown's overlay (a touch repairs it), the hero or the cube it leaves, the
+    // spaceship, and the weather button, which dispels the weather and does nothing under a clear sky.
     bool event = false;
     for (const char* p : {"1003/1/11", "1000/1/17", "1000/1/18"})
         if (visible(director, p)) {
             queue_.push_back({p, 0.2, true});
             event = true;
         }
-    if (visible(director, "1002/0/2/123")) queue_.push_back({"1002/0/2/123", 0.1, true});
+    // The dispelled weather's effect takes the touches of a list for a moment: nothing else is
+    // touched in the same decision.
+    if (visible(director, "1002/0/2/123") && tap(director, "1002/0/2/123", true)) event = true;
     // What the event leaves (a message, a cube) is answered at the next decision, before any shop.
     if (event) return;
     MyInfoData& record = *Singleton<MyInfoData>::instance();
@@ -509,16 +519,20 @@ int64_t BalanceBot::coinReserve(const MyInfoData& record) const {
     return 0;
 }
 
-// The planet of the oldest quest on the board that asks for a planet's level or depth, among the
-// planets the map lets the ship onto; -1 when there is none.
+// The planet of the oldest quest on the board that asks for a planet's level, depth or rare find,
+// among the planets the map lets the ship onto; -1 when there is none.
 int BalanceBot::questPlanetWanted(const MyInfoData& record) const {
     const QuestData& quests = *Singleton<QuestData>::instance();
     for (const auto& entry : record.activeQuests().entries()) {
         const Quest* quest = quests.getQuest(entry.first);
         if (!quest || questStatus(record, entry.first, *entry.second) != QuestStatus::Active) continue;
-        if (quest->type != QuestType::FactoryLevel && quest->type != QuestType::CargoLevel && quest->type != QuestType::Depth) continue;
-        const int wanted = static_cast<int>(quest->targetId);
-        if (planetOpen(record.info, wanted)) return wanted;
+        int wanted = -1;
+        if (quest->type == QuestType::FactoryLevel || quest->type == QuestType::CargoLevel || quest->type == QuestType::Depth)
+            wanted = static_cast<int>(quest->targetId);
+        // A planet's own rare find comes up in its treasure cubes: id 12 + the planet.
+        else if (quest->type == QuestType::HaveResource && quest->targetId >= 12)
+            wanted = static_cast<int>(quest->targetId) - 12;
+        if (wanted >= 0 && planetOpen(record.info, wanted)) return wanted;
     }
     return -1;
 }
