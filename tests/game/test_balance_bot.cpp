@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,22 +33,26 @@ std::string milestoneRows(const std::string& folder) {
 }
 
 std::string botRun(const std::string& folder, int seed) {
-    fs::remove_all(folder);
-    const std::string args = "--bot --headless --hours 0.1 --lang en --seed " + std::to_string(seed) + " --report " + quoted(folder);
+    const std::string args = "--bot --headless --hours 0.3 --lang en --seed " + std::to_string(seed) + " --report " + quoted(folder);
     EXPECT_EQ(run(args, folder + ".out"), 0);
     return milestoneRows(folder);
 }
 
 TEST(BalanceBot, AShortSeededRunUpgradesClaimsAndRepeatsItselfWithNoTouchRefused) {
     const std::string base = (fs::temp_directory_path() / ("bot-" + std::to_string(::getpid()))).string();
+    fs::remove_all(base + "-a");
     const std::string first = botRun(base + "-a", 7);
-    const std::string again = botRun(base + "-b", 7);
-
-    // Six game minutes are enough for the first upgrade and the first quests of the chain.
-    EXPECT_NE(first.find("first upgrade"), std::string::npos) << first;
-    EXPECT_NE(first.find("quest 0 claimed"), std::string::npos) << first;
-    EXPECT_EQ(first, again);
     const std::string summary = readFile(base + "-a.out");
+    // The same report folder again: the run starts from a new game, not from the first run's save.
+    const std::string again = botRun(base + "-a", 7);
+
+    // Eighteen game minutes reach the first upgrade and the first quests of the chain, among
+    // them two that only a player's care meets: 9 (deliver 150 iron), whose iron the bot keeps
+    // out of the sales by its lock, and 15 (Ferra cargo No.5), offered after the bot has bought
+    // past that level and met by putting the owned row back in use.
+    for (const char* milestone : {"first upgrade", "quest 0 claimed", "quest 9 claimed", "quest 15 claimed"})
+        EXPECT_NE(first.find(milestone), std::string::npos) << milestone << "\n" << first;
+    EXPECT_EQ(first, again);
     EXPECT_NE(summary.find(" 0 refused"), std::string::npos) << summary;
     EXPECT_EQ(readFile(base + "-a/series.csv").rfind("seconds,coin,star,depth0", 0), 0u);
 
@@ -75,10 +80,16 @@ TEST(BalanceBot, AShortSeededRunUpgradesClaimsAndRepeatsItselfWithNoTouchRefused
     EXPECT_EQ(state["factoryLevels"][0].GetInt(), std::stoi(cells[11]));
     EXPECT_EQ(state["cargoLevels"][0].GetInt(), std::stoi(cells[12]));
     EXPECT_GE(state["drillLevel"].GetInt() + state["factoryLevels"][0].GetInt() + state["cargoLevels"][0].GetInt(), 3);
-    for (const char* s : {"-a", "-b"}) {
-        fs::remove_all(base + s);
-        fs::remove(base + s + ".out");
+    // The row put back in use for quest 15 is given up again for the best one owned.
+    int bestCargo = 0;
+    for (size_t at = csv.find('\n') + 1; at < csv.size(); at = csv.find('\n', at) + 1) {
+        std::string row = csv.substr(at, csv.find('\n', at) - at);
+        for (int k = 0; k < 12; ++k) row = row.substr(row.find(',') + 1);
+        bestCargo = std::max(bestCargo, std::stoi(row));
     }
+    EXPECT_EQ(state["cargoLevels"][0].GetInt(), bestCargo);
+    fs::remove_all(base + "-a");
+    fs::remove(base + "-a.out");
     fs::remove(script);
     fs::remove(base + "-a.state");
 }

@@ -168,7 +168,8 @@ TEST_F(CenterConnectTest, ATouchDuringTheFlightClaimsNothingMore) {
 TEST_F(CenterConnectTest, TheLastMissionClaimedInTheCentreStartsTheEndingAndGrantsNothing) {
     claimBefore(53);
     ASSERT_EQ(chain(), (std::vector<int>{53}));
-    record().getPlanetInfo(4)->meter = 45000;
+    // Deep enough for the last mission, whatever depth the shipped chain asks for.
+    record().getPlanetInfo(4)->meter = Singleton<QuestData>::instance()->getQuest(53)->target;
     record().info.coin = 777;
     const int current = record().getCurrentQuest();
     int endings = 0;

@@ -297,7 +297,8 @@ TEST_F(LayerQuestTest, ClaimingTheLastMissionGoesToTheEndingWithoutGrantingAnyth
     // As the map connects the mining scene to the screens around it.
     SceneGame::toEnding = [] { ChangeScene<SceneEnd>::request(); };
     chain({{53, {1}}}, 53);
-    record().getPlanetInfo(4)->meter = 45000;
+    // Deep enough for the last mission, whatever depth the shipped chain asks for.
+    record().getPlanetInfo(4)->meter = Singleton<QuestData>::instance()->getQuest(53)->target;
     record().info.coin = 777;
     ASSERT_NE(enter(), nullptr);
     ASSERT_TRUE(land());

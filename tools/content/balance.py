@@ -178,9 +178,9 @@ def storage(planet, level):
 # --- Level prices ------------------------------------------------------------
 
 # coins of level 1, growth per level
-PART_PRICES = {'drill': (1200, 1.9), 'power': (200, 2.0), 'engine': (2000, 2.35)}
-FACTORY_PRICES = [(50, 1.45), (1500, 1.35), (8000, 1.32), (40000, 1.3), (600000, 1.28)]
-CARGO_PRICES = [(40, 1.45), (1200, 1.35), (6400, 1.32), (32000, 1.3), (480000, 1.28)]
+PART_PRICES = {'drill': (1400, 1.8), 'power': (200, 2.0), 'engine': (2000, 2.3)}
+FACTORY_PRICES = [(50, 1.45), (1500, 1.35), (8000, 1.32), (40000, 1.3), (600000, 1.25)]
+CARGO_PRICES = [(40, 1.45), (1200, 1.35), (6400, 1.32), (32000, 1.3), (480000, 1.25)]
 # The mineral each band of part levels asks for, and the planet where the
 # player is about to be mining it: iron on the first planets, gold once the
 # middle ones open, sapphire on the gem planet, iridium and void crystal on
@@ -409,5 +409,5 @@ QUESTS = [
     (COIN, 0, 200000000, COIN_REWARD, 300000000),
     (DRILL, 0, 20, COIN_REWARD, 300000000),
     (FACTORY, NYX, 25, COIN_REWARD, 1000000000),
-    (DEPTH, NYX, 48000, END, 0),
+    (DEPTH, NYX, 53000, END, 0),
 ]

@@ -28,29 +28,29 @@ minute and buys as soon as something is affordable:
   gated planets are rich from the surface down.
 - Glacia and Pyros (planets 1 and 2) are open at once; their first levels
   (1,500 and 8,000 coins) come within reach after about 15 and 45 minutes.
-  Crystallis (planet 3) opens at drill head No.5: heads cost 500 coins x 1.9
-  a level (No.5: 6,500 coins and 59 gold; 13,150 for the first five), which
-  a player earning 1,500-2,500 coins a minute has within the first hour.
-  Nyx (planet 4) opens at engine No.10: 600 coins x 2.4 a level (No.10: 1.6
-  million and 1,800 iridium; 2.7 million for the first ten), with a research
-  gate from No.6; Crystallis's ore, two or three workers and the refinery
-  lift income to 100,000-180,000 coins a minute by hours 4-5, so Nyx opens
-  at about 6 hours.
+  Crystallis (planet 3) opens at drill head No.5: heads cost 1,400 coins x
+  1.8 a level (No.5: 15,000 coins and 11 gold; 31,600 for the first five).
+  Nyx (planet 4) opens at engine No.10: 2,000 coins x 2.3 a level (No.10:
+  3.6 million and 132 iridium, which is mined deep on Crystallis before Nyx
+  opens; 6.4 million for the first ten), with a research gate from No.6.
 - Each planet's factory starts about as fast as the one before it is in
   mid-game and ends faster (Ferra 1.5 s to 0.2 s a step over 20 levels, Nyx
-  0.25 s to 0.05 s over 40), its prices growing 1.45 to 1.28 times a level
+  0.25 s to 0.05 s over 40), its prices growing 1.45 to 1.25 times a level
   from 50 coins (Ferra) to 600,000 (Nyx). Levels also ask for minerals: the
   planet's signature mineral (never below 8 % of that planet's ore) and,
   later, the ore common at the depth reached by then, sized to take about a
   third of the time the coins take, and never more than 40 % of the
   storage at hand, so cargo has to keep up with the factory.
 - Workers (1 + the best worker kind a step, up to 6), the refinery (sales x2
-  to x5) and the boosters multiply all of this. A rough play-through of these
-  tables (a scratch model of the rules, not shipped) reached the first
-  upgrade after 20 s, planet 3 after 0.8 h, planet 4 after 5.7 h and the end
-  of the 54-quest chain after 22 h; a good human player, who sells and buys
-  less promptly, should land near 30 h. The last quest asks for 45 km on Nyx,
-  which takes hours of digging there with nearly every part bought.
+  to x5), the treasure cubes and the boosters multiply all of this.
+- A sale empties the storage of all but locked minerals, so no requirement
+  asks for more than what one fill of the storage at hand brings of that
+  mineral at the least favourable depth from half the expected depth down
+  (FILL_SHARE in balance.py).
+- The balance bot (`bedrockly --bot`), which plays by touches as a prompt
+  player would, measured on these tables with seeds 1 to 3: first upgrade
+  after 17-19 s, Crystallis open after 0:49-1:16, Nyx after 5:30-5:55, and
+  the ending (the last quest asks for 53 km on Nyx) after 29:19-30:40.
 """
 
 import argparse
