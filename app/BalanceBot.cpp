@@ -94,17 +94,19 @@ BalanceBot::BalanceBot(long seed)
 }
 
 // The runner's search by tag path, started where the screens keep their layers: the running scene
-// holds one full-screen layer, whose children carry the first tag of the bot's paths. A search
-// from the scene itself walks every layer before it, every decision. A path that starts with -1
-// (the layer itself) is searched as the runner does.
+// holds one full-screen layer, whose children carry the first tag of every path the bot uses, so
+// a first tag that is not among them is not on the screen. A search from the scene itself would
+// walk every layer before it, and the whole tree for a pop-up that is not there, every decision.
+// A path that starts with -1 (the layer itself) is searched as the runner does.
 eng::Node* BalanceBot::find(eng::Director& director, const std::string& path) {
     eng::Scene* scene = director.getRunningScene();
     const std::vector<int> tags = tagsOf(path);
     if (!scene || tags.empty()) return nullptr;
     if (tags[0] >= 0 && scene->getChildren().size() == 1) {
         eng::Node* layer = scene->getChildren()[0].get();
-        if (eng::Node* first = layer->getChildByTag(tags[0]))
-            return tags.size() == 1 ? first : eng::findByTagPath(first, std::vector<int>(tags.begin() + 1, tags.end()));
+        eng::Node* first = layer->getChildByTag(tags[0]);
+        if (!first) return nullptr;
+        return tags.size() == 1 ? first : eng::findByTagPath(first, std::vector<int>(tags.begin() + 1, tags.end()));
     }
     return eng::findByTagPath(scene, tags);
 }
