@@ -423,7 +423,8 @@ TEST_F(StorageFaultsTest, AStoreLockedByAnotherProcessDuringPlayCostsNothingOnce
     // One line says why, beside the save's own; the player is told while playing, and the game
     // goes on with the purchase in memory.
     size_t lockedLines = 0;
-    for (const std::string& line : failureLines(played.err)) lockedLines += line.find("database is locked") != std::string::npos;
+    for (const std::string& line : failureLines(played.err))
+        lockedLines += line.find("(at the write lock): database is locked") != std::string::npos;
     EXPECT_EQ(lockedLines, 1u) << played.err;
     EXPECT_LE(failureLines(played.err).size(), 2u) << played.err;
     EXPECT_NE(played.err.find("SAVE MYINFO failed"), std::string::npos) << played.err;
