@@ -1,4 +1,4 @@
-// AccountedStore: the settings store with an account, line by line, of every player-record and owned-level commit it is asked for and every one that returned.
+// AccountedStore: the settings store with an account, line by line, of every player-record and owned-level commit (and history write) it is asked for and every one that returned.
 #include "AccountedStore.h"
 
 #include "Monkey.h"
@@ -17,4 +17,8 @@ bool AccountedStore::setStrings(const std::vector<std::pair<std::string, std::st
     const bool stored = store_.setStrings(values);
     if (stored) tell("saved", values);
     return stored;
+}
+
+void AccountedStore::tellHistoryWrite(bool returned, const std::string& text) {
+    say_(std::string("monkey: ") + (returned ? "saved" : "saving") + " HISTORY " + Monkey::digest(text));
 }

@@ -1,4 +1,4 @@
-// AccountedStore: the settings store with an account, line by line, of every player-record and owned-level commit it is asked for and every one that returned.
+// AccountedStore: the settings store with an account, line by line, of every player-record and owned-level commit (and history write) it is asked for and every one that returned.
 #pragma once
 
 #include "engine/SettingsStore.h"
@@ -22,6 +22,10 @@ public:
     bool setInt64ForKey(const std::string& key, int64_t value) override { return store_.setInt64ForKey(key, value); }
     bool setStringForKey(const std::string& key, const std::string& value) override;
     bool setStrings(const std::vector<std::pair<std::string, std::string>>& values) override;
+
+    // The history file is no record of the store's, but the same account holds it to the same
+    // rule: its writes are told the same way, under the name HISTORY.
+    void tellHistoryWrite(bool returned, const std::string& text);
 
 private:
     void tell(const char* what, const std::vector<std::pair<std::string, std::string>>& values);

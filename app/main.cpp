@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     director.setSettings(opt.monkey ? static_cast<eng::SettingsStore*>(&accounted) : &settings);
+    if (opt.monkey)
+        Singleton<HistoryData>::instance()->watchWrites(
+            [&accounted](bool returned, const std::string& text) { accounted.tellHistoryWrite(returned, text); });
 
     eng::SdlApp app;
     std::unique_ptr<eng::SdlAudio> audio;

@@ -59,8 +59,11 @@ bool HistoryData::saveData() {
     const std::string path = eng::Director::get().getFileUtils().writableFile(kFileName);
     if (path.empty() || keepFile_) return false;
     // A crash in the middle leaves the previous file whole: the log is written aside and renamed.
-    if (eng::FileUtils::writeFileDurably(path, fileText())) {
+    const std::string text = fileText();
+    if (watch_) watch_(false, text);
+    if (eng::FileUtils::writeFileDurably(path, text)) {
         changed_ = false;
+        if (watch_) watch_(true, text);
         return true;
     }
     eng::logLine("history: could not save %s; the log stays in memory and the next save writes it again",

@@ -5,6 +5,7 @@
 #include "player/History.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ public:
     // digits, a zero byte, more entries than are read. Empty for a sound text (an empty one too).
     static std::vector<LineProblem> checkText(const std::string& text);
 
+    // Told of every write of the file with its text: before it (returned false) and once it
+    // returned durable (true). Tests that cut the game short hold the next launch to that account.
+    using WriteWatch = std::function<void(bool returned, const std::string& text)>;
+    void watchWrites(WriteWatch watch) { watch_ = std::move(watch); }
+
     // Keys 0..n-1 in the order added.
     const IntMap<History>& entries() const { return entries_; }
     int size() const { return static_cast<int>(entries_.size()); }
@@ -63,4 +69,5 @@ private:
     bool changed_ = false;
     // The log's own file could not be read at launch: never written over in this run.
     bool keepFile_ = false;
+    WriteWatch watch_;
 };

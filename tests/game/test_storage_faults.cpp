@@ -1,4 +1,4 @@
-// The real game over a failing disk: each file call of a save sequence failed in turn, a full disk, a read-only folder, a store locked by another process.
+// The real game over a failing disk: each file call of a save sequence failed in turn, a full disk, a read-only folder, a store locked by another process at launch and during play.
 #include "GameTestSupport.h"
 
 #include "engine/SettingsStore.h"
@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -209,7 +211,9 @@ TEST_F(StorageFaultsTest, EveryFileCallOfASaveSequenceFailedInTurnCostsNothingSt
                                 o.faulty.err.find("SAVE HOLE failed") != std::string::npos;
         failedSaves += saveFailed;
         // Said, and briefly: one fault is not a page of log.
-        if (saveFailed) EXPECT_LE(lines.size(), 4u) << o.faulty.err;
+        if (saveFailed) {
+            EXPECT_LE(lines.size(), 4u) << o.faulty.err;
+        }
 
         // Nothing stored before the fault is lost, and what it kept from being stored is stored
         // by the next save that can: after a clean exit, the whole sequence is there.
@@ -219,7 +223,9 @@ TEST_F(StorageFaultsTest, EveryFileCallOfASaveSequenceFailedInTurnCostsNothingSt
             EXPECT_EQ(field(o.after.out, "drillLevel"), drill) << o.faulty.err;
             EXPECT_EQ(lineCount(o.history), historyLines) << o.faulty.err;
             // A save that failed before the exit was shown to the player while they played.
-            if (saveFailed) EXPECT_NE(o.faulty.out.find(kSaveFailedText), std::string::npos) << o.faulty.err;
+            if (saveFailed) {
+                EXPECT_NE(o.faulty.out.find(kSaveFailedText), std::string::npos) << o.faulty.err;
+            }
         } else {
             ++failedExits;
             EXPECT_TRUE(o.faulty.err.find("the last save failed") != std::string::npos ||
@@ -354,6 +360,82 @@ TEST_F(StorageFaultsTest, AFullDiskAReadOnlyFolderAndALockedStoreLoseNothingStor
         const GameRun free = runGame(tmp.path(), data, kSaveSequence, "", "unlocked");
         EXPECT_EQ(free.status, 0) << free.err;
     }
+}
+
+TEST_F(StorageFaultsTest, AStoreLockedByAnotherProcessDuringPlayCostsNothingOnceItIsFree) {
+    // What the sequence ends with when nothing is in its way.
+    const std::string clean = freshCopy("lock-clean");
+    ASSERT_EQ(runGame(tmp.path(), clean, kSaveSequence, "", "lock-clean").status, 0);
+    const GameRun cleanAfter = runGame(tmp.path(), clean, kReadBack, "", "lock-clean-after");
+    ASSERT_EQ(cleanAfter.status, 0) << cleanAfter.err;
+    const long long soldAndBought = field(cleanAfter.out, "coin");
+    const long long drill = field(cleanAfter.out, "drillLevel");
+    ASSERT_GT(drill, 0);
+    const size_t historyLines = lineCount(readFile(clean + "/history.dat"));
+
+    // The game stops just after the sale's commit returned (at its history write, outside the
+    // store), while another process takes the store's write lock; the lock is let go once the
+    // next commit, the drill head's, has given up waiting for it.
+    const std::string data = freshCopy("lock-midplay");
+    const std::string pause = tmp.file("lock.pause");
+    const std::string errPath = tmp.file("lock-midplay.err");
+    GameRun played;
+    std::atomic<bool> ended{false};
+    std::thread game([&] {
+        played = runGame(tmp.path(), data, kSaveSequence,
+                         shim(data, "BEDROCKLY_IO_PAUSE_ON='open history.dat.tmp' BEDROCKLY_IO_PAUSE_FILE=" + quoted(pause)),
+                         "lock-midplay");
+        ended = true;
+    });
+    auto waitFor = [&](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && !ended && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return done();
+    };
+    const bool paused = waitFor([&] { return fs::exists(pause); });
+    sqlite3* other = nullptr;
+    bool lockTaken = false;
+    std::string storedWhileLocked;
+    bool failureLogged = false;
+    if (paused && sqlite3_open((data + "/settings.db").c_str(), &other) == SQLITE_OK) {
+        lockTaken = sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(other, "SELECT value FROM settings WHERE key = 'MYINFO'", -1, &select, nullptr) == SQLITE_OK &&
+            sqlite3_step(select) == SQLITE_ROW)
+            storedWhileLocked = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        sqlite3_finalize(select);
+        fs::remove(pause);
+        if (lockTaken) failureLogged = waitFor([&] { return readFile(errPath).find("database is locked") != std::string::npos; });
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(other);
+    fs::remove(pause);
+    game.join();
+
+    ASSERT_TRUE(paused) << "the game never reached its history write: " << played.err;
+    ASSERT_TRUE(lockTaken) << "the game held the store's lock at its history write";
+    ASSERT_TRUE(failureLogged) << played.err;
+    // The sale was stored before the lock, and the lock did not take it away.
+    EXPECT_GT(std::atoll(storedWhileLocked.c_str() + storedWhileLocked.find(';') + 1), kStartCoins) << storedWhileLocked;
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_FALSE(sanitizerSpoke(played.err)) << played.err;
+    // One line says why, beside the save's own; the player is told while playing, and the game
+    // goes on with the purchase in memory.
+    size_t lockedLines = 0;
+    for (const std::string& line : failureLines(played.err))
+        lockedLines += line.find("(at the write lock): database is locked") != std::string::npos;
+    EXPECT_EQ(lockedLines, 1u) << played.err;
+    EXPECT_LE(failureLines(played.err).size(), 2u) << played.err;
+    EXPECT_NE(played.err.find("SAVE MYINFO failed"), std::string::npos) << played.err;
+    EXPECT_NE(played.out.find(kSaveFailedText), std::string::npos) << "the player is told while playing";
+    EXPECT_EQ(field(played.out, "drillLevel"), drill);
+    // The next saves that could, once the lock was gone, stored everything.
+    const GameRun after = runGame(tmp.path(), data, kReadBack, "", "lock-midplay-after");
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(field(after.out, "coin"), soldAndBought);
+    EXPECT_EQ(field(after.out, "drillLevel"), drill);
+    EXPECT_EQ(lineCount(readFile(data + "/history.dat")), historyLines);
 }
 
 }  // namespace

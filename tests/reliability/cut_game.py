@@ -3,7 +3,9 @@
 moment (--mode kill), or a power cut at a random file operation through the preloaded shim, which
 leaves only what an fsync made durable (--mode power). Every run is the monkey playing on the same
 data folder; the next launch must start and read back records never older than the newest save
-the game said had returned before the cut."""
+the game said had returned before the cut. The history file is held to the same rule between
+runs: it must read back as a sound log, and be the text of the last write that returned or of one
+asked for since."""
 import argparse
 import os
 import random
@@ -25,9 +27,9 @@ class Account:
     asked for since, any of which a cut may have let land or not."""
 
     def __init__(self):
-        self.confirmed = {"MYINFO": None, "MYHOLD": None}
-        self.asked = {"MYINFO": [], "MYHOLD": []}
-        self.counts = {"MYINFO": 0, "MYHOLD": 0}
+        self.confirmed = {"MYINFO": None, "MYHOLD": None, "HISTORY": None}
+        self.asked = {"MYINFO": [], "MYHOLD": [], "HISTORY": []}
+        self.counts = {"MYINFO": 0, "MYHOLD": 0, "HISTORY": 0}
 
     def saving(self, kind, digest):
         self.asked[kind].append(digest)
@@ -49,6 +51,55 @@ class Account:
         # It landed: from now on it is the newest.
         self.saved(kind, digest)
         self.counts[kind] -= 1
+
+
+def digest(data):
+    """The game's own digest of a text (Monkey::digest): FNV-1a over its bytes."""
+    h = 1469598103934665603
+    for byte in data:
+        h = ((h ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return "%016x" % h
+
+
+def history_problems(data):
+    """What the game's reader would leave out or take otherwise than written, as its own check
+    (HistoryData::checkText) says, plus a last line without its line break: a file the game
+    wrote whole always ends in one."""
+    problems = []
+    if b"\0" in data:
+        problems.append("holds a zero byte")
+    if data and not data.endswith(b"\n"):
+        problems.append("its last line is cut off")
+    lines = data.split(b"\n")
+    if lines[-1] == b"":
+        lines.pop()
+    if len(lines) > 50:
+        problems.append("%d entries, more than the 50 the game reads" % len(lines))
+    for number, line in enumerate(lines[:50], 1):
+        fields = line.split(b";")
+        if len(fields) != 4:
+            problems.append("line %d has %d fields" % (number, len(fields)))
+            continue
+        kind = fields[2][1:] if fields[2].startswith(b"-") else fields[2]
+        if not kind.isdigit() or not fields[3].isdigit():
+            problems.append("line %d: kind %r or value %r is no number" % (number, fields[2], fields[3]))
+    return problems
+
+
+def check_history(account, data, run):
+    """The history file the next launch will read: sound, and never older than the last write of
+    it that returned."""
+    path = os.path.join(data, "history.dat")
+    if not os.path.exists(path):
+        if account.confirmed["HISTORY"] is not None:
+            fail("after run %d the history file is gone, though a write of it had returned" % run)
+        return
+    with open(path, "rb") as f:
+        text = f.read()
+    problems = history_problems(text)
+    if problems:
+        fail("after run %d the history file does not read back sound: %s" % (run, "; ".join(problems[:5])))
+    account.check_launch("HISTORY", digest(text), run)
 
 
 def read_lines(path):
@@ -132,6 +183,11 @@ def main():
                     account.saving(words[2], words[3])
                 elif line.startswith("monkey: saved "):
                     account.saved(words[2], words[3])
+            try:
+                check_history(account, data, runs)
+            except SystemExit:
+                print("the run's account and log end:\n" + "\n".join(lines[-8:]) + "\n--\n" + "\n".join(errors[-25:]))
+                raise
             previous = (lines, errors)
             if proc.returncode == -signal.SIGKILL:
                 cuts += 1
@@ -148,9 +204,10 @@ def main():
                                 env=env, capture_output=True, text=True)
         if result.returncode != 0:
             fail("the last folder does not export: " + result.stderr[-500:])
-        print("cut_game: %s: %d cuts over %d runs, %d launches checked, %d player-record saves and %d owned-level "
-              "saves returned, %.0f s" % (args.mode, cuts, runs, launches, account.counts["MYINFO"],
-                                          account.counts["MYHOLD"], time.monotonic() - started))
+        print("cut_game: %s: %d cuts over %d runs, %d launches checked, %d player-record saves, %d owned-level "
+              "saves and %d history writes returned, %.0f s" % (args.mode, cuts, runs, launches, account.counts["MYINFO"],
+                                                               account.counts["MYHOLD"], account.counts["HISTORY"],
+                                                               time.monotonic() - started))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

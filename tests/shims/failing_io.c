@@ -9,6 +9,10 @@
    BEDROCKLY_IO_FULL     when "1", every write, pwrite, ftruncate and sync from call
                          BEDROCKLY_IO_FAIL_AT on (from the first without it) fails with ENOSPC, as
                          on a full disk where a tmpfs cannot be mounted (reads and opens still work)
+   BEDROCKLY_IO_PAUSE_ON  the start of a call's log text ("open history.dat.tmp"): before the first
+                         watched call whose "<call> <file>" starts so, the game stops and creates
+                         BEDROCKLY_IO_PAUSE_FILE, then goes on once the test has removed it (or after
+                         two minutes), so that a test can act at a known point of play
 
    Watched: open, read, write, pread, pwrite, fsync, fdatasync, ftruncate, rename, unlink and the
    fcntl lock commands, on the folder itself and the files in it. Closes are followed (so a reused
@@ -23,6 +27,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #define MAX_FDS 65536
@@ -38,6 +43,9 @@ static unsigned char watched_fd[MAX_FDS];
 static char fd_name[MAX_FDS][64];
 static int ready;
 static int disk_full;
+static const char* pause_on;
+static const char* pause_file;
+static int paused;
 
 #define REAL(name)                                                    \
     static __typeof__(&name) real_##name;                             \
@@ -60,6 +68,9 @@ static void setup(void) {
     if (err && atoi(err) > 0) fail_errno = atoi(err);
     const char* full = getenv("BEDROCKLY_IO_FULL");
     disk_full = full && strcmp(full, "1") == 0;
+    pause_on = getenv("BEDROCKLY_IO_PAUSE_ON");
+    pause_file = getenv("BEDROCKLY_IO_PAUSE_FILE");
+    if (!pause_on || !pause_on[0] || !pause_file) pause_on = NULL;
     const char* log = getenv("BEDROCKLY_IO_LOG");
     if (log) {
         int (*real_open)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
@@ -90,9 +101,26 @@ static const char* base_name(const char* path) {
     return slash && slash[1] ? slash + 1 : path;
 }
 
+/* Holds the game at the chosen call until the test has done what it needs there. */
+static void pause_if_chosen(const char* call, const char* what) {
+    if (!pause_on || paused) return;
+    char text[256];
+    snprintf(text, sizeof text, "%s %s", call, what);
+    if (strncmp(text, pause_on, strlen(pause_on)) != 0) return;
+    paused = 1;
+    int (*real_open)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
+    int (*real_close)(int) = (int (*)(int))dlsym(RTLD_NEXT, "close");
+    const int fd = real_open(pause_file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    real_close(fd);
+    const struct timespec tick = {0, 2000000};
+    for (int waited = 0; waited < 60000 && access(pause_file, F_OK) == 0; ++waited) nanosleep(&tick, NULL);
+}
+
 /* Counts one watched call; nonzero when it is to fail (errno is then set). */
 static int count_any(const char* call, const char* what, int grows) {
     setup();
+    pause_if_chosen(call, what);
     const long n = ++calls;
     /* On a full disk, BEDROCKLY_IO_FAIL_AT is where the room runs out. */
     const int full = disk_full && grows && n >= fail_at;

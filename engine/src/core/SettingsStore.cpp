@@ -490,6 +490,7 @@ bool SqliteSettingsStore::setStrings(const std::vector<std::pair<std::string, st
     // IMMEDIATE takes the write lock before anything is written, so a store held by another
     // process fails here, after the busy wait, rather than half-way through.
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const bool begun = rc == SQLITE_OK;
     const char* failedKey = nullptr;
     if (rc == SQLITE_OK) {
         for (const auto& [key, value] : values) {
@@ -505,9 +506,12 @@ bool SqliteSettingsStore::setStrings(const std::vector<std::pair<std::string, st
     const std::string message = sqlite3_errmsg(db_);  // before the rollback replaces it
     const int code = sqlite3_extended_errcode(db_);
     if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    logLine("settings: cannot save %zu values to %s (at %s%s%s): %s; none of them was saved", values.size(),
-            path_.c_str(), failedKey != nullptr ? "\"" : "", failedKey != nullptr ? failedKey : "the commit",
-            failedKey != nullptr ? "\"" : "", message.c_str());
+    // Where it stopped tells a lock held elsewhere (the write lock) from a disk that gave up.
+    const std::string where = failedKey != nullptr ? "\"" + std::string(failedKey) + "\""
+                              : begun                ? "the commit"
+                                                     : "the write lock";
+    logLine("settings: cannot save %zu values to %s (at %s): %s; none of them was saved", values.size(),
+            path_.c_str(), where.c_str(), message.c_str());
     noteWriteFailure(code);
     return false;
 }
