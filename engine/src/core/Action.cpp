@@ -19,10 +19,7 @@ void Action::stop() { target_ = nullptr; }
 
 // --- ActionInterval ---------------------------------------------------------------------
 
-void ActionInterval::startWithTarget(Node* target) {
-    Action::startWithTarget(target);
-    started_ = true;
-}
+void ActionInterval::startWithTarget(Node* target) { Action::startWithTarget(target); }
 
 // --- ActionInstant ----------------------------------------------------------------------
 
@@ -65,12 +62,13 @@ RefPtr<Sequence> Sequence::create(std::initializer_list<RefPtr<Action>> actions)
 RefPtr<Sequence> Sequence::create(const std::vector<RefPtr<Action>>& actions) {
     RefPtr<Sequence> s(new Sequence());
     s->mayRunCode_ = false;
+    s->isSequence_ = true;
     s->parts_.reserve(actions.size()); // one block, laid next to the parts' own
     double start = 0;
     for (const auto& a : actions) {
         if (!a) continue;
         const double end = start + a->getDuration();
-        s->parts_.push_back({a, start, end, a->plainInterval_});
+        s->parts_.push_back({a, start, end});
         s->mayRunCode_ |= a->mayRunCode_;
         start = end;
     }
@@ -82,8 +80,8 @@ void Sequence::enterPart(uint32_t index) {
     currentIndex_ = index;
     currentStarted_ = false;
     if (index < parts_.size()) current_ = parts_[index];
-    else current_ = Part{nullptr, duration_, duration_, false};
-    nextInside_ = current_.action.get();
+    else current_ = Part{nullptr, duration_, duration_};
+    currentPlain_ = current_.action && current_.action->plainInterval_;
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -109,7 +107,7 @@ void Sequence::advanceTo(double elapsed) {
         }
         const bool within = elapsed + kTimeEpsilon < current_.end;
         const double local = (within ? elapsed : current_.end) - current_.start;
-        if (current_.plain) static_cast<ActionInterval*>(a)->advanceInterval(local);
+        if (currentPlain_) static_cast<ActionInterval*>(a)->advanceInterval(local);
         else a->advanceTo(local);
         if (within) return;
         if (!target_) return; // stopped from inside (a call-back or a removal)
@@ -205,7 +203,7 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<Action> inner) {
     r->inner_ = inner;
     r->innerDuration_ = inner ? inner->getDuration() : 0;
     r->innerSequence_ = dynamic_cast<Sequence*>(inner.get());
-    r->nextInside_ = inner.get();
+    r->isRepeatForever_ = true;
     r->mayRunCode_ = !inner || inner->mayRunCode();
     r->endless_ = true;
     return r;

@@ -12,10 +12,10 @@ void ActionManager::track(Node* target) {
     targets_.emplace_back(target);
 }
 
-// Every node's actions are a chain of pointers (node, its list, the action, the part inside it),
-// and with thousands of nodes each link is a cache miss. Each stage below fetches one link for
-// a node further ahead, reading only what an earlier stage brought in, so that the misses of
-// several nodes overlap instead of queueing one after another.
+// Every node's actions are a chain of pointers (node, the action, the part inside it, its
+// effect), and with thousands of nodes each link is a cache miss. Each stage below fetches one
+// link for a node further ahead, reading only what an earlier stage brought in, so that the
+// misses of several nodes overlap instead of queueing one after another.
 void ActionManager::prefetchAhead(size_t i) const {
     constexpr size_t kStage = 4;
     const size_t n = targets_.size();
@@ -24,16 +24,16 @@ void ActionManager::prefetchAhead(size_t i) const {
         const Node* t = node(ahead);
         return t && !t->actions_.empty() ? t->actions_.front().get() : nullptr;
     };
-    // An action spans two cache lines once its effect's fields are counted.
-    auto fetch = [](const void* p, int lines) {
-        for (int k = 0; k < lines; ++k) __builtin_prefetch(static_cast<const char*>(p) + 64 * k);
+    // What a frame reads of each object is its first 64 bytes, which need not start a cache line.
+    auto fetch = [](const void* p) {
+        __builtin_prefetch(p);
+        __builtin_prefetch(static_cast<const char*>(p) + 63);
     };
-    if (const Node* t = node(5 * kStage)) fetch(t, 3);
-    if (const Node* t = node(4 * kStage); t && !t->actions_.empty()) fetch(t->actions_.data(), 1);
-    if (const Action* a = first(3 * kStage)) fetch(a, 2);
-    if (const Action* a = first(2 * kStage); a && a->nextInside()) fetch(a->nextInside(), 2);
+    if (const Node* t = node(4 * kStage)) fetch(t);
+    if (const Action* a = first(3 * kStage)) fetch(a);
+    if (const Action* a = first(2 * kStage); a && a->nextInside()) fetch(a->nextInside());
     if (const Action* a = first(kStage); a && a->nextInside() && a->nextInside()->nextInside())
-        fetch(a->nextInside()->nextInside(), 2);
+        fetch(a->nextInside()->nextInside());
 }
 
 void ActionManager::update(double dt, uint64_t frame) {
@@ -54,10 +54,11 @@ void ActionManager::update(double dt, uint64_t frame) {
         // stop itself: those are held across their step. The engine's own effects are not, which
         // spares two reference-count round trips per action per frame.
         RefPtr<Node> holdNode;
-        std::vector<RefPtr<Action>>& acts = t->actions_;
+        ActionList& acts = t->actions_;
+        const auto thisFrame = static_cast<uint32_t>(frame);
         for (size_t j = 0; j < acts.size(); ++j) {
             Action* a = acts[j].get();
-            if (!a || a->startFrame >= frame) continue;
+            if (!a || a->startFrame == thisFrame) continue;
             RefPtr<Action> hold;
             if (a->mayRunCode()) {
                 if (!holdNode) holdNode = t;
@@ -76,7 +77,7 @@ void ActionManager::update(double dt, uint64_t frame) {
             if (!t->isTicking()) break;
         }
         if (t->actionsDirty_) {
-            acts.erase(std::remove_if(acts.begin(), acts.end(), [](const RefPtr<Action>& p) { return !p; }), acts.end());
+            acts.removeEmpty();
             t->actionsDirty_ = false;
         }
         anyEmpty |= acts.empty();
@@ -89,8 +90,7 @@ void ActionManager::update(double dt, uint64_t frame) {
         for (size_t i = 0; i < targets_.size(); ++i) {
             Node* n = targets_[i].get();
             if (n->actionsDirty_) {
-                n->actions_.erase(std::remove_if(n->actions_.begin(), n->actions_.end(), [](const RefPtr<Action>& p) { return !p; }),
-                                  n->actions_.end());
+                n->actions_.removeEmpty();
                 n->actionsDirty_ = false;
             }
             if (n->actions_.empty()) n->inActionList_ = false;
