@@ -70,6 +70,7 @@ protected:
     bool isRepeatForever_ : 1 = false;
 
     friend class Sequence;
+    friend class ActionManager;
 };
 
 using ActionPtr = RefPtr<Action>;
@@ -138,6 +139,10 @@ public:
     double getDuration() const override { return duration_; }
 private:
     friend class Action;
+    friend class RepeatForever;
+    // The usual frame: inside the current part, already started, one of the engine's effects.
+    // Returns false, having done nothing, for anything else.
+    bool advanceWithinPart(double elapsed);
     // One array, so that the current part's action and its times come in one load.
     struct Part {
         RefPtr<Action> action;
@@ -189,6 +194,12 @@ public:
     void advanceTo(double elapsed) override;
 private:
     friend class Action;
+    friend class ActionManager;
+    // step() without the vtable, for the frame loop.
+    void stepForever(double dt) {
+        elapsed_ += dt;
+        RepeatForever::advanceTo(elapsed_);
+    }
     void advanceInner(double elapsed);
     // What a frame reads first (see Action), the rest after.
     Sequence* innerSequence_ = nullptr; // the usual body, advanced without the vtable

@@ -22,7 +22,14 @@ public:
     size_t trackedCount() const { return targets_.size(); }
 
 private:
-    void prefetchAhead(size_t i) const;
+    // What the stages of fetching ahead found for the nodes between them (see prefetchAhead).
+    struct FetchRing {
+        static constexpr size_t kSize = 16;
+        const Action* outer[kSize] = {};
+        const Action* inner[kSize] = {};
+    };
+    void prefetchAhead(size_t i, FetchRing& ring) const;
+    void stepActions(Node* t, double dt, uint32_t frame, bool& anyEmpty);
     std::vector<RefPtr<Node>> targets_;
     bool inUpdate_ = false;
 };

@@ -95,6 +95,13 @@ void Sequence::stop() {
     Action::stop();
 }
 
+inline bool Sequence::advanceWithinPart(double elapsed) {
+    if (!target_ || !currentPlain_ || !currentStarted_) return false;
+    if (elapsed + kTimeEpsilon < current_.start || !(elapsed + kTimeEpsilon < current_.end)) return false;
+    static_cast<ActionInterval*>(current_.action.get())->advanceInterval(elapsed - current_.start);
+    return true;
+}
+
 void Sequence::advanceTo(double elapsed) {
     // Each part runs on its own clock from its start, so an overshoot carries into the next
     // part and what follows an action runs on the same frame the action ends.
@@ -228,6 +235,11 @@ inline void RepeatForever::advanceInner(double elapsed) {
 
 void RepeatForever::advanceTo(double elapsed) {
     const double d = innerDuration_;
+    // Most frames fall inside the current cycle and the sequence's current part: that path is
+    // kept short, and the general one below handles everything else.
+    if (innerSequence_ && target_ && d > 0 && elapsed + kTimeEpsilon < cycleStart_ + d &&
+        innerSequence_->advanceWithinPart(elapsed - cycleStart_))
+        return;
     if (d <= 0) {
         // A zero-length body would loop without end; run it once per frame instead.
         advanceInner(0);

@@ -15,72 +15,92 @@ void ActionManager::track(Node* target) {
 // Every node's actions are a chain of pointers (node, the action, the part inside it, its
 // effect), and with thousands of nodes each link is a cache miss. Each stage below fetches one
 // link for a node further ahead, reading only what an earlier stage brought in, so that the
-// misses of several nodes overlap instead of queueing one after another.
-void ActionManager::prefetchAhead(size_t i) const {
+// misses of several nodes overlap instead of queueing one after another. What a stage finds is
+// kept in the ring for the next one, so that no stage walks the chain again from the node.
+void ActionManager::prefetchAhead(size_t i, FetchRing& ring) const {
     constexpr size_t kStage = 4;
+    static_assert(FetchRing::kSize >= 3 * kStage + 1 && (FetchRing::kSize & (FetchRing::kSize - 1)) == 0);
+    constexpr size_t kMask = FetchRing::kSize - 1;
     const size_t n = targets_.size();
-    auto node = [&](size_t ahead) -> const Node* { return i + ahead < n ? targets_[i + ahead].get() : nullptr; };
-    auto first = [&](size_t ahead) -> const Action* {
-        const Node* t = node(ahead);
-        return t && !t->actions_.empty() ? t->actions_.front().get() : nullptr;
-    };
     // What a frame reads of each object is its first 64 bytes, which need not start a cache line.
     auto fetch = [](const void* p) {
         __builtin_prefetch(p);
         __builtin_prefetch(static_cast<const char*>(p) + 63);
     };
-    if (const Node* t = node(4 * kStage)) fetch(t);
-    if (const Action* a = first(3 * kStage)) fetch(a);
-    if (const Action* a = first(2 * kStage); a && a->nextInside()) fetch(a->nextInside());
-    if (const Action* a = first(kStage); a && a->nextInside() && a->nextInside()->nextInside())
-        fetch(a->nextInside()->nextInside());
+    if (i + 4 * kStage < n) fetch(targets_[i + 4 * kStage].get());
+    if (i + 3 * kStage < n) {
+        const ActionList& acts = targets_[i + 3 * kStage]->actions_;
+        const Action* a = acts.empty() ? nullptr : acts.front().get();
+        ring.outer[(i + 3 * kStage) & kMask] = a;
+        if (a) fetch(a);
+    }
+    if (const Action* a = ring.outer[(i + 2 * kStage) & kMask]) {
+        const Action* in = a->nextInside();
+        ring.inner[(i + 2 * kStage) & kMask] = in;
+        if (in) fetch(in);
+    } else {
+        ring.inner[(i + 2 * kStage) & kMask] = nullptr;
+    }
+    if (const Action* a = ring.inner[(i + kStage) & kMask])
+        if (const Action* in = a->nextInside()) fetch(in);
+}
+
+// An action that may run code may remove the node (or its parent) from the scene, or stop
+// itself: those are held across their step. The engine's own effects are not, which spares two
+// reference-count round trips per action per frame.
+inline void ActionManager::stepActions(Node* t, double dt, uint32_t frame, bool& anyEmpty) {
+    RefPtr<Node> holdNode;
+    ActionList& acts = t->actions_;
+    for (size_t j = 0; j < acts.size(); ++j) {
+        Action* a = acts[j].get();
+        if (!a || a->startFrame == frame) continue;
+        RefPtr<Action> hold;
+        if (a->mayRunCode()) {
+            if (!holdNode) holdNode = t;
+            hold = a;
+            a->step(dt);
+        } else {
+            // Nothing but the node's look changes: the node, its list and the action stay put,
+            // and an endless one has nothing more to check.
+            if (a->isRepeatForever_) static_cast<RepeatForever*>(a)->stepForever(dt);
+            else a->step(dt);
+            if (a->endless_) continue;
+        }
+        if (!a->getTarget() || a->isDone()) {
+            if (!hold) hold = a; // dropping it from the list below must not destroy it yet
+            // The action may already be gone from the list (stopped from inside).
+            if (j < acts.size() && acts[j].get() == a) {
+                acts[j].reset();
+                t->actionsDirty_ = true;
+            }
+            if (a->getTarget()) a->stop();
+        }
+        if (!t->isTicking()) break;
+    }
+    if (t->actionsDirty_) {
+        acts.removeEmpty();
+        t->actionsDirty_ = false;
+    }
+    anyEmpty |= acts.empty();
 }
 
 void ActionManager::update(double dt, uint64_t frame) {
     inUpdate_ = true;
     const size_t count = targets_.size(); // nodes tracked during this frame wait for the next
+    const auto thisFrame = static_cast<uint32_t>(frame);
     bool anyEmpty = false;
     // A scene's few dozen nodes stay in the cache, where fetching ahead is only extra work.
     constexpr size_t kFetchAheadFrom = 256;
     const bool fetchAhead = count >= kFetchAheadFrom;
+    FetchRing ring;
     for (size_t i = 0; i < count; ++i) {
-        if (fetchAhead) prefetchAhead(i);
+        if (fetchAhead) prefetchAhead(i, ring);
         Node* t = targets_[i].get();
         if (!t->isTicking()) {
             anyEmpty |= t->actions_.empty();
             continue;
         }
-        // An action that may run code may remove the node (or its parent) from the scene, or
-        // stop itself: those are held across their step. The engine's own effects are not, which
-        // spares two reference-count round trips per action per frame.
-        RefPtr<Node> holdNode;
-        ActionList& acts = t->actions_;
-        const auto thisFrame = static_cast<uint32_t>(frame);
-        for (size_t j = 0; j < acts.size(); ++j) {
-            Action* a = acts[j].get();
-            if (!a || a->startFrame == thisFrame) continue;
-            RefPtr<Action> hold;
-            if (a->mayRunCode()) {
-                if (!holdNode) holdNode = t;
-                hold = a;
-            }
-            a->step(dt);
-            if (!a->getTarget() || a->isDone()) {
-                if (!hold) hold = a; // dropping it from the list below must not destroy it yet
-                // The action may already be gone from the list (stopped from inside).
-                if (j < acts.size() && acts[j].get() == a) {
-                    acts[j].reset();
-                    t->actionsDirty_ = true;
-                }
-                if (a->getTarget()) a->stop();
-            }
-            if (!t->isTicking()) break;
-        }
-        if (t->actionsDirty_) {
-            acts.removeEmpty();
-            t->actionsDirty_ = false;
-        }
-        anyEmpty |= acts.empty();
+        stepActions(t, dt, thisFrame, anyEmpty);
     }
     inUpdate_ = false;
     if (anyEmpty) {
