@@ -142,7 +142,12 @@ private:
     friend class RepeatForever;
     // The usual frame: inside the current part, already started, one of the engine's effects.
     // Returns false, having done nothing, for anything else.
-    bool advanceWithinPart(double elapsed);
+    bool advanceWithinPart(double elapsed) {
+        if (!target_ || !currentReady_) return false;
+        if (elapsed + kTimeEpsilon < current_.start || !(elapsed + kTimeEpsilon < current_.end)) return false;
+        static_cast<ActionInterval*>(current_.action.get())->advanceInterval(elapsed - current_.start);
+        return true;
+    }
     // One array, so that the current part's action and its times come in one load.
     struct Part {
         RefPtr<Action> action;
@@ -151,6 +156,7 @@ private:
     // In the base's last bytes, beside the current part: one cache line for a frame's reads.
     bool currentStarted_ = false;
     bool currentPlain_ = false; // advanced through ActionInterval directly
+    bool currentReady_ = false; // started and plain: what advanceWithinPart needs, in one test
     // The current part, copied out of parts_ so that a frame inside it reads nothing but this
     // object and the part's action.
     Part current_{nullptr, 0, 0};
@@ -195,11 +201,18 @@ public:
 private:
     friend class Action;
     friend class ActionManager;
-    // step() without the vtable, for the frame loop.
+    // step() without the vtable, for the frame loop, with the usual frame (inside the current
+    // cycle and the body's current part) inline.
     void stepForever(double dt) {
         elapsed_ += dt;
-        RepeatForever::advanceTo(elapsed_);
+        const double d = innerDuration_;
+        if (innerSequence_ && target_ && d > 0 && elapsed_ + kTimeEpsilon < cycleStart_ + d &&
+            innerSequence_->advanceWithinPart(elapsed_ - cycleStart_))
+            return;
+        advanceAcross(elapsed_);
     }
+    // Everything else: a cycle or a part that ends, a body that is not a sequence.
+    void advanceAcross(double elapsed);
     void advanceInner(double elapsed);
     // What a frame reads first (see Action), the rest after.
     Sequence* innerSequence_ = nullptr; // the usual body, advanced without the vtable

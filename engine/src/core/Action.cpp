@@ -79,6 +79,7 @@ RefPtr<Sequence> Sequence::create(const std::vector<RefPtr<Action>>& actions) {
 void Sequence::enterPart(uint32_t index) {
     currentIndex_ = index;
     currentStarted_ = false;
+    currentReady_ = false;
     if (index < parts_.size()) current_ = parts_[index];
     else current_ = Part{nullptr, duration_, duration_};
     currentPlain_ = current_.action && current_.action->plainInterval_;
@@ -92,14 +93,8 @@ void Sequence::startWithTarget(Node* target) {
 void Sequence::stop() {
     if (current_.action && currentStarted_) current_.action->stop();
     currentStarted_ = false;
+    currentReady_ = false;
     Action::stop();
-}
-
-inline bool Sequence::advanceWithinPart(double elapsed) {
-    if (!target_ || !currentPlain_ || !currentStarted_) return false;
-    if (elapsed + kTimeEpsilon < current_.start || !(elapsed + kTimeEpsilon < current_.end)) return false;
-    static_cast<ActionInterval*>(current_.action.get())->advanceInterval(elapsed - current_.start);
-    return true;
 }
 
 void Sequence::advanceTo(double elapsed) {
@@ -111,6 +106,7 @@ void Sequence::advanceTo(double elapsed) {
         if (!currentStarted_) {
             a->startWithTarget(target_);
             currentStarted_ = true;
+            currentReady_ = currentPlain_;
         }
         const bool within = elapsed + kTimeEpsilon < current_.end;
         const double local = (within ? elapsed : current_.end) - current_.start;
@@ -234,12 +230,14 @@ inline void RepeatForever::advanceInner(double elapsed) {
 }
 
 void RepeatForever::advanceTo(double elapsed) {
-    const double d = innerDuration_;
-    // Most frames fall inside the current cycle and the sequence's current part: that path is
-    // kept short, and the general one below handles everything else.
-    if (innerSequence_ && target_ && d > 0 && elapsed + kTimeEpsilon < cycleStart_ + d &&
+    if (innerSequence_ && target_ && innerDuration_ > 0 && elapsed + kTimeEpsilon < cycleStart_ + innerDuration_ &&
         innerSequence_->advanceWithinPart(elapsed - cycleStart_))
         return;
+    advanceAcross(elapsed);
+}
+
+void RepeatForever::advanceAcross(double elapsed) {
+    const double d = innerDuration_;
     if (d <= 0) {
         // A zero-length body would loop without end; run it once per frame instead.
         advanceInner(0);

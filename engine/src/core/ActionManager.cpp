@@ -17,38 +17,33 @@ void ActionManager::track(Node* target) {
 // link for a node further ahead, reading only what an earlier stage brought in, so that the
 // misses of several nodes overlap instead of queueing one after another. What a stage finds is
 // kept in the ring for the next one, so that no stage walks the chain again from the node.
-void ActionManager::prefetchAhead(size_t i, FetchRing& ring) const {
-    constexpr size_t kStage = 4;
-    static_assert(FetchRing::kSize >= 3 * kStage + 1 && (FetchRing::kSize & (FetchRing::kSize - 1)) == 0);
+// The caller keeps i + kAhead below the count of nodes, and empties the ring whenever code ran
+// (code may stop, and so destroy, an action the ring points at).
+inline void ActionManager::prefetchAhead(size_t i, FetchRing& ring) const {
     constexpr size_t kMask = FetchRing::kSize - 1;
-    const size_t n = targets_.size();
     // What a frame reads of each object is its first 64 bytes, which need not start a cache line.
     auto fetch = [](const void* p) {
         __builtin_prefetch(p);
         __builtin_prefetch(static_cast<const char*>(p) + 63);
     };
-    if (i + 4 * kStage < n) fetch(targets_[i + 4 * kStage].get());
-    if (i + 3 * kStage < n) {
-        const ActionList& acts = targets_[i + 3 * kStage]->actions_;
-        const Action* a = acts.empty() ? nullptr : acts.front().get();
-        ring.outer[(i + 3 * kStage) & kMask] = a;
-        if (a) fetch(a);
-    }
-    if (const Action* a = ring.outer[(i + 2 * kStage) & kMask]) {
-        const Action* in = a->nextInside();
-        ring.inner[(i + 2 * kStage) & kMask] = in;
-        if (in) fetch(in);
-    } else {
-        ring.inner[(i + 2 * kStage) & kMask] = nullptr;
-    }
-    if (const Action* a = ring.inner[(i + kStage) & kMask])
-        if (const Action* in = a->nextInside()) fetch(in);
+    const RefPtr<Node>* nodes = targets_.data(); // the list may grow during a frame: read it anew
+    fetch(nodes[i + 4 * kStage].get());
+    const ActionList& acts = nodes[i + 3 * kStage]->actions_;
+    const Action* outer = acts.empty() ? nullptr : acts.front().get();
+    ring.outer[(i + 3 * kStage) & kMask] = outer;
+    if (outer) fetch(outer);
+    const Action* mid = ring.outer[(i + 2 * kStage) & kMask];
+    mid = mid ? mid->nextInside() : nullptr;
+    ring.inner[(i + 2 * kStage) & kMask] = mid;
+    if (mid) fetch(mid);
+    if (const Action* in = ring.inner[(i + kStage) & kMask])
+        if (const Action* last = in->nextInside()) fetch(last);
 }
 
 // An action that may run code may remove the node (or its parent) from the scene, or stop
 // itself: those are held across their step. The engine's own effects are not, which spares two
 // reference-count round trips per action per frame.
-inline void ActionManager::stepActions(Node* t, double dt, uint32_t frame, bool& anyEmpty) {
+inline bool ActionManager::stepActions(Node* t, double dt, uint32_t frame, bool& anyEmpty) {
     RefPtr<Node> holdNode;
     ActionList& acts = t->actions_;
     for (size_t j = 0; j < acts.size(); ++j) {
@@ -82,6 +77,7 @@ inline void ActionManager::stepActions(Node* t, double dt, uint32_t frame, bool&
         t->actionsDirty_ = false;
     }
     anyEmpty |= acts.empty();
+    return holdNode.get() != nullptr;
 }
 
 void ActionManager::update(double dt, uint64_t frame) {
@@ -91,16 +87,16 @@ void ActionManager::update(double dt, uint64_t frame) {
     bool anyEmpty = false;
     // A scene's few dozen nodes stay in the cache, where fetching ahead is only extra work.
     constexpr size_t kFetchAheadFrom = 256;
-    const bool fetchAhead = count >= kFetchAheadFrom;
+    const size_t fetchUntil = count >= kFetchAheadFrom ? count - kAhead : 0;
     FetchRing ring;
     for (size_t i = 0; i < count; ++i) {
-        if (fetchAhead) prefetchAhead(i, ring);
+        if (i < fetchUntil) prefetchAhead(i, ring);
         Node* t = targets_[i].get();
         if (!t->isTicking()) {
             anyEmpty |= t->actions_.empty();
             continue;
         }
-        stepActions(t, dt, thisFrame, anyEmpty);
+        if (stepActions(t, dt, thisFrame, anyEmpty)) ring = FetchRing{};
     }
     inUpdate_ = false;
     if (anyEmpty) {
