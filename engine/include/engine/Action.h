@@ -70,6 +70,7 @@ protected:
     bool isRepeatForever_ : 1 = false;
 
     friend class Sequence;
+    friend class RepeatForever;
     friend class ActionManager;
 };
 
@@ -202,20 +203,30 @@ private:
     friend class Action;
     friend class ActionManager;
     // step() without the vtable, for the frame loop, with the usual frame (inside the current
-    // cycle and the body's current part) inline.
+    // cycle, and inside the current part when the body is a sequence) inline.
     void stepForever(double dt) {
         elapsed_ += dt;
+        if (!advanceWithinCycle(elapsed_)) advanceAcross(elapsed_);
+    }
+    // Returns false, having done nothing, when the frame is not the usual one.
+    bool advanceWithinCycle(double elapsed) {
         const double d = innerDuration_;
-        if (innerSequence_ && target_ && d > 0 && elapsed_ + kTimeEpsilon < cycleStart_ + d &&
-            innerSequence_->advanceWithinPart(elapsed_ - cycleStart_))
-            return;
-        advanceAcross(elapsed_);
+        if (!target_ || !(d > 0) || !(elapsed + kTimeEpsilon < cycleStart_ + d)) return false;
+        const double local = elapsed - cycleStart_;
+        if (bodyIsPlain_) {
+            static_cast<ActionInterval*>(body_)->advanceInterval(local);
+            return true;
+        }
+        return bodyIsSequence_ && static_cast<Sequence*>(body_)->advanceWithinPart(local);
     }
     // Everything else: a cycle or a part that ends, a body that is not a sequence.
     void advanceAcross(double elapsed);
     void advanceInner(double elapsed);
-    // What a frame reads first (see Action), the rest after.
-    Sequence* innerSequence_ = nullptr; // the usual body, advanced without the vtable
+    // What a frame reads first (see Action), the rest after. The body's kind is known once
+    // built, so that the usual bodies are advanced without the vtable.
+    bool bodyIsSequence_ = false;
+    bool bodyIsPlain_ = false; // one of the engine's interval effects
+    Action* body_ = nullptr;   // inner_, read without a second cache line
     double innerDuration_ = 0;
     double cycleStart_ = 0;
     RefPtr<Action> inner_;
@@ -326,7 +337,7 @@ private:
 
 inline const Action* Action::nextInside() const {
     if (isSequence_) return static_cast<const Sequence*>(this)->current_.action.get();
-    if (isRepeatForever_) return static_cast<const RepeatForever*>(this)->inner_.get();
+    if (isRepeatForever_) return static_cast<const RepeatForever*>(this)->body_;
     return nullptr;
 }
 

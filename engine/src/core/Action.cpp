@@ -205,7 +205,9 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<Action> inner) {
     RefPtr<RepeatForever> r(new RepeatForever());
     r->inner_ = inner;
     r->innerDuration_ = inner ? inner->getDuration() : 0;
-    r->innerSequence_ = dynamic_cast<Sequence*>(inner.get());
+    r->body_ = inner.get();
+    r->bodyIsSequence_ = inner && inner->isSequence_;
+    r->bodyIsPlain_ = inner && inner->plainInterval_;
     r->isRepeatForever_ = true;
     r->mayRunCode_ = !inner || inner->mayRunCode();
     r->endless_ = true;
@@ -225,15 +227,13 @@ void RepeatForever::stop() {
 }
 
 inline void RepeatForever::advanceInner(double elapsed) {
-    if (innerSequence_) innerSequence_->advanceTo(elapsed); // Sequence is final: a direct call
+    if (bodyIsSequence_) static_cast<Sequence*>(body_)->advanceTo(elapsed); // Sequence is final: a direct call
+    else if (bodyIsPlain_) static_cast<ActionInterval*>(body_)->advanceInterval(elapsed);
     else inner_->advanceTo(elapsed);
 }
 
 void RepeatForever::advanceTo(double elapsed) {
-    if (innerSequence_ && target_ && innerDuration_ > 0 && elapsed + kTimeEpsilon < cycleStart_ + innerDuration_ &&
-        innerSequence_->advanceWithinPart(elapsed - cycleStart_))
-        return;
-    advanceAcross(elapsed);
+    if (!advanceWithinCycle(elapsed)) advanceAcross(elapsed);
 }
 
 void RepeatForever::advanceAcross(double elapsed) {

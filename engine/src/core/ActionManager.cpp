@@ -96,7 +96,7 @@ void ActionManager::update(double dt, uint64_t frame) {
             anyEmpty |= t->actions_.empty();
             continue;
         }
-        if (stepActions(t, dt, thisFrame, anyEmpty)) ring = FetchRing{};
+        if (stepActions(t, dt, thisFrame, anyEmpty) && i < fetchUntil) ring = FetchRing{};
     }
     inUpdate_ = false;
     if (anyEmpty) {
