@@ -203,8 +203,9 @@ void LayerFactory::armTimer() {
     float interval = factory_->getProductTime(myInfo_->info.planet, myInfo_->getCurrentFactoryLevel());
     if (isActive(factoryAmp_.get())) interval *= 0.5f;
     interval_ = interval;
-    unschedule(kStepKey);
-    schedule([this](float dt) { factoryStep(dt); }, interval, kStepKey);
+    // Scheduling the key again replaces the running timer; the key is made once, not per step.
+    static const std::string key = kStepKey;
+    schedule([this](float dt) { factoryStep(dt); }, interval, key);
 }
 
 void LayerFactory::factoryStep(float) {
