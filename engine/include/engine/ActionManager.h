@@ -23,10 +23,10 @@ public:
 
 private:
     // What the stages of fetching ahead found for the nodes between them (see prefetchAhead).
-    static constexpr size_t kStage = 4;          // nodes between two stages of fetching ahead
+    static constexpr size_t kStage = 8;          // nodes between two stages of fetching ahead
     static constexpr size_t kAhead = 4 * kStage; // how far ahead the first stage reaches
     struct FetchRing {
-        static constexpr size_t kSize = 16;
+        static constexpr size_t kSize = 32;
         static_assert(kSize >= 3 * kStage + 1 && (kSize & (kSize - 1)) == 0);
         const Action* outer[kSize] = {};
         const Action* inner[kSize] = {};
