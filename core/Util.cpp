@@ -5,20 +5,23 @@
 #include "engine/Director.h"
 
 #include <cinttypes>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+// The same digits as printf's %d, without parsing a format: the panels format numbers every
+// production step.
 std::string Util::itos(int value) {
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d", value);
-    return buffer;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
 }
 
 std::string Util::lltos(int64_t value) {
     char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
-    return buffer;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
 }
 
 int64_t Util::atoll(const char* text) {

@@ -180,6 +180,7 @@ void LayerDrill::buildPanel() {
     for (int i = 0; i < kStripCount; ++i) {
         UtilImage::createUIImage(ground_, name, true, kFirstStrip + i, kFirstStrip + i, true, kStripX, kStripY[i], 0, 1);
     }
+    for (int i = 0; i < kStripCount; ++i) strips_.emplace_back(ground_->getChildByTag(kFirstStrip + i));
 
     content_ = UtilImage::createLayout(panel_, kContentLayout, kContentLayout, 0, 0, kPanelWidth, kPanelHeight, false, true);
     UtilImage::createUIImage(content_, "drillaa_side_bg.png", true, 4, 4, true, 374, 292.5f, 0, 1);
@@ -265,7 +266,11 @@ int64_t LayerDrill::depth() const { return planet_->meter; }
 
 void LayerDrill::computeStepPeriod() {
     const MyInfo& info = myInfo_->info;
-    stepPeriod_ = drillData_->getVelocity(info.drillLevel, info.engineLevel, info.powerLevel, info.planet, depth());
+    const PeriodInputs inputs{info.drillLevel, info.engineLevel, info.powerLevel, info.planet, depth()};
+    if (periodKnown_ && inputs == periodInputs_) return;
+    stepPeriod_ = drillData_->getVelocity(inputs.drill, inputs.engine, inputs.power, inputs.planet, inputs.depth);
+    periodInputs_ = inputs;
+    periodKnown_ = true;
 }
 
 bool LayerDrill::isEngineAmplifierActive() const {
@@ -285,7 +290,7 @@ void LayerDrill::moveLand(float dt) {
     if (isEngineAmplifierActive()) scrollSpeed_ *= 2;
 
     eng::Node* strips[kStripCount];
-    for (int i = 0; i < kStripCount; ++i) strips[i] = ground_->getChildByTag(kFirstStrip + i);
+    for (int i = 0; i < kStripCount; ++i) strips[i] = strips_[static_cast<size_t>(i)].get();
     for (int i = 0; i < kStripCount; ++i) {
         eng::Node* strip = strips[i];
         eng::Node* before = strips[(i + kStripCount - 1) % kStripCount];

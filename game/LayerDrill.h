@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Button;
@@ -156,6 +157,15 @@ private:
 
     eng::Vec2 cubeSpot_;
     float stepPeriod_ = 1;
+    // What stepPeriod_ was computed from: the table is asked again only when one of these
+    // changes, not on every frame.
+    struct PeriodInputs {
+        int drill, engine, power, planet;
+        int64_t depth;
+        bool operator==(const PeriodInputs&) const = default;
+    };
+    PeriodInputs periodInputs_{};
+    bool periodKnown_ = false;
     float stepTimer_ = 0;
     float scrollSpeed_ = 0;
     bool isShown_ = false;
@@ -164,6 +174,8 @@ private:
     eng::RefPtr<eng::TouchGroup> panel_;
     eng::RefPtr<eng::TouchGroup> screen_;
     eng::RefPtr<eng::Layout> ground_;
+    // The ground's strips, found once when built rather than by tag on every frame.
+    std::vector<eng::RefPtr<eng::Node>> strips_;
     eng::RefPtr<eng::Layout> content_;
     eng::RefPtr<eng::Layout> buttons_;
     // The breakdown's own overlay: a notice uses the same tags, so it is removed by identity.

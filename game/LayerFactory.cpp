@@ -142,6 +142,15 @@ void LayerFactory::build() {
     UtilImage::createAtlas(panel_, "0", "fonts/drill_number.png", 20, 29, kPercentNumber, kPercentNumber, 104.5f, 57, 1);
     UtilImage::createUIImage(panel_, "mineral_percent.png", true, kPercentSign, kPercentSign, true, 104.5f, 57, 0, 1);
     UtilImage::createLayout(panel_, kSellArea, kSellArea, 27, 22, 181, 78, true, true);
+
+    Node* inner = scroll_->getInnerContainer();
+    for (int id = 0; id < kResourceCount; ++id) {
+        labels_.emplace_back(dynamic_cast<TextAtlas*>(inner->getChildByTag(id + kLabelBase)));
+        highlights_.emplace_back(inner->getChildByTag(id + kHighlightBase));
+    }
+    sellPicture_ = panel_->getChildByTag(kSellPicture);
+    percentNumber_ = dynamic_cast<TextAtlas*>(panel_->getChildByTag(kPercentNumber));
+    percentSign_ = panel_->getChildByTag(kPercentSign);
 }
 
 void LayerFactory::buildGrid() {
@@ -194,8 +203,9 @@ void LayerFactory::armTimer() {
     float interval = factory_->getProductTime(myInfo_->info.planet, myInfo_->getCurrentFactoryLevel());
     if (isActive(factoryAmp_.get())) interval *= 0.5f;
     interval_ = interval;
-    unschedule(kStepKey);
-    schedule([this](float dt) { factoryStep(dt); }, interval, kStepKey);
+    // Scheduling the key again replaces the running timer; the key is made once, not per step.
+    static const std::string key = kStepKey;
+    schedule([this](float dt) { factoryStep(dt); }, interval, key);
 }
 
 void LayerFactory::factoryStep(float) {
@@ -211,13 +221,12 @@ void LayerFactory::factoryStep(float) {
     const int id = std::clamp(resources_->getResourceID(planet, planet_ ? planet_->meter : 0), 0, kResourceCount - 1);
     myInfo_->addResourceQty(planet, id, workerAmount_);
 
-    Node* inner = scroll_->getInnerContainer();
     const int64_t qt = myInfo_->getResourceQt(planet, id);
-    if (auto* label = dynamic_cast<TextAtlas*>(inner->getChildByTag(id + kLabelBase))) {
+    if (TextAtlas* label = labels_[static_cast<size_t>(id)].get()) {
         label->setString(Util::lltos(qt));
         label->setScale(labelScale(qt));
     }
-    if (Node* highlight = inner->getChildByTag(id + kHighlightBase)) {
+    if (Node* highlight = highlights_[static_cast<size_t>(id)].get()) {
         highlight->stopActionByTag(kBlinkAction);
         highlight->setVisible(true);
         if (blinks_.empty()) blinks_.resize(kResourceCount);
@@ -248,9 +257,9 @@ void LayerFactory::setStoragePercent() {
         if (isActive(cargoAmp_.get())) percent /= 2;
     }
 
-    Node* sellPicture = panel_->getChildByTag(kSellPicture);
-    auto* number = dynamic_cast<TextAtlas*>(panel_->getChildByTag(kPercentNumber));
-    Node* sign = panel_->getChildByTag(kPercentSign);
+    Node* sellPicture = sellPicture_.get();
+    TextAtlas* number = percentNumber_.get();
+    Node* sign = percentSign_.get();
     const bool full = percent > 99;
     sellPicture->setVisible(!full);
     fullAnimation_->setVisible(full);
@@ -263,7 +272,10 @@ void LayerFactory::setStoragePercent() {
         Singleton<HistoryData>::instance()->addHistory(text.c_str(), 0, 0);
         return;
     }
-    number->setString(Util::itos(percent));
+    if (percent != shownPercent_) {
+        number->setString(Util::itos(percent));
+        shownPercent_ = percent;
+    }
     const float signWidth = sign->getContentSize().width * sign->getScaleX();
     const float numberWidth = number->getContentSize().width * number->getScaleX();
     number->setPosition(104.5f - signWidth / 2, 57);

@@ -14,6 +14,7 @@
 namespace eng {
 class Armature;
 class ScrollView;
+class TextAtlas;
 }  // namespace eng
 
 class EventData;
@@ -102,4 +103,12 @@ private:
     eng::RefPtr<eng::ScrollView> scroll_;
     eng::RefPtr<ScrollBar> scrollBar_;
     eng::RefPtr<eng::Armature> fullAnimation_;
+    // Found once when built: a production step updates them, and looking them up among the
+    // grid's ninety children by tag every step cost more than the step itself.
+    std::vector<eng::RefPtr<eng::TextAtlas>> labels_;
+    std::vector<eng::RefPtr<eng::Node>> highlights_;
+    eng::RefPtr<eng::Node> sellPicture_;
+    eng::RefPtr<eng::TextAtlas> percentNumber_;
+    eng::RefPtr<eng::Node> percentSign_;
+    int shownPercent_ = -1; // what percentNumber_ shows, so it is reformatted only on a change
 };

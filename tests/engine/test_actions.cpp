@@ -169,6 +169,62 @@ TEST_F(ActionsFixture, CallbackDeepInsideACompositeStillHoldsItsNode) {
     }
 }
 
+// With hundreds of nodes the loop reads the chains of nodes ahead of the one it steps. A call-back
+// that stops (and so destroys) the chains of the nodes after it must leave nothing reading them
+// (the sanitizer build sees a stale read as a use after free), and the stopped nodes stay put.
+TEST_F(ActionsFixture, CallbackDestroyingTheChainsOfNodesAheadInABigSceneIsSafe) {
+    constexpr int kNodes = 300, kKiller = 40;
+    std::vector<RefPtr<Node>> nodes;
+    for (int i = 0; i < kNodes; ++i) {
+        nodes.push_back(Node::create());
+        scene->addChild(nodes.back());
+    }
+    auto chain = [] {
+        return RepeatForever::create(Sequence::create({MoveBy::create(0.2, {10, 0}), ScaleTo::create(0.1, 2), MoveBy::create(0.2, {-10, 0})}));
+    };
+    int kills = 0;
+    for (int i = 0; i < kNodes; ++i) {
+        if (i != kKiller) {
+            nodes[static_cast<size_t>(i)]->runAction(chain());
+            continue;
+        }
+        nodes[static_cast<size_t>(i)]->runAction(Sequence::create({DelayTime::create(0.1), CallFunc::create([&] {
+            ++kills;
+            for (int k = kKiller + 1; k < kNodes; ++k) nodes[static_cast<size_t>(k)]->stopAllActions();
+        })}));
+    }
+    frames(10);
+    ASSERT_EQ(kills, 1);
+    const float before = nodes[0]->getPositionX();
+    const Vec2 stoppedAt = nodes[kNodes - 1]->getPosition();
+    frames(3);
+    EXPECT_NE(nodes[0]->getPositionX(), before); // the nodes before the call-back run on
+    EXPECT_EQ(nodes[kNodes - 1]->getPosition(), stoppedAt);
+    EXPECT_EQ(nodes[kNodes - 1]->getNumberOfRunningActions(), 0u);
+}
+
+// A node keeps its first action inside itself and the rest on the heap: a call-back that adds
+// actions while its own list is being stepped, and one that stops another action, must leave
+// every action stepped once a frame, the new ones from the next frame on.
+TEST_F(ActionsFixture, ActionsAddedAndStoppedDuringTheirNodesStepKeepTheirOrder) {
+    std::vector<std::string> log;
+    auto mark = [&](std::string what) { return CallFunc::create([&log, what] { log.push_back(what); }); };
+    Action* second = nullptr;
+    node->runAction(Sequence::create({DelayTime::create(0.01), mark("first"), CallFunc::create([&](Node* self) {
+        self->runAction(Sequence::create({mark("added 1")}));
+        self->runAction(Sequence::create({mark("added 2")}));
+        self->stopAction(second);
+    })}));
+    second = node->runAction(Sequence::create({DelayTime::create(0.01), mark("second")}));
+    node->runAction(Sequence::create({DelayTime::create(0.01), mark("third")}));
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "third"}));
+    frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "third", "added 1", "added 2"}));
+    frames(2);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
 // A fade cut short (a panel closed mid-animation) must leave the node where the fade had got to:
 // jumping to the end or back to the start would flash on screen.
 TEST_F(ActionsFixture, FadeStoppedHalfWayStaysAtTheHalfWayOpacity) {

@@ -44,23 +44,34 @@ public:
     bool mayRunCode() const { return mayRunCode_; }
     // The action this one steps next inside it (a repeat's body, a sequence's current part), so
     // that the frame loop can fetch it from memory ahead of time.
-    const Action* nextInside() const { return nextInside_; }
-
-    uint64_t startFrame = 0; // set by the node that runs it
+    inline const Action* nextInside() const;
 
 protected:
     Action() = default;
+    // The fields are ordered, and the flags packed into one byte, so that an effect, a sequence
+    // or a repeat keeps everything a frame reads in its first 64 bytes: with thousands of nodes
+    // each cache line a frame touches is a miss.
+    int tag_ = -1;
     Node* target_ = nullptr;
     double elapsed_ = 0;
-    Action* nextInside_ = nullptr;
-    int tag_ = -1;
-    bool mayRunCode_ = true; // cleared only by the effects known to touch nothing but their node
-    bool endless_ = false;
+
+public:
+    // The frame the node started it in, which does not step it. Only compared for equality with
+    // the current frame, so 32 bits suffice: they wrap after two years of frames.
+    uint32_t startFrame = 0;
+
+protected:
+    bool mayRunCode_ : 1 = true; // cleared only by the effects known to touch nothing but their node
+    bool endless_ : 1 = false;
     // Set by the effects whose advance is ActionInterval's own, so that a sequence can call it
     // without going through the vtable.
-    bool plainInterval_ = false;
+    bool plainInterval_ : 1 = false;
+    bool isSequence_ : 1 = false;
+    bool isRepeatForever_ : 1 = false;
 
     friend class Sequence;
+    friend class RepeatForever;
+    friend class ActionManager;
 };
 
 using ActionPtr = RefPtr<Action>;
@@ -87,7 +98,6 @@ protected:
     }
     virtual void update(float t) = 0;
     double duration_;
-    bool started_ = false;
 };
 
 // An effect with no duration, applied once.
@@ -129,19 +139,31 @@ public:
     void advanceTo(double elapsed) override;
     double getDuration() const override { return duration_; }
 private:
+    friend class Action;
+    friend class RepeatForever;
+    // The usual frame: inside the current part, already started, one of the engine's effects.
+    // Returns false, having done nothing, for anything else.
+    bool advanceWithinPart(double elapsed) {
+        if (!target_ || !currentReady_) return false;
+        if (elapsed + kTimeEpsilon < current_.start || !(elapsed + kTimeEpsilon < current_.end)) return false;
+        static_cast<ActionInterval*>(current_.action.get())->advanceInterval(elapsed - current_.start);
+        return true;
+    }
     // One array, so that the current part's action and its times come in one load.
     struct Part {
         RefPtr<Action> action;
         double start, end; // durations are fixed once built, so kept here
-        bool plain;        // advanced through ActionInterval directly
     };
-    std::vector<Part> parts_;
+    // In the base's last bytes, beside the current part: one cache line for a frame's reads.
+    bool currentStarted_ = false;
+    bool currentPlain_ = false; // advanced through ActionInterval directly
+    bool currentReady_ = false; // started and plain: what advanceWithinPart needs, in one test
     // The current part, copied out of parts_ so that a frame inside it reads nothing but this
     // object and the part's action.
-    Part current_{nullptr, 0, 0, false};
+    Part current_{nullptr, 0, 0};
+    std::vector<Part> parts_;
     double duration_ = 0;
     uint32_t currentIndex_ = 0;
-    bool currentStarted_ = false;
     void enterPart(uint32_t index);
 };
 
@@ -178,12 +200,37 @@ public:
     void stop() override;
     void advanceTo(double elapsed) override;
 private:
+    friend class Action;
+    friend class ActionManager;
+    // step() without the vtable, for the frame loop, with the usual frame (inside the current
+    // cycle, and inside the current part when the body is a sequence) inline.
+    void stepForever(double dt) {
+        elapsed_ += dt;
+        if (!advanceWithinCycle(elapsed_)) advanceAcross(elapsed_);
+    }
+    // Returns false, having done nothing, when the frame is not the usual one.
+    bool advanceWithinCycle(double elapsed) {
+        const double d = innerDuration_;
+        if (!target_ || !(d > 0) || !(elapsed + kTimeEpsilon < cycleStart_ + d)) return false;
+        const double local = elapsed - cycleStart_;
+        if (bodyIsPlain_) {
+            static_cast<ActionInterval*>(body_)->advanceInterval(local);
+            return true;
+        }
+        return bodyIsSequence_ && static_cast<Sequence*>(body_)->advanceWithinPart(local);
+    }
+    // Everything else: a cycle or a part that ends, a body that is not a sequence.
+    void advanceAcross(double elapsed);
     void advanceInner(double elapsed);
-    RefPtr<Action> inner_;
-    Sequence* innerSequence_ = nullptr; // the usual body, advanced without the vtable
+    // What a frame reads first (see Action), the rest after. The body's kind is known once
+    // built, so that the usual bodies are advanced without the vtable.
+    bool bodyIsSequence_ = false;
+    bool bodyIsPlain_ = false; // one of the engine's interval effects
+    Action* body_ = nullptr;   // inner_, read without a second cache line
     double innerDuration_ = 0;
-    uint64_t cycles_ = 0;
     double cycleStart_ = 0;
+    RefPtr<Action> inner_;
+    uint64_t cycles_ = 0;
 };
 
 class MoveTo final : public ActionInterval {
@@ -287,5 +334,11 @@ private:
     void update(float t) override;
     float from_ = 0, to_;
 };
+
+inline const Action* Action::nextInside() const {
+    if (isSequence_) return static_cast<const Sequence*>(this)->current_.action.get();
+    if (isRepeatForever_) return static_cast<const RepeatForever*>(this)->body_;
+    return nullptr;
+}
 
 } // namespace eng

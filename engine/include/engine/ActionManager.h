@@ -22,7 +22,18 @@ public:
     size_t trackedCount() const { return targets_.size(); }
 
 private:
-    void prefetchAhead(size_t i) const;
+    // What the stages of fetching ahead found for the nodes between them (see prefetchAhead).
+    static constexpr size_t kStage = 8;          // nodes between two stages of fetching ahead
+    static constexpr size_t kAhead = 4 * kStage; // how far ahead the first stage reaches
+    struct FetchRing {
+        static constexpr size_t kSize = 32;
+        static_assert(kSize >= 3 * kStage + 1 && (kSize & (kSize - 1)) == 0);
+        const Action* outer[kSize] = {};
+        const Action* inner[kSize] = {};
+    };
+    void prefetchAhead(size_t i, FetchRing& ring) const;
+    // Returns whether an action that may run code stepped.
+    bool stepActions(Node* t, double dt, uint32_t frame, bool& anyEmpty);
     std::vector<RefPtr<Node>> targets_;
     bool inUpdate_ = false;
 };

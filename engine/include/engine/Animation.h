@@ -10,6 +10,8 @@
 
 namespace eng {
 
+class Sprite;
+
 class Animation final : public Ref {
 public:
     static RefPtr<Animation> create(std::vector<std::string> frameNames, double delayPerFrame, unsigned loops = 1);
@@ -47,6 +49,7 @@ private:
     explicit Animate(Animation* a);
     void update(float t) override;
     RefPtr<Animation> anim_;
+    Sprite* sprite_ = nullptr; // the target, when it is a sprite
     int lastIndex_ = -1;
 };
 

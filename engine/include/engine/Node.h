@@ -1,6 +1,7 @@
 // Node: one element of the scene graph, with its transform, look, children, timers and actions.
 #pragma once
 
+#include "engine/ActionList.h"
 #include "engine/BlendFunc.h"
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
@@ -149,9 +150,24 @@ protected:
 private:
     friend class ActionManager;
 
+    // What a frame of a running action reads or writes, first, so that with thousands of nodes
+    // it comes in one or two cache lines rather than three.
+    bool running_ = false;
+    bool paused_ = false;
+    bool visible_ = true;
+    uint8_t opacity_ = 255;
+    // Actions live with their node; the action manager keeps the list of nodes that have any.
+    ActionList actions_;
+    Vec2 position_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    bool actionsDirty_ = false;
+    bool inActionList_ = false;
+    bool updateScheduled_ = false;
+    mutable bool childrenDirty_ = false;
+
     Node* parent_ = nullptr;
     mutable std::vector<RefPtr<Node>> children_;
-    mutable bool childrenDirty_ = false;
     uint32_t arrivalCounter_ = 0;
     uint32_t arrival_ = 0;
 
@@ -159,24 +175,10 @@ private:
     int z_ = 0;
     std::string name_;
 
-    Vec2 position_;
     Vec2 anchor_{0.5f, 0.5f};
     Size contentSize_;
-    float scaleX_ = 1, scaleY_ = 1;
-    float rotation_ = 0;
-    bool visible_ = true;
-    uint8_t opacity_ = 255;
     Color3B color_;
     BlendFunc blend_;
-
-    bool running_ = false;
-    bool paused_ = false;
-    bool updateScheduled_ = false;
-
-    // Actions live with their node; the action manager keeps the list of nodes that have any.
-    std::vector<RefPtr<Action>> actions_;
-    bool actionsDirty_ = false;
-    bool inActionList_ = false;
 
     void detachChild(size_t index, bool cleanup);
 };

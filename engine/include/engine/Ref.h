@@ -12,8 +12,11 @@ public:
     Ref& operator=(const Ref&) = delete;
 
     void retain() { ++refs_; }
-    // Deletes the object when the last holder lets go.
-    void release();
+    // Deletes the object when the last holder lets go. Inline: every handle of the scene graph
+    // comes through here, many times a frame.
+    void release() {
+        if (--refs_ == 0) delete this;
+    }
     int referenceCount() const { return refs_; }
 
 protected:

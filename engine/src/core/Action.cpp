@@ -19,10 +19,7 @@ void Action::stop() { target_ = nullptr; }
 
 // --- ActionInterval ---------------------------------------------------------------------
 
-void ActionInterval::startWithTarget(Node* target) {
-    Action::startWithTarget(target);
-    started_ = true;
-}
+void ActionInterval::startWithTarget(Node* target) { Action::startWithTarget(target); }
 
 // --- ActionInstant ----------------------------------------------------------------------
 
@@ -65,12 +62,13 @@ RefPtr<Sequence> Sequence::create(std::initializer_list<RefPtr<Action>> actions)
 RefPtr<Sequence> Sequence::create(const std::vector<RefPtr<Action>>& actions) {
     RefPtr<Sequence> s(new Sequence());
     s->mayRunCode_ = false;
+    s->isSequence_ = true;
     s->parts_.reserve(actions.size()); // one block, laid next to the parts' own
     double start = 0;
     for (const auto& a : actions) {
         if (!a) continue;
         const double end = start + a->getDuration();
-        s->parts_.push_back({a, start, end, a->plainInterval_});
+        s->parts_.push_back({a, start, end});
         s->mayRunCode_ |= a->mayRunCode_;
         start = end;
     }
@@ -81,9 +79,10 @@ RefPtr<Sequence> Sequence::create(const std::vector<RefPtr<Action>>& actions) {
 void Sequence::enterPart(uint32_t index) {
     currentIndex_ = index;
     currentStarted_ = false;
+    currentReady_ = false;
     if (index < parts_.size()) current_ = parts_[index];
-    else current_ = Part{nullptr, duration_, duration_, false};
-    nextInside_ = current_.action.get();
+    else current_ = Part{nullptr, duration_, duration_};
+    currentPlain_ = current_.action && current_.action->plainInterval_;
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -94,6 +93,7 @@ void Sequence::startWithTarget(Node* target) {
 void Sequence::stop() {
     if (current_.action && currentStarted_) current_.action->stop();
     currentStarted_ = false;
+    currentReady_ = false;
     Action::stop();
 }
 
@@ -106,10 +106,11 @@ void Sequence::advanceTo(double elapsed) {
         if (!currentStarted_) {
             a->startWithTarget(target_);
             currentStarted_ = true;
+            currentReady_ = currentPlain_;
         }
         const bool within = elapsed + kTimeEpsilon < current_.end;
         const double local = (within ? elapsed : current_.end) - current_.start;
-        if (current_.plain) static_cast<ActionInterval*>(a)->advanceInterval(local);
+        if (currentPlain_) static_cast<ActionInterval*>(a)->advanceInterval(local);
         else a->advanceTo(local);
         if (within) return;
         if (!target_) return; // stopped from inside (a call-back or a removal)
@@ -204,8 +205,10 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<Action> inner) {
     RefPtr<RepeatForever> r(new RepeatForever());
     r->inner_ = inner;
     r->innerDuration_ = inner ? inner->getDuration() : 0;
-    r->innerSequence_ = dynamic_cast<Sequence*>(inner.get());
-    r->nextInside_ = inner.get();
+    r->body_ = inner.get();
+    r->bodyIsSequence_ = inner && inner->isSequence_;
+    r->bodyIsPlain_ = inner && inner->plainInterval_;
+    r->isRepeatForever_ = true;
     r->mayRunCode_ = !inner || inner->mayRunCode();
     r->endless_ = true;
     return r;
@@ -224,11 +227,16 @@ void RepeatForever::stop() {
 }
 
 inline void RepeatForever::advanceInner(double elapsed) {
-    if (innerSequence_) innerSequence_->advanceTo(elapsed); // Sequence is final: a direct call
+    if (bodyIsSequence_) static_cast<Sequence*>(body_)->advanceTo(elapsed); // Sequence is final: a direct call
+    else if (bodyIsPlain_) static_cast<ActionInterval*>(body_)->advanceInterval(elapsed);
     else inner_->advanceTo(elapsed);
 }
 
 void RepeatForever::advanceTo(double elapsed) {
+    if (!advanceWithinCycle(elapsed)) advanceAcross(elapsed);
+}
+
+void RepeatForever::advanceAcross(double elapsed) {
     const double d = innerDuration_;
     if (d <= 0) {
         // A zero-length body would loop without end; run it once per frame instead.

@@ -27,16 +27,19 @@ void AnimationCache::removeAnimation(const std::string& name) { anims_.erase(nam
 
 RefPtr<Animate> Animate::create(Animation* a) { return RefPtr<Animate>(new Animate(a)); }
 
-Animate::Animate(Animation* a) : ActionInterval(a ? a->duration() : 0), anim_(a) {}
+// Showing a frame touches nothing but the sprite, so the frame loop may treat it as the engine's
+// other effects.
+Animate::Animate(Animation* a) : ActionInterval(a ? a->duration() : 0), anim_(a) { markPlainEffect(); }
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
+    sprite_ = dynamic_cast<Sprite*>(target); // once, not on every frame
     lastIndex_ = -1;
 }
 
 void Animate::update(float t) {
     if (!anim_ || anim_->frames().empty()) return;
-    auto* sprite = dynamic_cast<Sprite*>(target_);
+    Sprite* sprite = sprite_;
     if (!sprite) return;
     const size_t n = anim_->frames().size();
     const size_t total = n * anim_->loops();

@@ -226,7 +226,7 @@ bool Node::isScheduled(const std::string& key) const {
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
     Director& d = Director::get();
-    action->startFrame = d.getFrameIndex();
+    action->startFrame = static_cast<uint32_t>(d.getFrameIndex());
     action->startWithTarget(this);
     actions_.push_back(RefPtr<Action>(action));
     if (!inActionList_) d.getActionManager().track(this);
@@ -236,8 +236,7 @@ Action* Node::runAction(Action* action) {
 void Node::stopAllActions() {
     if (actions_.empty()) return;
     // Moved out first: an action's stop may run code that touches this list again.
-    std::vector<RefPtr<Action>> old;
-    old.swap(actions_);
+    ActionList old(std::move(actions_));
     for (auto& a : old)
         if (a) a->stop();
     actionsDirty_ = true;
