@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Decides from the player record (reading it is cheap and changes nothing), acts only by touches
@@ -63,6 +64,9 @@ private:
         std::string list;
         int attempts = 0;
         bool tapped = false;
+
+        Step(std::string path, double waitAfter, bool optional = false, Kind kind = Tap, std::string list = {})
+            : path(std::move(path)), waitAfter(waitAfter), optional(optional), kind(kind), list(std::move(list)) {}
     };
 
     void plan(eng::Director& director);
