@@ -17,6 +17,8 @@
 #include "data/ResourceData.h"
 #include "data/StorageData.h"
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,18 @@ TempDir::~TempDir() {
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+GameRun runCommand(const std::string& command, const std::string& outPath, const std::string& errPath) {
+    const std::string line = command + " >" + quoted(outPath) + " 2>" + quoted(errPath);
+    const int raw = std::system(line.c_str());
+    GameRun r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
+    return r;
 }
 
 std::string readFile(const std::string& path) {

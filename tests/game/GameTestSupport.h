@@ -33,6 +33,20 @@ std::string readFile(const std::string& path);
 std::vector<std::string> readLines(const std::string& path);
 void writeLines(const std::string& path, const std::vector<std::string>& lines);
 
+// A text the shell takes as one word (the tests' folders hold no quote).
+std::string quoted(const std::string& s);
+
+// What one run of the desktop runner left: its exit status (-1 when a signal ended it) and what it
+// wrote on each stream.
+struct GameRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+// Runs a shell line that starts the runner, its standard output sent to `outPath` and its
+// standard error to `errPath` (appended here), and reads both back.
+GameRun runCommand(const std::string& command, const std::string& outPath, const std::string& errPath);
+
 // resetGameState() (app/GameReset.h) gives each test the state of a new process.
 
 // A director whose files come from a scratch folder, with fresh game state.

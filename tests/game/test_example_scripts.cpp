@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 // The options the script's first line asks for ("# args: ...").
 std::string argsOf(const std::string& script) {
@@ -33,11 +30,10 @@ std::string argsOf(const std::string& script) {
 std::string runScript(const std::string& args, const std::string& scriptPath, const std::string& data, int* status) {
     const std::string out = data + ".out";
     const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(BEDROCKLY_RUNNER) +
-                                " --headless" + args + " --script " + quoted(scriptPath) + " --data " + quoted(data) +
-                                " >" + quoted(out) + " 2>/dev/null";
-    const int raw = std::system(command.c_str());
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return readFile(out);
+                                " --headless" + args + " --script " + quoted(scriptPath) + " --data " + quoted(data);
+    const GameRun run = runCommand(command, out, "/dev/null");
+    *status = run.status;
+    return run.out;
 }
 
 // The state a run dumps, from the first line of its output (a tree may follow); false when it

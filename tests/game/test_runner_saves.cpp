@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,14 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct GameRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 class RunnerSavesTest : public ::testing::Test {
 protected:
@@ -40,14 +30,8 @@ protected:
         // No script: the options alone say what the run does (an export, an import).
         const std::string scriptOption = script.empty() ? "" : " --script " + quoted(scriptPath);
         const std::string command = "cd " + quoted(cwd) + " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + env +
-                                    " " + BEDROCKLY_RUNNER + " --headless --seed 5 --lang en " + args + scriptOption +
-                                    " >" + quoted(outPath) + " 2>" + quoted(errPath);
-        const int raw = std::system(command.c_str());
-        GameRun r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readFile(outPath);
-        r.err = readFile(errPath);
-        return r;
+                                    " " + BEDROCKLY_RUNNER + " --headless --seed 5 --lang en " + args + scriptOption;
+        return runCommand(command, outPath, errPath);
     }
 
     // The assets folder as a path relative to `from`, the way a player types it.

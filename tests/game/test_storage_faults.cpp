@@ -8,7 +8,6 @@
 
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,14 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-struct GameRun {
-    int status = -1;  // the exit status; -1 when the game did not exit by itself (a signal)
-    std::string out;
-    std::string err;
-};
-
 // A sanitizer finding exits with its own status, so it cannot pass for the game's own status 1.
 const char* const kSanitizers = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:exitcode=86 "
                                 "UBSAN_OPTIONS=halt_on_error=1:exitcode=86";
@@ -50,13 +41,8 @@ GameRun runGame(const std::string& work, const std::string& data, const std::str
     const std::string command = "cd " + quoted(work) + " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
                                 kSanitizers + " " + env + " " + BEDROCKLY_RUNNER +
                                 " --headless --seed 5 --lang en --start game --planet 0 --data " + quoted(data) +
-                                " --script " + quoted(scriptPath) + " >" + quoted(outPath) + " 2>" + quoted(errPath);
-    const int raw = std::system(command.c_str());
-    GameRun r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = readFile(outPath);
-    r.err = readFile(errPath);
-    return r;
+                                " --script " + quoted(scriptPath);
+    return runCommand(command, outPath, errPath);
 }
 
 // A played folder as the sequence starts from: the tutorial's cards gone, coins enough to buy.
