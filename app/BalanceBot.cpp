@@ -77,11 +77,17 @@ int affordableResearch(const MyInfoData& record) {
     return -1;
 }
 
+// A planet's storage at its cargo level, 0 when the table has no row for it.
+double capacityOf(const MyInfoData& record, int planet) {
+    const Storage* storage = Singleton<StorageData>::instance()->getStorage(planet, record.getCargoLevel(planet));
+    return storage && storage->capacity > 0 ? storage->capacity : 0;
+}
+
 double storageFill(const MyInfoData& record) {
     const int planet = record.info.planet;
-    const Storage* storage = Singleton<StorageData>::instance()->getStorage(planet, record.getCargoLevel(planet));
-    if (!storage || storage->capacity <= 0) return 1.0;
-    return static_cast<double>(record.currentResourceQt(planet)) / storage->capacity;
+    const double capacity = capacityOf(record, planet);
+    if (capacity <= 0) return 1.0;
+    return static_cast<double>(record.currentResourceQt(planet)) / capacity;
 }
 
 } // namespace
@@ -539,20 +545,19 @@ int BalanceBot::questPlanetWanted(const MyInfoData& record) const {
     return -1;
 }
 
-double storageOf(const MyInfoData& record, int planet) {
-    const Storage* storage = Singleton<StorageData>::instance()->getStorage(planet, record.getCargoLevel(planet));
-    return storage && storage->capacity > 0 ? storage->capacity : 1.0;
-}
-
-// What one fill of a planet's storage brings of a mineral, at the depth reached there.
-double fillYield(const MyInfoData& record, int planet, int resource) {
+// The part of a planet's ore that a mineral makes up at the depth reached there (0 to 1).
+double oreShare(const MyInfoData& record, int planet, int resource) {
     const ResourceData& resources = *Singleton<ResourceData>::instance();
     const MyPlanet* mine = record.getPlanetInfo(planet);
     if (!mine) return 0;
     const std::vector<float>* row = resources.getProbablity(planet, resources.getDepth(planet, mine->meter));
-    const Storage* storage = Singleton<StorageData>::instance()->getStorage(planet, record.getCargoLevel(planet));
-    if (!row || !storage || resource < 0 || resource >= static_cast<int>(row->size())) return 0;
-    return static_cast<double>((*row)[static_cast<size_t>(resource)]) / 100.0 * storage->capacity * kSellFill;
+    if (!row || resource < 0 || resource >= static_cast<int>(row->size())) return 0;
+    return static_cast<double>((*row)[static_cast<size_t>(resource)]) / 100.0;
+}
+
+// What one fill of a planet's storage brings of a mineral, at the depth reached there.
+double fillYield(const MyInfoData& record, int planet, int resource) {
+    return oreShare(record, planet, resource) * capacityOf(record, planet) * kSellFill;
 }
 
 // The cheapest next drill part that one fill of this planet cannot pay in minerals sends the bot
@@ -592,7 +597,7 @@ int BalanceBot::mineralPlanetWanted(const MyInfoData& record) const {
         const int level = record.getFactoryLevel(p);
         const float seconds = factories.getProductTime(p, level);
         const bool holds = yield >= static_cast<double>(needed);
-        const double score = holds && seconds > 0 ? yield / storageOf(record, p) * UpgradeRules::workerCount(level) / seconds : yield;
+        const double score = holds && seconds > 0 ? oreShare(record, p, lacking) * UpgradeRules::workerCount(level) / seconds : yield;
         if (best < 0 || (holds && !bestHolds) || (holds == bestHolds && score > bestScore)) {
             best = p;
             bestHolds = holds;
