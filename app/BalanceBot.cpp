@@ -118,7 +118,7 @@ eng::Node* BalanceBot::find(eng::Director& director, const std::string& path) {
 }
 
 bool BalanceBot::visible(eng::Director& director, const std::string& path) {
-    return find(director, (path)) != nullptr;
+    return find(director, path) != nullptr;
 }
 
 // A widget scrolled out of its list is drawn nowhere: a touch at its centre would land on
@@ -135,7 +135,7 @@ bool insideItsLists(const eng::Node* n, eng::Vec2 p) {
 }
 
 bool BalanceBot::tap(eng::Director& director, const std::string& path, bool optional) {
-    eng::Node* n = find(director, (path));
+    eng::Node* n = find(director, path);
     if (n && !insideItsLists(n, eng::nodeCentreInWorld(n))) n = nullptr;
     // A widget that takes no touch lets it through to whatever lies under it (the hero's cube
     // over the factory opens the factory's shop); layers such as a tutorial card take their own.
@@ -173,7 +173,7 @@ void BalanceBot::beforeFrame(eng::Director& director) {
         if (step.kind == Step::Close) {
             // The close button hides while a purchase's effect counts; until it shows again a
             // search by tag would find a list row of the same tag instead.
-            eng::Node* root = find(director, (step.list));
+            eng::Node* root = find(director, step.list);
             eng::Node* close = root ? root->getChildByTag(22) : nullptr;
             const bool shown = close && close->isVisible();
             // A purchase that ends a line closes the screen itself, parked below the screen again.
@@ -230,8 +230,8 @@ void BalanceBot::beforeFrame(eng::Director& director) {
 
 void BalanceBot::reveal(eng::Director& director, const Step& step) {
     const double now = director.getTotalTime();
-    eng::Node* row = find(director, (step.path));
-    eng::Node* list = find(director, (step.list));
+    eng::Node* row = find(director, step.path);
+    eng::Node* list = find(director, step.list);
     if (!row || !list) return;  // the tap that follows says what is missing
     const eng::Vec2 rowAt = eng::nodeCentreInWorld(row);
     const eng::Vec2 listAt = eng::nodeCentreInWorld(list);
@@ -396,7 +396,7 @@ void BalanceBot::plan(eng::Director& director) {
     // A shop the bot did not open (a touch on an event that let it through to the building
     // under it) is closed before anything else, or its lock would keep every other screen shut.
     for (const char* root : {"1010/10", "1011/1", "1012/1"}) {
-        eng::Node* layer = find(director, (std::string(root).substr(0, 4)));
+        eng::Node* layer = find(director, std::string(root).substr(0, 4));
         if (layer && layer->getPosition().y > -900) {
             queue_.push_back({std::string(root) + "/22", 0.6, false, Step::Close, root});
             return;
