@@ -3,6 +3,8 @@
 
 #include "bridge/OrinaxNative.h"
 
+#include "engine/Log.h"
+
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -21,6 +23,8 @@ struct Answer {
 std::mutex gMutex;
 std::vector<Answer> gPending;
 bool gOpen = false;
+// The first frame has begun: from then on the main thread's answers need not wait.
+bool gFramesRun = false;
 // While the waiting ones are delivered, a new answer must not slip in between them.
 bool gDelivering = false;
 std::thread::id gMainThread;
@@ -32,17 +36,28 @@ void deliver(const Answer& answer) {
         OrinaxNative::receiveVunAdComplet(answer.type, answer.status, answer.message);
 }
 
+void dropped(const char* when, size_t count) {
+    if (count > 0) eng::logLine("host: %zu answer(s) dropped (%s): no game asked for them", count, when);
+}
+
 }  // namespace
 
 void HostAnswers::receive(Kind kind, int type, int status, std::string message) {
     Answer answer{kind, type, status, std::move(message)};
+    bool open = false;
     {
         std::lock_guard<std::mutex> lock(gMutex);
+        open = gOpen;
         // Anything already waiting goes first, so an answer never overtakes an earlier one.
-        if (!gOpen || std::this_thread::get_id() != gMainThread || gDelivering || !gPending.empty()) {
+        if (open && (!gFramesRun || std::this_thread::get_id() != gMainThread || gDelivering || !gPending.empty())) {
             gPending.push_back(std::move(answer));
             return;
         }
+    }
+    // Logged outside the lock: the log's sink may be slow.
+    if (!open) {
+        dropped("sent outside a running game", 1);
+        return;
     }
     deliver(answer);
 }
@@ -50,6 +65,7 @@ void HostAnswers::receive(Kind kind, int type, int status, std::string message) 
 void HostAnswers::open() {
     std::lock_guard<std::mutex> lock(gMutex);
     gOpen = true;
+    gFramesRun = false;
     gMainThread = std::this_thread::get_id();
 }
 
@@ -57,7 +73,9 @@ void HostAnswers::deliverPending() {
     std::vector<Answer> due;
     {
         std::lock_guard<std::mutex> lock(gMutex);
-        if (!gOpen || gPending.empty()) return;
+        if (!gOpen) return;
+        gFramesRun = true;
+        if (gPending.empty()) return;
         due.swap(gPending);
         gDelivering = true;
     }
@@ -69,8 +87,15 @@ void HostAnswers::deliverPending() {
 }
 
 void HostAnswers::close() {
-    std::lock_guard<std::mutex> lock(gMutex);
-    gOpen = false;
+    size_t waiting = 0;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gOpen = false;
+        gFramesRun = false;
+        waiting = gPending.size();
+        gPending.clear();
+    }
+    dropped("still waiting when the game stopped", waiting);
 }
 
 size_t HostAnswers::pendingCount() {

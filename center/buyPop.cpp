@@ -17,6 +17,7 @@
 
 #include "engine/Action.h"
 #include "engine/Director.h"
+#include "engine/Log.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Menu.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 constexpr const char* kAchievementFirstPack = HostConfig::GS_ID_25;
 constexpr const char* kAnswerKey = "buy-answer";
+constexpr const char* kWaitKey = "buy-wait";
 // The store's answer is acted on a moment later, out of the host's call into the game.
 constexpr float kAnswerDelay = 0.01f;
 // The history line was a fixed buffer of 100 characters; a longer translation is cut, not spilled.
@@ -132,22 +134,30 @@ void buyPop::loadIni() {
     addChild(ring, kRingTag, kRingTag);
 }
 
-void buyPop::removeAllTouch() { menu_->setEnabled(false); }
-
-void buyPop::addAllTouch() { menu_->setEnabled(true); }
-
 void buyPop::clickBuy(eng::Ref*) {
     // The menu hears touches before every touch group, the exit prompt's too: while the prompt is
     // up, a touch where an item lies under it is not meant for the dialog.
     if (ISEXIT || state_ != State::Offer) return;
     Sound::playEffect("fx/fx_touch.mp3");
-    // Waiting before the request goes out: a host may answer inside the call.
+    // Waiting before the request goes out: a host may answer inside the call. Only the buy item goes
+    // deaf: a store that never answers must not keep the player before the ring, so the close
+    // stays, and the wait has an end of its own.
     state_ = State::Waiting;
-    removeAllTouch();
+    buy_->setEnabled(false);
     // The ring alone says what happens now; the question comes back answered.
     label_->setVisible(false);
     ring_->setVisible(true);
+    scheduleOnce([this](float) { endWait(); }, kStoreWaitSeconds, kWaitKey);
     OrinaxNative::payment(pack(index_)->productId, "");
+}
+
+void buyPop::endWait() {
+    if (state_ != State::Waiting) return;
+    eng::logLine("store: no answer in %.0f s; the purchase ends as cancelled", static_cast<double>(kStoreWaitSeconds));
+    state_ = State::Answered;
+    showAnswered();
+    message_ = strings_->getString(kStringFailed);
+    paymentErr();
 }
 
 void buyPop::showAnswered() {
@@ -162,6 +172,7 @@ void buyPop::receiveBuy(eng::Ref* object) {
     // One answer per request: a repeated or unasked-for answer changes nothing.
     if (!data || state_ != State::Waiting) return;
     state_ = State::Answered;
+    unschedule(kWaitKey);
     showAnswered();
     message_.clear();
     if (data->type == 0 && data->status == 1) {
@@ -177,7 +188,7 @@ void buyPop::receiveBuy(eng::Ref* object) {
 
 void buyPop::paymentResult() {
     state_ = State::Result;
-    addAllTouch();
+    buy_->setEnabled(true);
     const StarPack& bought = *pack(index_);
     label_->setString(Util::replaceAll(strings_->getString(bought.success), "|n", "\n"));
     myInfo_->addStar(bought.stars);
@@ -190,7 +201,7 @@ void buyPop::paymentResult() {
 
 void buyPop::paymentErr() {
     state_ = State::Result;
-    addAllTouch();
+    buy_->setEnabled(true);
     label_->setString(message_);
 }
 
@@ -199,7 +210,9 @@ void buyPop::clickOK(eng::Ref*) {
 }
 
 void buyPop::clickClose(eng::Ref*) {
-    if (!ISEXIT && (state_ == State::Offer || state_ == State::Result)) close();
+    // While the store has not answered the player may give up waiting; an answer after that finds
+    // no dialog and pays nothing.
+    if (!ISEXIT && state_ != State::Answered) close();
 }
 
 void buyPop::close() {

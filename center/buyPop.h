@@ -25,9 +25,10 @@ struct StarPack {
     int success;  // what the dialog says once the stars are in
 };
 
-// Offer -> waiting (the menu deaf, the ring turning) -> result (OK shown, the menu back) -> closed.
+// Offer -> waiting (the buy item deaf, the ring turning) -> result (OK in place of buy) -> closed.
 // Only the answer to the dialog's own request counts, and only once: the store may repeat itself,
-// and a pack must never be paid twice.
+// and a pack must never be paid twice. The close works in every state but the moment between an
+// answer and its effect, and a wait with no answer ends as a cancel after kStoreWaitSeconds.
 class buyPop final : public eng::Layer {
 public:
     static constexpr int kPacks = 5;
@@ -51,9 +52,8 @@ public:
     void paymentErr();
     void clickOK(eng::Ref* sender);
     void clickClose(eng::Ref* sender);
-    // The menu out of touch handling, and back in.
-    void removeAllTouch();
-    void addAllTouch();
+    // The store never answered: the result look with the failure's text, nothing paid.
+    void endWait();
 
     eng::Menu* getMenu() const { return menu_; }
     eng::MenuItemSprite* getBuyItem() const { return buy_; }
@@ -80,6 +80,9 @@ public:
     static constexpr int kHistoryKind = 2;
     static constexpr int kStringFailed = 500;
     static constexpr int kStringHistory = 605;
+    // Room for a player going through the store's own purchase screen; a store silent for longer
+    // is taken as gone.
+    static constexpr float kStoreWaitSeconds = 60;
 
 private:
     explicit buyPop(int index);

@@ -97,8 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t code = answers.byte();
         const size_t length = code < 250 ? code : static_cast<size_t>(code - 249) * 4096;
         HostAnswers::receive(kind, type, status, answers.text(length));
-        // A reward is paid a moment after its answer.
-        for (int frame = 0; frame < 8; ++frame) director.stepFrame();
+        // A reward is paid a moment after its answer; each frame begins with the answers, as the
+        // host's frame loop begins.
+        for (int frame = 0; frame < 8; ++frame) {
+            HostAnswers::deliverPending();
+            director.stepFrame();
+        }
         const int64_t stars = record.info.star;
         if (stars < before || stars > Amount::kMax) std::abort();
     }

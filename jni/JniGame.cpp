@@ -22,8 +22,8 @@
 
 #include <jni.h>
 
-
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -42,6 +42,29 @@ struct Game {
 
 std::unique_ptr<Game> gGame;
 
+// What the game is doing now. The host may call any native from any thread, and from inside its
+// own call-backs while the frames run; every native first claims the phase it needs here, so a
+// stop can never free the game under a frame, a launch or another stop.
+enum class Phase { None, Starting, Idle, Running, Stopping };
+std::mutex gPhaseMutex;
+Phase gPhase = Phase::None;
+
+const char* busyReason(Phase phase) {
+    switch (phase) {
+    case Phase::Starting: return "the game is starting";
+    case Phase::Running: return "a run is in progress (nativeRun has not returned)";
+    case Phase::Stopping: return "the game is stopping";
+    case Phase::None:
+    case Phase::Idle: break;
+    }
+    return "";
+}
+
+void setPhase(Phase phase) {
+    std::lock_guard<std::mutex> lock(gPhaseMutex);
+    gPhase = phase;
+}
+
 void frame(Game& game, ScriptRunner& script) {
     // The host's answers first, while the scene graph is between frames.
     HostAnswers::deliverPending();
@@ -49,18 +72,8 @@ void frame(Game& game, ScriptRunner& script) {
     script.afterFrame(game.director);
 }
 
-}  // namespace
-
-bool JniGame::start(const std::string& assetsDir, const std::string& dataDir, const std::string& firstScreen,
-                    std::string* error) {
-    if (gGame) {
-        *error = "the game is running already";
-        return false;
-    }
-    if (firstScreen != "title" && firstScreen != "map" && firstScreen != "center") {
-        *error = "no first screen \"" + firstScreen + "\" (title, map or center)";
-        return false;
-    }
+bool launch(const std::string& assetsDir, const std::string& dataDir, const std::string& firstScreen,
+            std::string* error) {
     auto game = std::make_unique<Game>();
     game->files.setSearchPaths({assetsDir, assetsDir + "/anim"});
     game->files.setWritablePath(dataDir);
@@ -91,24 +104,65 @@ bool JniGame::start(const std::string& assetsDir, const std::string& dataDir, co
     hooks.startFrameLoop = [raw] { raw->frameLoopStopped = false; };
     game->app.setHooks(std::move(hooks));
     gGame = std::move(game);
+    // From here on the host's answers belong to this game; the launch's own calls may be answered
+    // at once, and those wait for the first frame.
+    HostAnswers::open();
     if (!gGame->app.launch(error)) {
+        HostAnswers::close();
         JniHelpers::setHost(nullptr);
         gGame.reset();
         return false;
     }
-    HostAnswers::open();
+    return true;
+}
+
+// Ends the run's phase however its loop is left.
+struct RunPhase {
+    ~RunPhase() { setPhase(Phase::Idle); }
+};
+
+}  // namespace
+
+bool JniGame::start(const std::string& assetsDir, const std::string& dataDir, const std::string& firstScreen,
+                    std::string* error) {
+    if (firstScreen != "title" && firstScreen != "map" && firstScreen != "center") {
+        *error = "no first screen \"" + firstScreen + "\" (title, map or center)";
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(gPhaseMutex);
+        if (gPhase != Phase::None) {
+            *error = gPhase == Phase::Idle ? "the game is running already" : busyReason(gPhase);
+            return false;
+        }
+        gPhase = Phase::Starting;
+    }
+    if (!launch(assetsDir, dataDir, firstScreen, error)) {
+        setPhase(Phase::None);
+        return false;
+    }
+    setPhase(Phase::Idle);
     return true;
 }
 
 bool JniGame::run(const std::string& text, std::string* output, std::string* error) {
-    if (!gGame) {
-        *error = "the game is not running";
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(gPhaseMutex);
+        if (gPhase == Phase::None) {
+            *error = "the game is not running";
+            return false;
+        }
+        if (gPhase != Phase::Idle) {
+            *error = busyReason(gPhase);
+            return false;
+        }
+        if (std::this_thread::get_id() != gGame->mainThread) {
+            *error = "the game runs only on the thread that started it";
+            return false;
+        }
+        gPhase = Phase::Running;
     }
-    if (std::this_thread::get_id() != gGame->mainThread) {
-        *error = "the game runs only on the thread that started it";
-        return false;
-    }
+    RunPhase phase;
     ScriptRunner script;
     script.loadText(text);
     script.setOutput([output](const std::string& line) { *output += line; });
@@ -128,16 +182,30 @@ bool JniGame::run(const std::string& text, std::string* output, std::string* err
     }
 }
 
-bool JniGame::stop() {
-    if (!gGame) return true;
+bool JniGame::stop(bool* saved, std::string* error) {
+    *saved = true;
+    {
+        std::lock_guard<std::mutex> lock(gPhaseMutex);
+        if (gPhase == Phase::None) return true;
+        if (gPhase != Phase::Idle) {
+            *error = busyReason(gPhase);
+            return false;
+        }
+        gPhase = Phase::Stopping;
+    }
+    // Answers from now on find no game; those still waiting go with it.
     HostAnswers::close();
-    const bool saved = gGame->app.exit();
+    *saved = gGame->app.exit();
     JniHelpers::setHost(nullptr);
     gGame.reset();
-    return saved;
+    setPhase(Phase::None);
+    return true;
 }
 
-bool JniGame::isRunning() { return gGame != nullptr; }
+bool JniGame::isRunning() {
+    std::lock_guard<std::mutex> lock(gPhaseMutex);
+    return gPhase != Phase::None;
+}
 
 // The natives of the game class through which the host drives the game.
 namespace {
@@ -184,9 +252,16 @@ JNIEXPORT jstring JNICALL BEDROCKLY_GAME_NATIVE(nativeRun)(JNIEnv* env, jclass, 
     return result;
 }
 
-// False when a save of the application's end failed.
-JNIEXPORT jboolean JNICALL BEDROCKLY_GAME_NATIVE(nativeStop)(JNIEnv*, jclass) {
-    return JniGame::stop() ? JNI_TRUE : JNI_FALSE;
+// False when a save of the application's end failed. Throws IllegalStateException, with why, while
+// the game is starting, running a script or stopping: stop it once nativeRun has returned.
+JNIEXPORT jboolean JNICALL BEDROCKLY_GAME_NATIVE(nativeStop)(JNIEnv* env, jclass) {
+    bool saved = true;
+    std::string error;
+    if (!JniGame::stop(&saved, &error)) {
+        throwState(env, error);
+        return JNI_FALSE;
+    }
+    return saved ? JNI_TRUE : JNI_FALSE;
 }
 
 }

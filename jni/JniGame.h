@@ -15,9 +15,13 @@ public:
     // cannot read its content or a game is already running.
     static bool start(const std::string& assetsDir, const std::string& dataDir, const std::string& firstScreen,
                       std::string* error);
-    // Runs the script to its end on the main thread; `output` gets what its dumps print.
+    // Runs the script to its end on the main thread; `output` gets what its dumps print. Refused,
+    // with why, inside another run (a host call-back that runs the game again).
     static bool run(const std::string& script, std::string* output, std::string* error);
-    // The saves of the application's end; false when any failed. The host is taken away.
-    static bool stop();
+    // The saves of the application's end (`saved` false when any failed); the host is taken away.
+    // Refused, with why, while a run, the start or the stop itself is in progress, from whatever
+    // thread: the game is never taken from under its own frames. Without a game there is nothing
+    // to stop and nothing to refuse.
+    static bool stop(bool* saved, std::string* error);
     static bool isRunning();
 };

@@ -558,6 +558,15 @@ void SceneMap::doNotification(eng::Ref* object) {
             adReady_ = true;
             checkVungleBtn();
             return;
+        case OrinaxNative::kAdWatched:
+            // Paid only for the ad this screen asked to play, and once: a host that repeats
+            // itself, or reports an ad nobody asked for, must not hand out stars.
+            if (!adRequested_) {
+                eng::logLine("ads: a watched ad nobody asked for pays nothing");
+                return;
+            }
+            adRequested_ = false;
+            break;
         default:
             break;
     }
@@ -585,7 +594,6 @@ void SceneMap::doNotification(eng::Ref* object) {
 }
 
 void SceneMap::dispMsg() {
-    adRequested_ = false;
     showMessage(Util::format(strings_->getString(kStringReward), ADSTAR));
     // Held at the ceiling a save can store: past it, every later save would be refused.
     myInfo_->addStar(ADSTAR);

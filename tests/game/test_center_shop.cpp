@@ -159,12 +159,11 @@ TEST_F(CenterShopTest, OnlyTheSmallestPackUnlocksItsAchievementAndOnlyWhenSigned
     }
 }
 
-TEST_F(CenterShopTest, WhileWaitingNothingInTheDialogOrUnderItReacts) {
+TEST_F(CenterShopTest, WhileWaitingOnlyTheCloseReactsAndNothingUnderTheDialog) {
     buyPop* dialog = request(1);
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->getState(), buyPop::State::Waiting);
     tap(dialog->getBuyItem());
-    tap(dialog->getCloseItem());
     // The next row's button lies under the dialog's shade.
     tap(shop->getBoard()->getChildByTag(LayerShop::kBuyButtonTag + 2));
     EXPECT_EQ(host.count("nativeBuyItem"), 1);
@@ -172,10 +171,40 @@ TEST_F(CenterShopTest, WhileWaitingNothingInTheDialogOrUnderItReacts) {
     EXPECT_EQ(dialog->getState(), buyPop::State::Waiting);
     EXPECT_TRUE(dialog->getRing()->isVisible());
 
-    // A store that never answers leaves it turning.
-    seconds(5.5);
-    EXPECT_EQ(dialog->getState(), buyPop::State::Waiting);
-    EXPECT_GT(dialog->getRing()->getPercentage(), 0.0f);
+    // The player gives up waiting: the dialog goes, and a late answer finds nothing to pay.
+    const int64_t stars = record().info.star;
+    tap(dialog->getCloseItem());
+    EXPECT_EQ(shop->getBuyPop(), nullptr);
+    answer(0, 1);
+    EXPECT_EQ(record().info.star, stars);
+}
+
+TEST_F(CenterShopTest, AStoreThatNeverAnswersEndsTheWaitAsACancelAfterAMinute) {
+    const int64_t stars = record().info.star;
+    const int entries = history().size();
+    const int writes = recordWrites();
+    buyPop* dialog = request(3);
+    ASSERT_NE(dialog, nullptr);
+    seconds(buyPop::kStoreWaitSeconds - 1);
+    EXPECT_EQ(dialog->getState(), buyPop::State::Waiting) << "a slow store still has its time";
+    EXPECT_TRUE(dialog->getRing()->isVisible());
+    seconds(1.5);
+    expectResultLook(dialog);
+    EXPECT_EQ(dialog->getLabel()->getString(), text(500));
+    EXPECT_EQ(record().info.star, stars);
+    EXPECT_EQ(history().size(), entries);
+    EXPECT_EQ(recordWrites(), writes);
+    answer(0, 1);
+    EXPECT_EQ(record().info.star, stars) << "an answer after the wait ended pays nothing";
+    tap(dialog->getOkItem());
+    EXPECT_EQ(shop->getBuyPop(), nullptr);
+
+    // An answer in time stops the clock: the result it brought stays.
+    dialog = request(0);
+    ASSERT_NE(dialog, nullptr);
+    answer(0, 0, "Your card was declined.");
+    seconds(buyPop::kStoreWaitSeconds + 1);
+    EXPECT_EQ(dialog->getLabel()->getString(), "Your card was declined.");
 }
 
 TEST_F(CenterShopTest, UnderTheExitPromptTheDialogTakesNoTouch) {

@@ -47,12 +47,11 @@ protected:
 };
 
 TEST_F(HostAnswersTest, OnlyTheMainThreadOfARunningGameHearsAnAnswerAtOnce) {
-    HostAnswers::receive(Kind::Payment, 0, 1, "before the start");
-    EXPECT_TRUE(heard.empty());
     HostAnswers::open();
-    EXPECT_TRUE(heard.empty()) << "waits for a frame, not for the start";
+    HostAnswers::receive(Kind::Payment, 0, 1, "during the launch");
+    EXPECT_TRUE(heard.empty()) << "the screens are still being built: it waits for the first frame";
     HostAnswers::deliverPending();
-    EXPECT_EQ(heard, std::vector<std::string>{"PAYMENT_DATA 0 before the start"});
+    EXPECT_EQ(heard, std::vector<std::string>{"PAYMENT_DATA 0 during the launch"});
 
     heard.clear();
     HostAnswers::receive(Kind::Video, 100, 0, "on the main thread");
@@ -64,12 +63,24 @@ TEST_F(HostAnswersTest, OnlyTheMainThreadOfARunningGameHearsAnAnswerAtOnce) {
     EXPECT_EQ(HostAnswers::pendingCount(), 1u);
     HostAnswers::deliverPending();
     EXPECT_EQ(heard, std::vector<std::string>{"VUNGLE_COMPLET 99 from another thread"});
+}
 
-    heard.clear();
-    HostAnswers::close();
-    HostAnswers::receive(Kind::Video, 1, 0, "after the end");
+TEST_F(HostAnswersTest, AnswersOutsideAGamesLifeAreDroppedNotKeptForTheNextGame) {
+    // Before the first game, after a game, and still waiting when it stopped.
+    HostAnswers::receive(Kind::Video, 1, 0, "before the start");
+    HostAnswers::open();
     HostAnswers::deliverPending();
-    EXPECT_TRUE(heard.empty()) << "a stopped game hears nothing";
+    EXPECT_TRUE(heard.empty());
+    fromAnotherThread(Kind::Video, 1, "waiting at the stop");
+    HostAnswers::close();
+    HostAnswers::receive(Kind::Payment, 0, 1, "after the end");
+    fromAnotherThread(Kind::Video, 1, "after the end, from another thread");
+    EXPECT_EQ(HostAnswers::pendingCount(), 0u);
+
+    HostAnswers::open();
+    HostAnswers::deliverPending();
+    HostAnswers::receive(Kind::Video, 100, 0, "the next game's own");
+    EXPECT_EQ(heard, std::vector<std::string>{"VUNGLE_COMPLET 100 the next game's own"});
 }
 
 TEST_F(HostAnswersTest, AnAnswerNeverOvertakesOneThatWaits) {

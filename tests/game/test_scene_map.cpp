@@ -314,6 +314,29 @@ TEST_F(SceneMapTest, AWatchedVideoPaysOnceAndStartsTheWait) {
     EXPECT_TRUE(shows(834));
 }
 
+TEST_F(SceneMapTest, OnlyTheVideoAskedForIsPaidAndOnlyOnce) {
+    ASSERT_NE(enterMap(), nullptr);
+    const int64_t stars = record().info.star;
+    const int64_t rewardTime = CTIME;
+    // Nobody asked: on the bare map, then with the offer up but its view button untouched.
+    OrinaxNative::receiveVunAdComplet(OrinaxNative::kAdWatched, 0, "");
+    tap(map->getVungleButton());
+    ASSERT_NE(popup(), nullptr);
+    OrinaxNative::receiveVunAdComplet(OrinaxNative::kAdWatched, 0, "");
+    seconds(0.5);
+    EXPECT_EQ(record().info.star, stars);
+    EXPECT_EQ(CTIME, rewardTime) << "no wait started either";
+    EXPECT_NE(popup(), nullptr) << "the offer stays for the player";
+
+    // Asked for, then reported three times before the pay and once after it.
+    tap(popup()->getViewButton());
+    for (int i = 0; i < 3; ++i) OrinaxNative::receiveVunAdComplet(OrinaxNative::kAdWatched, 0, "");
+    seconds(0.5);
+    OrinaxNative::receiveVunAdComplet(OrinaxNative::kAdWatched, 0, "");
+    seconds(0.5);
+    EXPECT_EQ(record().info.star, stars + ADSTAR);
+}
+
 TEST_F(SceneMapTest, AVideoPaidAtTheCeilingStillSaves) {
     ASSERT_NE(enterMap(), nullptr);
     record().info.star = Amount::kMax - 3;

@@ -10,6 +10,9 @@ public final class bedrockly {
     public static native void nativeSendBuyItem(HostResult data);
     public static native void nativeSendVungle(HostResult data);
 
+    // The full host's hook inside its ad request; this host has no ad request, so it never runs.
+    static volatile Runnable insideAdRequest;
+
     // The purchase's name with another signature: the game must not take it for the one it calls.
     static void nativeBuyItem(String productId) { HostLog.add("nativeBuyItem(String) " + productId); }
 }

@@ -45,6 +45,16 @@ public final class BridgeCheck {
         return (int) (metres * (Long.parseLong(q.group(1)) - 3));
     }
 
+    // True when the call threw the refusal the game gives a host that asks at the wrong moment.
+    private static boolean refused(Runnable call) {
+        try {
+            call.run();
+            return false;
+        } catch (IllegalStateException e) {
+            return true;
+        }
+    }
+
     private static List<String> without(List<String> calls, String dropped) {
         List<String> out = new ArrayList<>(calls);
         out.removeIf(c -> c.equals(dropped));
@@ -58,14 +68,16 @@ public final class BridgeCheck {
         String key = Files.readString(Path.of(System.getProperty("bedrockly.keyFile")), StandardCharsets.US_ASCII).trim();
         Path data = Files.createTempDirectory("bedrockly-jvm");
 
-        // An answer before the game runs waits for its first frame.
-        bedrockly.nativeSendBuyItem(new HostResult(0, 0, "다음에 다시"));
+        // Answers before the game runs belong to no game: an ad "watched" that nobody asked for
+        // must not pay the map's first frame.
+        bedrockly.nativeSendBuyItem(new HostResult(0, 1, "다음에 다시"));
+        bedrockly.nativeSendVungle(new HostResult(1, 0, null));
         bedrockly.nativeStart(assets, data.toString() + "/", "map");
         Probe.watch();
-        expect("an answer before the start is not heard before a frame", List.of(), heard());
-        bedrockly.nativeRun("frames 1");
-        expect("an answer before the start is heard at the first frame, on the main thread",
-               List.of("PAYMENT_DATA 0 0 [다음에 다시] main"), heard());
+        long atStartStars = stars();
+        bedrockly.nativeRun("frames 1\nwait 0.5");
+        expect("answers sent before the start are never heard", List.of(), heard());
+        expect("nor paid", atStartStars, stars());
 
         if (full) {
             List<String> atStart = HostLog.take();
@@ -83,6 +95,32 @@ public final class BridgeCheck {
         expect("an answer from another thread is heard on the main thread, a null message empty",
                List.of("VUNGLE_COMPLET 99 0 [] main"), heard());
 
+        // The host stops the game from inside one of its calls, on the game's own thread, and from
+        // another thread while the frames run: both refused, the game plays on. So is a run inside
+        // the run. No ad is ready, so the map asks for one within 30 s.
+        if (full) {
+            List<String> inside = new ArrayList<>();
+            bedrockly.insideAdRequest = () -> {
+                inside.add(refused(() -> bedrockly.nativeStop()) ? "stop refused" : "stopped");
+                Thread stopper = new Thread(
+                    () -> inside.add(refused(() -> bedrockly.nativeStop()) ? "stop refused" : "stopped"));
+                stopper.start();
+                try {
+                    stopper.join();
+                } catch (InterruptedException e) {
+                    Thread.currentThread().interrupt();
+                }
+                inside.add(refused(() -> bedrockly.nativeRun("frames 1")) ? "run refused" : "ran");
+            };
+            bedrockly.nativeRun("wait 31");
+            bedrockly.insideAdRequest = null;
+            expect("a stop or a run asked for during a run is refused", List.of("stop refused", "stop refused", "run refused"),
+                   inside);
+            bedrockly.nativeRun("frames 2");
+            expect("and the game plays on, its record as it was", atStartStars, stars());
+            HostLog.take();
+        }
+
         // The ad through the map: loaded, offered, played, watched, paid once.
         HostLog.take();
         long before = stars();
@@ -96,6 +134,12 @@ public final class BridgeCheck {
             expect("a watched ad pays its stars", before + AD_STARS, stars());
             bedrockly.nativeRun("wait 3");
             expect("and pays them once", before + AD_STARS, stars());
+            // A host that reports the same ad again, or one nobody asked for.
+            bedrockly.nativeSendVungle(new HostResult(1, 0, null));
+            bedrockly.nativeRun("wait 0.5");
+            bedrockly.nativeSendVungle(new HostResult(1, 0, null));
+            bedrockly.nativeRun("wait 0.5");
+            expect("a watched ad nobody asked for pays nothing", before + AD_STARS, stars());
             heard();
         } else {
             expect("without a host no ad plays and no star is paid", before, stars());
@@ -195,8 +239,10 @@ public final class BridgeCheck {
 
         String state = bedrockly.nativeRun("dump state");
         expectTrue("the game's saves land at its end", bedrockly.nativeStop());
-        // After the end an answer waits, harmlessly, for a game that may start again.
+        expectTrue("a second stop finds no game and says the saves are fine", bedrockly.nativeStop());
+        // After the end: answers the next game must never hear.
         bedrockly.nativeSendVungle(new HostResult(100, 0, null));
+        bedrockly.nativeSendVungle(new HostResult(1, 0, null));
 
         // Started again, signed in: the map's own score, and the answer kept since the end.
         HostLog.signedIn = true;
@@ -207,8 +253,10 @@ public final class BridgeCheck {
             expect("signed in, the map submits its score", List.of("submitScore GS_ID_00 " + mapScore(state), "nativeGetVad"),
                    without(HostLog.take(), "isSignedIn"));
         }
-        bedrockly.nativeRun("frames 1");
-        expect("the answer kept since the end is heard in the next game", List.of("VUNGLE_COMPLET 100 0 [] main"), heard());
+        long againStars = stars();
+        bedrockly.nativeRun("frames 1\nwait 0.5");
+        expect("answers sent after the end are not heard in the next game", List.of(), heard());
+        expect("nor paid there", againStars, stars());
         expectTrue("the second game's saves land too", bedrockly.nativeStop());
 
         if (failures.isEmpty()) {
