@@ -11,6 +11,7 @@
 #include "data/QuestData.h"
 #include "data/UserData.h"
 #include "player/HistoryData.h"
+#include "player/QuestRules.h"
 
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -18,6 +19,7 @@
 #include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -425,15 +427,22 @@ void MyInfoData::minusResourceForPlanets(int id, int64_t amount) {
 }
 
 void MyInfoData::minusAllPlanetResource(int id, int64_t amount) {
-    const int64_t total = getAllPlanetResourceQt(id);
-    if (total <= 0 || amount <= 0) return;
-    for (int i = 0; i < static_cast<int>(planets_.size()); ++i) {
-        const int64_t held = getResourceQt(i, id);
-        const float ratio = static_cast<float>(static_cast<double>(held) / static_cast<double>(total));
-        const int64_t share = static_cast<int64_t>(static_cast<float>(amount) * ratio + 0.5f);
-        const int64_t left = static_cast<int64_t>(static_cast<double>(held) - static_cast<double>(share));
-        // Float rounding of very large stocks can make a share exceed what the planet holds.
-        setResourceQt(i, id, left < 0 ? 0 : left);
+    // In whole units: a float share of a stock past 2^24 is off by whole units, which stayed on
+    // the planet after they were paid for. The products pass 64 bits, the sums do not.
+    const int planets = static_cast<int>(planets_.size());
+    __int128 held = 0;
+    for (int i = 0; i < planets; ++i) held += std::max<int64_t>(getResourceQt(i, id), 0);
+    if (held <= 0 || amount <= 0) return;
+    __int128 toTake = std::min<__int128>(amount, held);
+    for (int i = 0; i < planets && toTake > 0; ++i) {
+        const int64_t here = getResourceQt(i, id);
+        if (here <= 0) continue;
+        // Its share of what is still to take among what is still held: never more than the planet
+        // holds, and the last planet that holds any takes exactly the rest.
+        const auto share = static_cast<int64_t>(toTake * here / held);
+        setResourceQt(i, id, here - share);
+        toTake -= share;
+        held -= here;
     }
 }
 
@@ -561,16 +570,7 @@ void MyInfoData::setQuestStatus(int index, int status) {
         return;
     }
 
-    if (const Quest* row = questData()->getQuest(index)) {
-        if (row->type == QuestType::HaveCoin) addCoin(-row->target);
-        if (row->type == QuestType::HaveResource) minusResourceForPlanets(static_cast<int>(row->targetId), row->target);
-        // The last mission's reward column holds the marker "end" (read as -999), not a reward.
-        const bool rewarded = !row->isEnd;
-        if (rewarded && row->rewardType == 0) addCoin(row->reward);
-        if (rewarded && row->rewardType == 1) {
-            if (MyLab* lab = getLabData(static_cast<int>(row->reward))) lab->state = LabState::Available;
-        }
-    }
+    if (const Quest* row = questData()->getQuest(index)) QuestRules::payClaim(*this, *row);
 
     eng::logLine("CURRENT QUEST BEF %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
     activeQuests_.remove(index);

@@ -47,7 +47,8 @@ public:
     // Pays a quest's price: planet 0 is drained first, then 1, ...; what all planets together
     // lack is forgiven.
     void minusResourceForPlanets(int id, int64_t amount);
-    // Spends on the exchange: each planet gives its rounded share of the amount.
+    // Spends on the exchange: each planet gives its share of the amount, in whole units, the
+    // last planet holding any the rest, so exactly the amount goes (all that is held, if less).
     void minusAllPlanetResource(int id, int64_t amount);
 
     // ---- levels and research.

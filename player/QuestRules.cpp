@@ -6,6 +6,7 @@
 #include "data/QuestData.h"
 #include "data/QuestType.h"
 #include "player/MyInfoData.h"
+#include "player/MyLab.h"
 
 namespace {
 
@@ -75,4 +76,17 @@ std::string QuestRules::progressText(const MyInfoData& player, const Quest& ques
 std::string QuestRules::rewardMessage(const Quest& quest) {
     if (quest.rewardType == 0) return Util::format(quest.rewardMsg.c_str(), quest.reward);
     return quest.rewardMsg;
+}
+
+void QuestRules::payClaim(MyInfoData& player, const Quest& quest) {
+    if (quest.type == QuestType::HaveCoin) player.addCoin(-quest.target);
+    if (quest.type == QuestType::HaveResource) player.minusResourceForPlanets(static_cast<int>(quest.targetId), quest.target);
+    // The last mission's reward column holds the marker "end" (read as -999), not a reward.
+    if (quest.isEnd) return;
+    if (quest.rewardType == 0) player.addCoin(quest.reward);
+    if (quest.rewardType != 1) return;
+    // The chain may name a research the player has bought already (through the lab, or a save
+    // from another content); taking it back to "available" would lose the purchase.
+    if (MyLab* lab = player.getLabData(static_cast<int>(quest.reward)); lab && lab->state < LabState::Available)
+        lab->state = LabState::Available;
 }

@@ -23,4 +23,9 @@ public:
     static std::string progressText(const MyInfoData& player, const Quest& quest, const MyQuest& mine);
     // The message shown on claiming: a coin reward fills the content's format with the reward.
     static std::string rewardMessage(const Quest& quest);
+    // What a claim pays and grants: a coin quest's target in coins, a mineral quest's target from
+    // the planets in order, then the reward, coins or a research made available. A reward never
+    // takes a research back: one the player has already researched stays researched. The last
+    // mission grants nothing (its reward column is a marker). The caller advances the chain.
+    static void payClaim(MyInfoData& player, const Quest& quest);
 };

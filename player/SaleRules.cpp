@@ -5,6 +5,7 @@
 #include "core/GameIds.h"
 #include "data/LabData.h"
 #include "data/ResourceData.h"
+#include "player/MyInfoData.h"
 #include "player/MyLab.h"
 
 bool SaleRules::isRefineryOn(const MyLab* refinery) {
@@ -20,4 +21,13 @@ int SaleRules::refineryMultiplier(const MyLab* refinery, const LabData& labs) {
 int64_t SaleRules::worth(const ResourceData& resources, int id, int64_t qt, int64_t multiplier) {
     const int64_t price = Amount::multiply(resources.getSalePrice(id), multiplier);
     return Amount::multiply(qt, price);
+}
+
+int64_t SaleRules::exchange(MyInfoData& player, const ResourceData& resources, const LabData& labs, int id) {
+    const int64_t total = player.getAllPlanetResourceQt(id);
+    if (total <= 0) return 0;
+    const int64_t gain = worth(resources, id, total, refineryMultiplier(player.getLabData(Research::Refinery), labs));
+    player.addCoin(gain);
+    player.minusAllPlanetResource(id, total);
+    return gain;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class LabData;
+class MyInfoData;
 class MyLab;
 class ResourceData;
 
@@ -19,4 +20,8 @@ public:
     // What `qt` units of resource `id` fetch at `multiplier` times their sale price, held below
     // the amounts' ceiling however large the stock or the multiplier.
     static int64_t worth(const ResourceData& resources, int id, int64_t qt, int64_t multiplier);
+    // The exchange: the whole holding of resource `id` over every planet turned into coins at the
+    // refinery's price, and exactly that holding taken away. The coins paid; 0, changing nothing,
+    // when nothing is held. The caller saves.
+    static int64_t exchange(MyInfoData& player, const ResourceData& resources, const LabData& labs, int id);
 };

@@ -54,9 +54,7 @@ void LayerResource::clickChange(eng::Ref*, eng::TouchEventType type) {
         return;
     }
     Sound::playEffect("fx/fx_coin.mp3");
-    const int multiplier = SaleRules::refineryMultiplier(myInfo_->getLabData(Research::Refinery), *labs_);
-    myInfo_->addCoin(SaleRules::worth(*resources_, selected, total, multiplier));
-    myInfo_->minusAllPlanetResource(selected, total);
+    SaleRules::exchange(*myInfo_, *resources_, *labs_, selected);
 
     refreshLayer();
     // Its stock is gone; the button stays chosen, and touching it again shows the 0 left.

@@ -1,6 +1,7 @@
 // The exchange in the research centre: every planet's stock of a resource priced plainly, paid with the refinery, taken from all planets, and refused once nothing is left.
 #include "CenterFixture.h"
 
+#include "core/Amount.h"
 #include "core/Singleton.h"
 #include "data/LabData.h"
 #include "data/ResourceData.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,6 +102,43 @@ TEST_F(CenterResourceTest, TheDetailPricesTheStockPlainlyAndTheExchangePaysItWit
         EXPECT_EQ(soundCount("fx/fx_coin.mp3"), 1);
         EXPECT_EQ(settings.getStringForKey("MYINFO", ""), record().saveText()) << "saved";
         audio.clearCalls();
+        closeScreen();
+    }
+}
+
+TEST_F(CenterResourceTest, TheExchangeTakesAwayExactlyTheHoldingItPaidFor) {
+    constexpr int kCoal = 0;
+    const long long past24 = (1LL << 24) + 1;
+    const long long max = Amount::kMax;
+    struct Case {
+        const char* name;
+        std::vector<long long> before;  // planets 0 to 4
+        std::vector<long long> after;
+    };
+    const Case cases[] = {
+        {"past 2^24 units on one planet", {past24, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+        {"past 2^24 units on every planet", {past24, past24 + 1, past24 + 2, past24 + 3, past24 + 4}, {0, 0, 0, 0, 0}},
+        {"a hundred thousand trillion and one", {60'000'000'000'000'001, 0, 40'000'000'000'000'000, 0, 0}, {0, 0, 0, 0, 0}},
+        {"the largest stock over two planets", {max - 1, 0, 0, 0, 1}, {0, 0, 0, 0, 0}},
+        // The holding counts, and is paid, up to the largest amount; what lies beyond stays.
+        {"more than the largest stock in all", {max, max, 0, 0, max},
+         {666'666'666'666'666'666, 666'666'666'666'666'666, 0, 0, 666'666'666'666'666'666}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int planet = 0; planet < 5; ++planet) record().setResourceQt(planet, kCoal, c.before[planet]);
+        record().info.coin = 0;
+        const int64_t held = record().getAllPlanetResourceQt(kCoal);
+        LayerResource* screen = openExchange();
+        ASSERT_NE(screen, nullptr);
+        tap(item(screen, kCoal));
+        exchange(screen);
+        std::vector<long long> after;
+        for (int planet = 0; planet < 5; ++planet) after.push_back(record().getResourceQt(planet, kCoal));
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(record().info.coin, Amount::multiply(held, salePrice(kCoal)));
+        EXPECT_EQ(stockShown(screen, kCoal), std::to_string(record().getAllPlanetResourceQt(kCoal)));
+        seconds(2.2);
         closeScreen();
     }
 }

@@ -1,6 +1,7 @@
 // The player record: its shared operations, its save text, the first and later launches, the dump.
 #include "GameTestSupport.h"
 
+#include "core/Amount.h"
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/QuestData.h"
@@ -158,25 +159,35 @@ TEST_F(MyInfoOperations, QuestPriceDrainsPlanetsInOrder) {
     }
 }
 
-TEST_F(MyInfoOperations, ExchangeTakesEachPlanetsRoundedShare) {
-    const long long big = 1LL << 40;
+TEST_F(MyInfoOperations, ExchangeTakesExactlyTheAmountInWholeUnitSharesTheLastPlanetTheRest) {
+    const long long past24 = (1LL << 24) + 1;
+    const long long max = Amount::kMax;
     struct Case {
         std::vector<long long> before;
         long long amount;
         std::vector<long long> after;
     };
     const Case cases[] = {
-        {{30, 10}, 10, {22, 7}},  // 7.5 and 2.5 both round up: 11 taken in all
+        {{30, 10}, 10, {23, 7}},  // shares of 7.5 and 2.5: 7, and the last takes the 3 left
+        {{1, 1, 1}, 2, {1, 0, 0}},  // no share may take more than its planet holds
         {{30, 10}, 40, {0, 0}},
-        {{0, 0}, 10, {0, 0}},     // nothing held: nothing to share
+        {{30, 10}, 500, {0, 0}},  // more than is held: all of it
+        {{0, 0}, 10, {0, 0}},
         {{30, 10}, 0, {30, 10}},
-        // The float share of the big stock rounds up to 2^40, one more than it holds.
-        {{1, big - 1}, big, {0, 0}},
+        {{0, 0, 7}, 3, {0, 0, 4}},
+        // Past a float's 24 bits of whole units.
+        {{past24}, past24, {0}},
+        {{past24, past24, 0, 3, past24}, 3 * past24 + 3, {0, 0, 0, 0, 0}},
+        {{60'000'000'000'000'001, 0, 40'000'000'000'000'000}, 100'000'000'000'000'001, {0, 0, 0}},
+        {{1, (1LL << 40) - 1}, 1LL << 40, {0, 0}},
+        // At the largest stock, alone and on three planets (the total held past it).
+        {{max - 1, 0, 0, 0, 1}, max, {0, 0, 0, 0, 0}},
+        {{max, max, 0, 0, max}, max, {666'666'666'666'666'666, 666'666'666'666'666'666, 0, 0, 666'666'666'666'666'666}},
     };
     for (const Case& c : cases) {
         stocks(2, c.before);
         data->minusAllPlanetResource(2, c.amount);
-        EXPECT_EQ(stocksOf(2, 2), c.after) << "taking " << c.amount;
+        EXPECT_EQ(stocksOf(2, c.after.size()), c.after) << "taking " << c.amount << " of " << ::testing::PrintToString(c.before);
     }
 }
 

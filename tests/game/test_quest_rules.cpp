@@ -232,6 +232,19 @@ TEST_F(QuestRulesTest, ClaimPaysThePriceAndTheRewardAndActivatesTheNextQuest) {
          },
          10, {0, 20, 10}, 1},
         {"level quest pays its coins", 0, [](MyInfoData& d) { d.info.coin = 1; }, 101, {0, 0, 0}, 0},
+        // A reward never takes a research back.
+        {"a research already available stays so", 6,
+         [](MyInfoData& d) {
+             d.setResourceQt(0, 3, 50);
+             d.getLabData(6)->state = 1;
+         },
+         0, {0, 0, 0}, 1},
+        {"a research already researched stays researched", 6,
+         [](MyInfoData& d) {
+             d.setResourceQt(0, 3, 50);
+             d.getLabData(6)->state = 2;
+         },
+         0, {0, 0, 0}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
