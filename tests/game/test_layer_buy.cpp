@@ -5,6 +5,7 @@
 #include "core/Singleton.h"
 #include "data/GlobalString.h"
 #include "data/ResourceData.h"
+#include "game/LayerFactory.h"
 #include "game/LayerMessage.h"
 #include "game/LayerUI.h"
 #include "player/MyInfoData.h"
@@ -45,6 +46,11 @@ protected:
         std::vector<long long> out;
         for (int p = 0; p < 5; ++p) out.push_back(record().getResourceQt(p, r));
         return out;
+    }
+    // The mineral panel's figure for resource r: the stock of the planet being mined.
+    std::string shownStock(int r) const {
+        const auto* label = findTagged<eng::TextAtlas>(game->getLayerFactory(), 80 + r);
+        return label ? label->getString() : "none";
     }
     std::string shownStars() const {
         const auto* label = dynamic_cast<const eng::TextAtlas*>(game->getLayerUI()->getBarLayout()->getChildByTag(102));
@@ -112,6 +118,7 @@ TEST_F(LayerBuyTest, StarsEqualToThePriceBuyThePackForThePlanetBeingMinedOnly) {
     EXPECT_EQ(soundCount("fx/fx_coin.mp3"), 1);
     EXPECT_EQ(messagesSaying(601), 1);
     EXPECT_EQ(shownStars(), std::to_string(price));
+    EXPECT_EQ(shownStock(r), std::to_string(pack)) << "the mineral panel shows the pack";
 
     // Again, without choosing anew: the detail and its button stay (the message is let go first).
     seconds(LayerMessage::kShowSeconds + 0.1);
@@ -121,6 +128,7 @@ TEST_F(LayerBuyTest, StarsEqualToThePriceBuyThePackForThePlanetBeingMinedOnly) {
     EXPECT_EQ(stocks(r), (std::vector<long long>{7, 0, 2 * pack, 0, 0}));
     EXPECT_EQ(record().getAllPlanetResourceQt(r), 7 + 2 * pack);
     EXPECT_EQ(shownStars(), "0");
+    EXPECT_EQ(shownStock(r), std::to_string(2 * pack));
     const std::string saved = settings.getStringForKey("MYINFO", "");
     EXPECT_EQ(saved.rfind("0;", 0), 0u) << "the save holds no stars left";
 

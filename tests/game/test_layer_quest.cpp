@@ -19,6 +19,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,9 @@ TEST_F(LayerQuestTest, ClaimingACoinQuestTakesItsTargetPaysItsRewardAndAdvancesT
     // The board is redrawn with the chain's next quest at the end, and the coins shown anew.
     EXPECT_EQ(slot(4).title, title(53));
     EXPECT_EQ(slot(2).title, title(51));
+    const auto* coin = dynamic_cast<const eng::TextAtlas*>(game->getLayerUI()->getBarLayout()->getChildByTag(101));
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->getString(), "350000000");
     const std::string saved = settings.getStringForKey("MYINFO", "");
     EXPECT_NE(saved.find("350000000"), std::string::npos);
 }

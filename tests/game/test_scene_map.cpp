@@ -21,6 +21,7 @@
 #include "engine/SceneQuery.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
 #include "engine/ui/TouchGroup.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +305,9 @@ TEST_F(SceneMapTest, AWatchedVideoPaysOnceAndStartsTheWait) {
     EXPECT_EQ(record().info.star, stars + ADSTAR);
     EXPECT_NE(settings.getStringForKey("MYINFO", "").find(std::to_string(stars + ADSTAR)), std::string::npos);
     EXPECT_TRUE(showsText(map, "You received 10 stars!"));
+    const auto* starNumber = findTagged<eng::TextAtlas>(map, SceneMap::kStarNumber);
+    ASSERT_NE(starNumber, nullptr);
+    EXPECT_EQ(starNumber->getString(), std::to_string(stars + ADSTAR)) << "the bar shows the stars paid";
     EXPECT_TRUE(map->getVungleButton()->isEnabled());
     EXPECT_FALSE(buttonActive());
     seconds(5);

@@ -6,6 +6,8 @@
 #include "core/Static.h"
 #include "data/LabData.h"
 #include "data/LevelData.h"
+#include "game/LayerDrill.h"
+#include "game/LayerFactory.h"
 #include "game/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
@@ -18,11 +20,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
 #include "engine/ui/TouchGroup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -308,6 +312,76 @@ TEST_F(UpgradeScreenTest, PurchasesAndSwitchesAreSavedAndReadBackByTheNextLaunch
     ASSERT_NE(open(UpgradeRules::Factory), nullptr);
     EXPECT_EQ(rowButton(UpgradeRules::Factory, 3)->getNormalPicture(), "game_ui_select_button.png");
     EXPECT_EQ(rowButton(UpgradeRules::Factory, 4)->getNormalPicture(), "game_ui_get_button.png");
+}
+
+TEST_F(UpgradeScreenTest, APurchaseOrASwitchIsRedrawnOnTheMiningScreenItself) {
+    // What each line shows on the mining screen behind the pop-up, found anew each time (a rebuild
+    // replaces the node): a part of the drill, or a building, posed for the level in use.
+    auto drillPart = [this](int tag) {
+        return [this, tag]() -> eng::Node* { return game->getLayerDrill()->getContentLayout()->getChildByTag(tag); };
+    };
+    auto building = [this](int tag) { return [this, tag]() -> eng::Node* { return game->getChildByTag(tag); }; };
+    struct Case {
+        Line line;
+        std::function<eng::Node*()> shown;
+        const char* pose;
+    };
+    const Case cases[] = {
+        {UpgradeRules::DrillHead, drillPart(31), "ani_drill_%02d"},
+        {UpgradeRules::Power, drillPart(33), "ani_power_%02d"},
+        {UpgradeRules::Engine, drillPart(32), "ani_engine_%02d"},
+        {UpgradeRules::Factory, building(SceneGame::kFactoryBuilding), "ani%02d"},
+        {UpgradeRules::Cargo, building(SceneGame::kCargoBuilding), "ani%02d"},
+    };
+    auto poseOf = [](eng::Node* node) {
+        auto* armature = dynamic_cast<eng::Armature*>(node);
+        return armature ? armature->getAnimation()->getCurrentMovementID() : std::string("none");
+    };
+    auto posed = [](const char* format, int level) {
+        char movement[32];
+        std::snprintf(movement, sizeof movement, format, level);
+        return std::string(movement);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(nameOf(c.line));
+        game = nullptr;
+        ASSERT_NE(open(c.line), nullptr);
+        ASSERT_EQ(poseOf(c.shown()), posed(c.pose, 0));
+        plenty(0);
+        buyAndWait(c.line, 1);
+        EXPECT_EQ(poseOf(c.shown()), posed(c.pose, 1)) << "bought";
+        buyAndWait(c.line, 4);
+        EXPECT_EQ(poseOf(c.shown()), posed(c.pose, 4)) << "bought";
+        tap(rowButton(c.line, 1));
+        EXPECT_EQ(poseOf(c.shown()), posed(c.pose, 1)) << "an owned one put back in use";
+    }
+}
+
+TEST_F(UpgradeScreenTest, MineralsPaidForAnUpgradeLeaveTheMineralPanelsFigures) {
+    auto shownStock = [this](int id) {
+        const auto* label = findTagged<eng::TextAtlas>(game->getLayerFactory(), 80 + id);
+        return label ? label->getString() : std::string("none");
+    };
+    int paying = 0;
+    for (Line line : kLines) {
+        SCOPED_TRACE(nameOf(line));
+        game = nullptr;
+        // Held before the screen is built, so the panel shows them from the start.
+        plenty(0);
+        ASSERT_NE(open(line), nullptr);
+        std::vector<int> paid;
+        for (const auto& [k, need] : row(line, 5).needMinerals)
+            if (need->amount > 0) paid.push_back(need->resourceId);
+        if (paid.empty()) continue;
+        ++paying;
+        for (int id : paid) ASSERT_EQ(shownStock(id), "1000000");
+        buy(line, 5);
+        for (int id : paid) {
+            EXPECT_LT(record().getResourceQt(0, id), 1'000'000) << "mineral " << id;
+            EXPECT_EQ(shownStock(id), std::to_string(record().getResourceQt(0, id))) << "mineral " << id;
+        }
+    }
+    EXPECT_GT(paying, 0) << "no line of the shipped tables asks for minerals at row 5";
 }
 
 TEST_F(UpgradeScreenTest, TheFactoryPreviewStepsItsScaleAndWorkerIconsAtTheirEdges) {
