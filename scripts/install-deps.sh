@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev zlib1g-dev
   fonts-nanum fonts-nanum-extra
-  libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev rapidjson-dev
+  libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev openssl rapidjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   python3

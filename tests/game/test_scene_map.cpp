@@ -403,6 +403,24 @@ TEST_F(SceneMapTest, WithoutAVideoTheMapAsksForOneEvery30Seconds) {
     EXPECT_TRUE(map->getVungleButton()->isEnabled()) << "back, resting, until a new video loads";
 }
 
+TEST_F(SceneMapTest, TheAdClockAt100SecondsStartsAgainFrom20) {
+    // A video ready and no wait: nothing sets the clock back, so from its 20 s at building it
+    // runs on to 100 s, 80 s later, and reads 25 s at 85.
+    ASSERT_NE(enterMap(), nullptr);
+    ASSERT_TRUE(map->isAdReady());
+    ASSERT_FALSE(map->isCoolDown());
+    seconds(85);
+    EXPECT_EQ(host.count("nativeGetVad"), 1) << "nothing is asked while a video is ready";
+    // The video goes: the map asks again once its clock reads 30 s, which, started again from
+    // 20 s at 100, is about 5 s from now.
+    host.adsReady = false;
+    OrinaxNative::receiveVunAdComplet(OrinaxNative::kAdNotReady, 0, "");
+    seconds(4.5);
+    EXPECT_EQ(host.count("nativeGetVad"), 1) << "not at once, as from a clock past 30 s";
+    seconds(1);
+    EXPECT_EQ(host.count("nativeGetVad"), 2) << "nor 30 s later, as from a clock started again at 0";
+}
+
 TEST_F(SceneMapTest, WithTheOfferSwitchedOffByTheNoticeTheButtonStaysAwayForTheVisit) {
     ISADVIEW = false;
     ASSERT_NE(enterMap(), nullptr);

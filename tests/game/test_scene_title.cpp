@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -205,6 +206,24 @@ TEST_F(TitleTest, TheSwitchesOnlyTurnOneWayInARunAndTheTextFollowsTheLanguage) {
     EXPECT_EQ(TIME_24, 90) << "the leading number of the text";
 }
 
+TEST_F(TitleTest, OnlyANoticeSwitchOfOneTurnsTheNoticeOn) {
+    const struct {
+        const char* gonjion;
+        bool on;
+    } cases[] = {{"1", true}, {"2", false}, {"-1", false}, {"0", false}, {"", false}, {"on", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("gonjion \"") + c.gonjion + "\"");
+        std::string members = kEightMembers;
+        members.replace(members.find("\"gonjion\":\"1\""), 13, std::string("\"gonjion\":\"") + c.gonjion + "\"");
+        show<SceneTitle>();
+        NoticeGlobals::mark();
+        deliver(director, 1, notice(members));
+        EXPECT_EQ(ISGONJI, c.on);
+        EXPECT_EQ(GONJITXT, c.on ? "en text" : "before");
+        EXPECT_EQ(TIME_24, 60) << "the rest of the page applies";
+    }
+}
+
 TEST_F(TitleTest, AdValuesTheGameCannotUseKeepWhatItHad) {
     struct Case {
         const char* adtime;
@@ -242,7 +261,9 @@ TEST_F(TitleTest, AdValuesTheGameCannotUseKeepWhatItHad) {
 // notice_server.py in a child process: its port is the first line it prints; closing its input ends it.
 class NoticeServer {
 public:
-    NoticeServer(const std::string& root, bool tls) {
+    NoticeServer(const std::string& root, bool tls,
+                 const std::string& cert = std::string(BEDROCKLY_TEST_DIR) + "/engine/tls/loopback-cert.pem",
+                 const std::string& key = std::string(BEDROCKLY_TEST_DIR) + "/engine/tls/loopback-key.pem") {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         pid_ = fork();
@@ -252,8 +273,6 @@ public:
             close(in[1]);
             close(out[0]);
             const std::string script = std::string(BEDROCKLY_TEST_DIR) + "/game/notice_server.py";
-            const std::string cert = std::string(BEDROCKLY_TEST_DIR) + "/engine/tls/loopback-cert.pem";
-            const std::string key = std::string(BEDROCKLY_TEST_DIR) + "/engine/tls/loopback-key.pem";
             if (tls) execlp("python3", "python3", script.c_str(), root.c_str(), cert.c_str(), key.c_str(), nullptr);
             else execlp("python3", "python3", script.c_str(), root.c_str(), nullptr);
             _exit(127);
@@ -350,6 +369,9 @@ TEST_F(TitleFetchTest, AFailedOrUnfitFetchLeavesEveryGlobalAndTheTitleGoesOn) {
         std::string address;
     } cases[] = {
         {"server error", plain.url("500/notice.html")},
+        // Other successes are not the page: only a whole, plain 200 is.
+        {"non-authoritative 203", plain.url("203/notice.html")},
+        {"partial 206", plain.url("206/notice.html")},
         {"refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/notice.html"},
         {"no JSON on the page", plain.url("200/plain.html")},
         {"over the size limit", plain.url("200/big.html")},
@@ -370,6 +392,44 @@ TEST_F(TitleFetchTest, AFailedOrUnfitFetchLeavesEveryGlobalAndTheTitleGoesOn) {
     NoticeGlobals::mark();
     fetch(tls.url("200/notice.html"));
     EXPECT_EQ(NoticeGlobals::now(), (NoticeGlobals{60, 25, false, true, "en text"}));
+}
+
+// A self-signed certificate and its key, made by Debian's openssl for the one name given (as
+// "IP:127.0.0.1" or "DNS:some.name").
+bool makeCertificate(const std::string& name, const std::string& cert, const std::string& key) {
+    const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
+                                " -subj /CN=bedrockly-notice-test -addext " + quoted("subjectAltName=" + name) +
+                                " -keyout " + quoted(key) + " -out " + quoted(cert) + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST_F(TitleFetchTest, AnHttpsPageIsTakenOnlyFromTheNameItsCertificateIsFor) {
+    // Each certificate is the one the client trusts: only the name on it tells them apart.
+    const struct {
+        const char* name;
+        const char* certifies;
+        bool applied;
+    } cases[] = {
+        {"for the address asked", "IP:127.0.0.1", true},
+        {"for another name", "DNS:notice.elsewhere.invalid", false},
+        {"for another address", "IP:127.0.0.2", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cert = dir.file("made-" + std::to_string(n) + ".pem");
+        const std::string key = dir.file("made-" + std::to_string(n++) + ".key");
+        ASSERT_TRUE(makeCertificate(c.certifies, cert, key)) << "openssl (Debian's package) could not make " << c.certifies;
+        NoticeServer server(dir.path(), true, cert, key);
+        ASSERT_NE(server.port(), 0);
+        director.getHttp().setCaBundle(cert);
+        Singleton<MyInfoData>::instance()->info.loaded = false;
+        NoticeGlobals::mark();
+        const NoticeGlobals before = NoticeGlobals::now();
+        fetch(server.url("200/notice.html"));
+        if (c.applied) EXPECT_EQ(NoticeGlobals::now(), (NoticeGlobals{60, 25, false, true, "en text"}));
+        else EXPECT_EQ(NoticeGlobals::now(), before);
+    }
 }
 
 TEST_F(TitleFetchTest, AnAnswerArrivingAfterTheTitleIsGoneIsDropped) {
