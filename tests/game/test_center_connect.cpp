@@ -199,3 +199,24 @@ TEST_F(CenterConnectTest, TheLastMissionClaimedInTheCentreStartsTheEndingAndGran
     for (int i = 0; i < 12 && runningKind() != "SceneEnd"; ++i) frames(1);
     EXPECT_EQ(runningKind(), "SceneEnd");
 }
+
+TEST_F(CenterConnectTest, TheCentreGoingWithItsExitPromptUpLeavesTheBackKeyWorkingOnTheEnding) {
+    claimBefore(53);
+    record().getPlanetInfo(4)->meter = Singleton<QuestData>::instance()->getQuest(53)->target;
+    SceneCenter::toEnding = [] { ChangeScene<SceneEnd>::request(); };
+    ASSERT_NE(enterCenter(), nullptr);
+    LayerConnect* connect = openConnect();
+    ASSERT_NE(connect, nullptr);
+    tap(connect->getBoard()->getChildByTag(QuestBoard::kClaimTag));
+    // The player reaches for the back key while the last mission's claim flies.
+    seconds(0.5);
+    director.keyReleased(eng::KeyCode::Back);
+    ASSERT_NE(center->getChildByTag(SceneCenter::kLayerExit), nullptr);
+    center = nullptr;
+    for (int i = 0; i < 200 && runningKind() != "SceneEnd"; ++i) frames(1);
+    ASSERT_EQ(runningKind(), "SceneEnd") << "the flight ends in the ending, prompt or not";
+
+    director.keyReleased(eng::KeyCode::Back);
+    const eng::Node* ending = director.getRunningScene()->getChildren().front().get();
+    EXPECT_NE(ending->getChildByTag(SceneEnd::kLayerExit), nullptr) << "the back key opens the ending's own prompt";
+}
