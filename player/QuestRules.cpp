@@ -85,8 +85,8 @@ void QuestRules::payClaim(MyInfoData& player, const Quest& quest) {
     if (quest.isEnd) return;
     if (quest.rewardType == 0) player.addCoin(quest.reward);
     if (quest.rewardType != 1) return;
-    // The chain may name a research the player has bought already (through the lab, or a save
-    // from another content); taking it back to "available" would lose the purchase.
+    // The chain may name a research the player has already bought; taking it back to
+    // "available" would lose the purchase, and the save would keep the loss.
     if (MyLab* lab = player.getLabData(static_cast<int>(quest.reward)); lab && lab->state < LabState::Available)
         lab->state = LabState::Available;
 }
