@@ -24,7 +24,8 @@ bool parseInteger(const char* s, long long* out) {
 std::string runnerUsage(const std::string& dataFolder) {
     return "usage: bedrockly [options]\n"
            "  --headless        run without a window (frames as fast as possible)\n"
-           "  --assets DIR      folder of the shipped content (default: the source tree's assets/)\n"
+           "  --assets DIR      folder of the shipped content (default: share/bedrockly/ beside the\n"
+           "                    installed runner's folder, else the source tree's assets/)\n"
            "  --data DIR        writable folder for saves and settings (default: $XDG_DATA_HOME/bedrockly/,\n"
            "                    else ~/.local/share/bedrockly/; here " + dataFolder + ")\n"
            "  --lang ko|en      content language (default: from the locale)\n"

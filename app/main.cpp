@@ -54,9 +54,21 @@
 
 namespace {
 
-std::string defaultAssetsDir() {
+bool isFolder(const std::string& path) {
     struct stat st {};
-    if (stat(BEDROCKLY_DEFAULT_ASSETS, &st) == 0 && S_ISDIR(st.st_mode)) return BEDROCKLY_DEFAULT_ASSETS;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Installed, the runner is PREFIX/games/bedrockly and its content PREFIX/share/bedrockly, wherever
+// PREFIX is; built in a tree, the content is that tree's assets/.
+std::string defaultAssetsDir() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::string installed = (self.parent_path().parent_path() / "share" / "bedrockly").string();
+        if (isFolder(installed)) return installed;
+    }
+    if (isFolder(BEDROCKLY_DEFAULT_ASSETS)) return BEDROCKLY_DEFAULT_ASSETS;
     return "assets";
 }
 
