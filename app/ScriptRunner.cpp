@@ -101,6 +101,8 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
         const std::vector<std::string> w = words(lines_[index]);
         if (w.empty() || w[0][0] == '#') continue; // blank lines and comments
         const std::string& cmd = w[0];
+        lastLine_ = index;
+        if (cmd != "session" && cmd != "clock") started_ = true;
         auto argc = [&](size_t n) { return w.size() == n + 1; };
 
         if (cmd == "wait") {
@@ -170,6 +172,8 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
         } else if (cmd == "quit") {
             if (!argc(0)) return fail(index, "quit takes no argument");
             return Status::Quit;
+        } else if (const Recorded recorded = sessionCommand(index, w, director); recorded != Recorded::NotOne) {
+            if (recorded == Recorded::Failed) return Status::Error;
         } else {
             return fail(index, "unknown command \"" + inputExcerpt(cmd) + "\"");
         }

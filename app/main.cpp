@@ -7,6 +7,8 @@
 #include "Monkey.h"
 #include "RunnerOptions.h"
 #include "ScriptRunner.h"
+#include "SessionClock.h"
+#include "SessionRecorder.h"
 
 #include "app/DesktopHost.h"
 
@@ -15,6 +17,7 @@
 #include "app/SaveTransfer.h"
 #include "app/SceneConfHost.h"
 #include "core/ArtSheets.h"
+#include "core/Static.h"
 #include "core/Singleton.h"
 #include "data/LevelData.h"
 #include "player/HistoryData.h"
@@ -113,6 +116,16 @@ int main(int argc, char** argv) {
         std::fputs(runnerUsage(eng::FileUtils::defaultDesktopWritablePath("bedrockly")).c_str(), stdout);
         return 0;
     }
+    // A recording replayed brings the options it was played with.
+    ScriptRunner script;
+    ScriptRunner::Session session;
+    if (!opt.scriptFile.empty()) {
+        if (!script.loadFile(opt.scriptFile, &error) || !script.readSession(&session, &error) ||
+            (!session.options.empty() && !parseWithSession(session.options, argc, argv, &opt, &error))) {
+            std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
+            return 2;
+        }
+    }
     // Carrying a save between machines needs no window.
     if (!opt.exportFile.empty() || !opt.importFile.empty()) opt.headless = true;
     // The bot plays a planet from the mining scene, and keeps its save beside its report.
@@ -134,13 +147,8 @@ int main(int argc, char** argv) {
         bot = std::make_unique<BalanceBot>(opt.hasSeed ? opt.seed : 0);
     }
     // Every random outcome of the game goes through lrand48, so one seed replays a session.
-    srand48(opt.hasSeed ? opt.seed : static_cast<long>(time(nullptr)));
-
-    ScriptRunner script;
-    if (!opt.scriptFile.empty() && !script.loadFile(opt.scriptFile, &error)) {
-        std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
-        return 2;
-    }
+    const long seed = opt.hasSeed ? opt.seed : static_cast<long>(time(nullptr));
+    srand48(seed);
 
     eng::Director director;
     director.setResolutionPolicy(opt.keepAspect ? eng::Director::ResolutionPolicy::ShowAll
@@ -151,6 +159,24 @@ int main(int argc, char** argv) {
     files.setSearchPaths({assets, assets + "/anim"});
     files.setWritablePath(opt.dataDir.empty() ? eng::FileUtils::defaultDesktopWritablePath("bedrockly") : opt.dataDir);
     director.setFileUtils(&files);
+
+    // A session recorded or replayed reads its own clock, so both read the same times.
+    std::unique_ptr<SessionClock> sessionClock;
+    SessionRecorder recorder;
+    if (session.hasClock || !opt.recordFile.empty()) {
+        if (!session.hasClock) {
+            session.clockStart = static_cast<int64_t>(time(nullptr));
+            session.utcOffset = director.getClock().localTime(session.clockStart).tm_gmtoff;
+        }
+        sessionClock = std::make_unique<SessionClock>(director, session.clockStart, session.utcOffset);
+        director.setClock(sessionClock.get());
+        script.setStall([&sessionClock](double seconds) { sessionClock->addStall(seconds); });
+    }
+    if (!opt.recordFile.empty() && !recorder.open(opt.recordFile, &error)) {
+        std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
+        return 2;
+    }
+    const bool recording = !opt.recordFile.empty();
 
     eng::SqliteSettingsStore settings;
     if (!settings.open(files.getWritablePath() + "settings.db")) {
@@ -233,13 +259,26 @@ int main(int argc, char** argv) {
     hooks.stopFrameLoop = [&frameLoopStopped] { frameLoopStopped = true; };
     hooks.startFrameLoop = [&frameLoopStopped] { frameLoopStopped = false; };
     appDelegate.setHooks(std::move(hooks));
-    app.setLifecycleHandlers([&appDelegate] { appDelegate.enterBackground(); },
-                             [&appDelegate] { appDelegate.enterForeground(); });
+    app.setLifecycleHandlers(
+        [&] {
+            if (recording) recorder.background();
+            appDelegate.enterBackground();
+        },
+        [&] {
+            if (recording) recorder.foreground();
+            appDelegate.enterForeground();
+        });
+    script.setLifecycle([&appDelegate] { appDelegate.enterBackground(); }, [&appDelegate] { appDelegate.enterForeground(); });
     if (!appDelegate.launch(&error)) {
         std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
         return 1;
     }
     if (transfer) return transferSave(opt, files, appDelegate);
+    if (recording) {
+        recorder.begin(sessionOptions(opt, seed, Singleton<Static>::instance()->language), *sessionClock,
+                       session.clockStart, session.utcOffset, dumpStateJson());
+        director.setInputObserver(&recorder);
+    }
 
     std::unique_ptr<Monkey> monkey;
     if (opt.monkey) {
@@ -292,10 +331,16 @@ int main(int argc, char** argv) {
             bot->beforeFrame(director);
             if (bot->endingReached() || director.getTotalTime() >= (opt.hours > 0 ? opt.hours : 1) * 3600) break;
         }
+        if (recording) recorder.beforeFrame(director.getFrameSize());
         if (!frameLoopStopped) director.mainLoop(interval);
         ++frame;
         if (framesLeftInStep > 0) --framesLeftInStep;
         script.afterFrame(director);
+        if (!script.checkFrame()) {
+            std::fprintf(stderr, "bedrockly: %s\n", script.error().c_str());
+            return 1;
+        }
+        if (recording) recorder.afterFrame(dumpStateJson());
         if (monkey) monkey->afterFrame(director);
 
         if (!opt.headless) {
@@ -306,6 +351,18 @@ int main(int argc, char** argv) {
             const WallClock::time_point now = WallClock::now();
             if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
             else if (now - nextFrame > frameTime) nextFrame = now; // behind: no burst of frames to catch up
+        }
+    }
+    if (!opt.scriptFile.empty() && script.finishAfterEnd(director) == ScriptRunner::Status::Error) {
+        std::fprintf(stderr, "bedrockly: %s\n", script.error().c_str());
+        return 1;
+    }
+    if (recording) {
+        director.setInputObserver(nullptr);
+        recorder.end(dumpStateJson());
+        if (!recorder.failure().empty()) {
+            std::fprintf(stderr, "bedrockly: %s\n", recorder.failure().c_str());
+            status = 1;
         }
     }
     if (bot) {
