@@ -193,7 +193,11 @@ bool parseWithSession(const std::vector<std::string>& session, int argc, const c
                      inputExcerpt(option) + "\"";
             return false;
         }
-        if (takesValue(option)) ++i;
+        // Its value must be on the session line itself, not taken from the command line after it.
+        if (takesValue(option) && ++i >= session.size()) {
+            *error = "a recording's session line ends before the value of " + option;
+            return false;
+        }
     }
     std::vector<const char*> merged{argc > 0 ? argv[0] : "bedrockly"};
     for (const std::string& word : session) merged.push_back(word.c_str());

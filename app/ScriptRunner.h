@@ -49,8 +49,9 @@ public:
         background_ = std::move(background);
         foreground_ = std::move(foreground);
     }
-    // A frame that stood for a longer pause: the session's wall clock moves on by that much.
-    void setStall(std::function<void(double seconds)> fn) { stall_ = std::move(fn); }
+    // A frame that stood for a longer pause: the session's wall clock moves on by that much. The
+    // function answers false when the run has no session clock (no `clock` line, no --record).
+    void setStall(std::function<bool(double seconds)> fn) { stall_ = std::move(fn); }
     // Called by the runner after every frame: checks the state against the recording's (`state`
     // lines) once there is one; false, with error() naming the frame where they part.
     bool checkFrame();
@@ -77,7 +78,7 @@ private:
     Recorded sessionCommand(size_t index, const std::vector<std::string>& w, eng::Director& director);
     bool parts(size_t line, int64_t frame);
     std::function<void()> background_, foreground_;
-    std::function<void(double)> stall_;
+    std::function<bool(double)> stall_;
     bool started_ = false;       // a command other than the session's own lines has run
     bool checking_ = false;      // a `state` line has been read
     uint64_t expected_ = 0;      // the recording's state as of the last `state` line

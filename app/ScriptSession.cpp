@@ -124,7 +124,7 @@ ScriptRunner::Recorded ScriptRunner::sessionCommand(size_t index, const std::vec
         double seconds = 0;
         if (w.size() != 2 || !number(w[1], &seconds) || seconds < 0 || seconds > kMaxStallSeconds)
             return failed("stall takes a number of seconds from 0 to 1e9");
-        if (stall_) stall_(seconds);
+        if (!stall_ || !stall_(seconds)) return failed("stall needs the session's clock: a clock line at the top, or --record");
     } else if (cmd == "state") {
         uint64_t recorded = 0;
         if (w.size() != 2 || !hash(w[1], &recorded)) return failed("state takes the recording's 16-digit state hash");

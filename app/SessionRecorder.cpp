@@ -123,13 +123,15 @@ void SessionRecorder::beforeFrame(eng::Size size) {
     if (!clock_) return;
     const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     const double behind = real - clock_->elapsed();
-    if (behind > kStallSeconds) {
-        // Whole milliseconds, so the replay adds exactly the number it reads.
-        const double stall = static_cast<double>(std::llround(behind * 1000)) / 1000;
-        flushFrames();
-        line("stall %.3f", stall);
-        clock_->addStall(stall);
-    }
+    if (behind > kStallSeconds) stall(behind);
+}
+
+void SessionRecorder::stall(double seconds) {
+    // Whole milliseconds, so the replay adds exactly the number it reads.
+    const double ms = static_cast<double>(std::llround(seconds * 1000)) / 1000;
+    flushFrames();
+    line("stall %.3f", ms);
+    if (clock_) clock_->addStall(ms);
 }
 
 void SessionRecorder::afterFrame(const std::string& state) {

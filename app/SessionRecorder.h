@@ -35,6 +35,8 @@ public:
     void acceleration(const eng::Acceleration& a) override;
     void background();
     void foreground();
+    // The session's clock moves on by this much (and the recording says so).
+    void stall(double seconds);
     // Before each frame in a window: a new window size, and a wall clock that ran ahead of the
     // frames (a long stall, time away) by more than a fraction of a second, which becomes a stall.
     void beforeFrame(eng::Size frameSize);

@@ -170,7 +170,6 @@ int main(int argc, char** argv) {
         }
         sessionClock = std::make_unique<SessionClock>(director, session.clockStart, session.utcOffset);
         director.setClock(sessionClock.get());
-        script.setStall([&sessionClock](double seconds) { sessionClock->addStall(seconds); });
     }
     if (!opt.recordFile.empty() && !recorder.open(opt.recordFile, &error)) {
         std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
@@ -259,16 +258,22 @@ int main(int argc, char** argv) {
     hooks.stopFrameLoop = [&frameLoopStopped] { frameLoopStopped = true; };
     hooks.startFrameLoop = [&frameLoopStopped] { frameLoopStopped = false; };
     appDelegate.setHooks(std::move(hooks));
-    app.setLifecycleHandlers(
-        [&] {
-            if (recording) recorder.background();
-            appDelegate.enterBackground();
-        },
-        [&] {
-            if (recording) recorder.foreground();
-            appDelegate.enterForeground();
-        });
-    script.setLifecycle([&appDelegate] { appDelegate.enterBackground(); }, [&appDelegate] { appDelegate.enterForeground(); });
+    // Trips to the background and stalls, from the window or from a script, all go into a recording.
+    auto background = [&] {
+        if (recording) recorder.background();
+        appDelegate.enterBackground();
+    };
+    auto foreground = [&] {
+        if (recording) recorder.foreground();
+        appDelegate.enterForeground();
+    };
+    app.setLifecycleHandlers(background, foreground);
+    script.setLifecycle(background, foreground);
+    script.setStall([&](double seconds) {
+        if (recording) recorder.stall(seconds);
+        else if (sessionClock) sessionClock->addStall(seconds);
+        return sessionClock != nullptr;
+    });
     if (!appDelegate.launch(&error)) {
         std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
         return 1;
