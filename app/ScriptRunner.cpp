@@ -2,6 +2,7 @@
 #include "ScriptRunner.h"
 
 #include "InputExcerpt.h"
+#include "ScriptWords.h"
 
 #include "engine/SceneQuery.h"
 #include "engine/Scene.h"
@@ -17,22 +18,8 @@
 
 namespace {
 
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    std::string s;
-    while (in >> s) w.push_back(s);
-    return w;
-}
-
-bool toDouble(const std::string& s, double* out) {
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || end == s.c_str() || *end != '\0' || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-}
+using scriptwords::toDouble;
+using scriptwords::words;
 
 bool toCount(const std::string& s, int64_t* out) {
     errno = 0;

@@ -2,6 +2,7 @@
 #include "ScriptRunner.h"
 
 #include "InputExcerpt.h"
+#include "ScriptWords.h"
 #include "StateHash.h"
 
 #include <cerrno>
@@ -12,14 +13,8 @@
 
 namespace {
 
-bool number(const std::string& s, double* out) {
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || end == s.c_str() || *end != '\0' || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-}
+using scriptwords::toDouble;
+using scriptwords::words;
 
 bool integer(const std::string& s, long long* out) {
     errno = 0;
@@ -43,13 +38,6 @@ bool keyNamed(const std::string& s, eng::KeyCode* out) {
     return true;
 }
 
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string s; in >> s;) w.push_back(s);
-    return w;
-}
-
 // A session is at most a few game years of frames; the bound keeps the arithmetic away from overflow.
 constexpr double kMaxStallSeconds = 1e9;
 
@@ -58,7 +46,7 @@ constexpr double kMaxStallSeconds = 1e9;
 bool ScriptRunner::readSession(Session* out, std::string* error) const {
     *out = Session{};
     for (size_t i = 0; i < lines_.size(); ++i) {
-        const std::vector<std::string> w = wordsOf(lines_[i]);
+        const std::vector<std::string> w = words(lines_[i]);
         if (w.empty() || w[0][0] == '#') continue;
         const std::string where = "script line " + std::to_string(i + 1) + ": ";
         if (w[0] == "session") {
@@ -92,7 +80,7 @@ ScriptRunner::Recorded ScriptRunner::sessionCommand(size_t index, const std::vec
     } else if (cmd == "press" || cmd == "move" || cmd == "release" || cmd == "cancel") {
         long long id = 0;
         double x = 0, y = 0;
-        if (w.size() != 4 || !integer(w[1], &id) || id < 0 || id > 1000000 || !number(w[2], &x) || !number(w[3], &y))
+        if (w.size() != 4 || !integer(w[1], &id) || id < 0 || id > 1000000 || !toDouble(w[2], &x) || !toDouble(w[3], &y))
             return failed(cmd + " takes a touch number and X Y in design units");
         const eng::Vec2 p{static_cast<float>(x), static_cast<float>(y)};
         const int touch = static_cast<int>(id);
@@ -107,7 +95,7 @@ ScriptRunner::Recorded ScriptRunner::sessionCommand(size_t index, const std::vec
         else director.keyReleased(key);
     } else if (cmd == "accel") {
         double x = 0, y = 0, z = 0;
-        if (w.size() != 4 || !number(w[1], &x) || !number(w[2], &y) || !number(w[3], &z))
+        if (w.size() != 4 || !toDouble(w[1], &x) || !toDouble(w[2], &y) || !toDouble(w[3], &z))
             return failed("accel takes X Y Z in g");
         director.acceleration({x, y, z, director.getTotalTime()});
     } else if (cmd == "background" || cmd == "foreground") {
@@ -122,7 +110,7 @@ ScriptRunner::Recorded ScriptRunner::sessionCommand(size_t index, const std::vec
         director.setFrameSize({static_cast<float>(width), static_cast<float>(height)});
     } else if (cmd == "stall") {
         double seconds = 0;
-        if (w.size() != 2 || !number(w[1], &seconds) || seconds < 0 || seconds > kMaxStallSeconds)
+        if (w.size() != 2 || !toDouble(w[1], &seconds) || seconds < 0 || seconds > kMaxStallSeconds)
             return failed("stall takes a number of seconds from 0 to 1e9");
         if (!stall_ || !stall_(seconds)) return failed("stall needs the session's clock: a clock line at the top, or --record");
     } else if (cmd == "state") {
@@ -173,7 +161,7 @@ ScriptRunner::Status ScriptRunner::finishAfterEnd(eng::Director& director) {
     // Only a recording closes with checks that must run whoever ended the game; another script's
     // last lines stay unrun, as they always have.
     while (checking_ && next_ < lines_.size()) {
-        const std::vector<std::string> w = wordsOf(lines_[next_]);
+        const std::vector<std::string> w = words(lines_[next_]);
         if (w.empty() || w[0][0] == '#') {
             ++next_;
             continue;

@@ -588,15 +588,7 @@ def record_journey(game, work):
         time.sleep(1)
         win.click(where["900/200"])    # the drill area opens the drill upgrades
         time.sleep(1)
-        win.key("Escape")              # the back key and its exit prompt
-        time.sleep(1)
-        win.click(where["29000/200"])  # confirm: the game saves and ends
-        try:
-            status = win.game.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            fail("the game did not end when the exit was confirmed")
-        if status != 0:
-            fail("the recorded game ended with status %d" % status)
+        win.quit_through_prompt(where["29000/200"])  # the back key, its prompt and the confirm
     finally:
         win.close()
 
