@@ -7,7 +7,7 @@
 
 struct RunnerOptions {
     bool headless = false;
-    std::string assetsDir;   // empty: the assets folder next to the build, then ./assets
+    std::string assetsDir;   // empty: share/bedrockly beside an installed runner, the source tree's assets, then ./assets
     std::string dataDir;     // empty: the desktop's data folder
     std::string lang;        // "ko", "en" or empty (from the locale)
     bool hasSeed = false;

@@ -32,6 +32,7 @@
 #include "scenes/SceneMap.h"
 
 #include "engine/Armature.h"
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -73,6 +74,15 @@ std::string defaultAssetsDir() {
     }
     if (isFolder(BEDROCKLY_DEFAULT_ASSETS)) return BEDROCKLY_DEFAULT_ASSETS;
     return "assets";
+}
+
+void handOverSound(const eng::Audio& launched, eng::Audio& to) {
+    to.setBackgroundMusicVolume(launched.backgroundMusicVolume());
+    to.setEffectsVolume(launched.effectsVolume());
+    const auto* kept = dynamic_cast<const eng::HeadlessAudio*>(&launched);
+    if (!kept || kept->backgroundMusicFile().empty()) return;
+    to.playBackgroundMusic(kept->backgroundMusicFile(), kept->isBackgroundMusicLooping());
+    if (kept->isBackgroundMusicPaused()) to.pauseBackgroundMusic();
 }
 
 // --export and --import: the launch has read every record with the game's own readers; the file is
@@ -200,8 +210,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bedrockly: no window could be opened (try --headless)\n");
             return 1;
         }
-        audio = std::make_unique<eng::SdlAudio>([&files](const std::string& n) { return files.fullPathForFilename(n); });
-        director.setAudio(audio.get());
     }
 
     DesktopHost host;
@@ -335,6 +343,14 @@ int main(int argc, char** argv) {
         if (bot) {
             bot->beforeFrame(director);
             if (bot->endingReached() || director.getTotalTime() >= (opt.hours > 0 ? opt.hours : 1) * 3600) break;
+        }
+        // The first frame does not wait for the mixer and the sound device (a dozen libraries and
+        // a server to reach): the launch's sound went to the director's own stand-in, whose track
+        // and volumes the mixer takes over before the second frame.
+        if (!opt.headless && !audio && frame > 0) {
+            audio = std::make_unique<eng::SdlAudio>([&files](const std::string& n) { return files.fullPathForFilename(n); });
+            handOverSound(director.getAudio(), *audio);
+            director.setAudio(audio.get());
         }
         if (recording) recorder.beforeFrame(director.getFrameSize());
         if (!frameLoopStopped) director.mainLoop(interval);
