@@ -24,7 +24,8 @@ bool parseInteger(const char* s, long long* out) {
 std::string runnerUsage(const std::string& dataFolder) {
     return "usage: bedrockly [options]\n"
            "  --headless        run without a window (frames as fast as possible)\n"
-           "  --assets DIR      folder of the shipped content (default: the source tree's assets/)\n"
+           "  --assets DIR      folder of the shipped content (default: share/bedrockly/ beside the\n"
+           "                    installed runner's folder, else the source tree's assets/)\n"
            "  --data DIR        writable folder for saves and settings (default: $XDG_DATA_HOME/bedrockly/,\n"
            "                    else ~/.local/share/bedrockly/; here " + dataFolder + ")\n"
            "  --lang ko|en      content language (default: from the locale)\n"
@@ -46,6 +47,9 @@ std::string runnerUsage(const std::string& dataFolder) {
            "                    stretching it to the window\n"
            "  --export FILE     write the whole save (record, owned levels, settings, history) to FILE\n"
            "  --import FILE     check FILE, keep the current save beside it, and take FILE's save\n"
+           "  --record FILE     write the session to FILE as it is played (its seed, language and\n"
+           "                    options, each touch, key, shake, trip to the background and resize with\n"
+           "                    its frame), as a script that --headless --script FILE plays again exactly\n"
            "  --bot             the balance bot plays; --report DIR for its milestones, time series and\n"
            "                    charts. It plays a new game in DIR/data each run (what an earlier run\n"
            "                    left there is cleared), or goes on with the game of --data DIR\n"
@@ -90,6 +94,7 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         else if (!std::strcmp(a, "--export")) { const char* v = value(a); if (!v) return false; o->exportFile = v; }
         else if (!std::strcmp(a, "--import")) { const char* v = value(a); if (!v) return false; o->importFile = v; }
         else if (!std::strcmp(a, "--notice")) { const char* v = value(a); if (!v) return false; o->notice = v; }
+        else if (!std::strcmp(a, "--record")) { const char* v = value(a); if (!v) return false; o->recordFile = v; }
         else if (!std::strcmp(a, "--lang")) {
             const char* v = value(a);
             if (!v) return false;
@@ -155,9 +160,57 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         *error = "--monkey goes without --bot, --script, --export and --import";
         return false;
     }
+    if (!o->recordFile.empty() && (transfer || o->monkey)) {
+        *error = "--record goes without --export, --import and --monkey";
+        return false;
+    }
     if (o->planet >= 0 && o->start != "game") {
         *error = "--planet goes with --start game";
         return false;
     }
     return true;
+}
+
+namespace {
+
+// What a recording may set: the options that decide what the game does, none that choose files or
+// modes of the runner.
+const char* const kSessionOptions[] = {"--seed", "--lang", "--start", "--planet", "--signed-in", "--ads", "--store",
+                                       "--notice", "--keep-aspect"};
+
+bool takesValue(const std::string& option) { return option != "--keep-aspect"; }
+
+} // namespace
+
+bool parseWithSession(const std::vector<std::string>& session, int argc, const char* const* argv, RunnerOptions* out,
+                      std::string* error) {
+    for (size_t i = 0; i < session.size(); ++i) {
+        const std::string& option = session[i];
+        bool known = false;
+        for (const char* allowed : kSessionOptions) known = known || option == allowed;
+        if (!known) {
+            *error = "a recording's session line takes only the options that shape the game, not \"" +
+                     inputExcerpt(option) + "\"";
+            return false;
+        }
+        // Its value must be on the session line itself, not taken from the command line after it.
+        if (takesValue(option) && ++i >= session.size()) {
+            *error = "a recording's session line ends before the value of " + option;
+            return false;
+        }
+    }
+    std::vector<const char*> merged{argc > 0 ? argv[0] : "bedrockly"};
+    for (const std::string& word : session) merged.push_back(word.c_str());
+    for (int i = 1; i < argc; ++i) merged.push_back(argv[i]);
+    *out = RunnerOptions{};
+    return parseRunnerOptions(static_cast<int>(merged.size()), merged.data(), out, error);
+}
+
+std::vector<std::string> sessionOptions(const RunnerOptions& o, long seed, const std::string& language) {
+    std::vector<std::string> w{"--seed", std::to_string(seed), "--lang", language, "--start", o.start};
+    if (o.planet >= 0) w.insert(w.end(), {"--planet", std::to_string(o.planet)});
+    w.insert(w.end(), {"--signed-in", o.signedIn ? "1" : "0", "--ads", o.ads, "--store", o.store});
+    if (!o.notice.empty()) w.insert(w.end(), {"--notice", o.notice});
+    if (o.keepAspect) w.push_back("--keep-aspect");
+    return w;
 }

@@ -2,6 +2,7 @@
 #include "ScriptRunner.h"
 
 #include "InputExcerpt.h"
+#include "ScriptWords.h"
 
 #include "engine/SceneQuery.h"
 #include "engine/Scene.h"
@@ -17,22 +18,8 @@
 
 namespace {
 
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    std::string s;
-    while (in >> s) w.push_back(s);
-    return w;
-}
-
-bool toDouble(const std::string& s, double* out) {
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || end == s.c_str() || *end != '\0' || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-}
+using scriptwords::toDouble;
+using scriptwords::words;
 
 bool toCount(const std::string& s, int64_t* out) {
     errno = 0;
@@ -101,6 +88,8 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
         const std::vector<std::string> w = words(lines_[index]);
         if (w.empty() || w[0][0] == '#') continue; // blank lines and comments
         const std::string& cmd = w[0];
+        lastLine_ = index;
+        if (cmd != "session" && cmd != "clock") started_ = true;
         auto argc = [&](size_t n) { return w.size() == n + 1; };
 
         if (cmd == "wait") {
@@ -170,6 +159,8 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
         } else if (cmd == "quit") {
             if (!argc(0)) return fail(index, "quit takes no argument");
             return Status::Quit;
+        } else if (const Recorded recorded = sessionCommand(index, w, director); recorded != Recorded::NotOne) {
+            if (recorded == Recorded::Failed) return Status::Error;
         } else {
             return fail(index, "unknown command \"" + inputExcerpt(cmd) + "\"");
         }

@@ -3,6 +3,7 @@
 
 #include "engine/Director.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,33 @@ public:
     const std::string& error() const { return error_; }
     size_t lineCount() const { return lines_.size(); }
 
+    // --- recorded sessions (--record writes them; ScriptSession.cpp runs their commands) ---------
+    // The lines a recording starts with, which must be in place before the launch: `session
+    // OPTIONS...` (the runner's options it was played with) and `clock START UTC-OFFSET`.
+    struct Session {
+        std::vector<std::string> options;
+        bool hasClock = false;
+        int64_t clockStart = 0;
+        int64_t utcOffset = 0;
+    };
+    // False with `error` naming the line when a `session` or `clock` line at the top is malformed.
+    bool readSession(Session* out, std::string* error) const;
+    // A trip to the background and back, as the window's minimising and restoring make them.
+    void setLifecycle(std::function<void()> background, std::function<void()> foreground) {
+        background_ = std::move(background);
+        foreground_ = std::move(foreground);
+    }
+    // A frame that stood for a longer pause: the session's wall clock moves on by that much. The
+    // function answers false when the run has no session clock (no `clock` line, no --record).
+    void setStall(std::function<bool(double seconds)> fn) { stall_ = std::move(fn); }
+    // Called by the runner after every frame: checks the state against the recording's (`state`
+    // lines) once there is one; false, with error() naming the frame where they part.
+    bool checkFrame();
+    // Called by the runner when the frame loop is over, however it ended. In a recording, the
+    // checks and dumps that close it still run when the game has ended by itself (an exit
+    // confirmed), and a change at the last frame is still caught: Error when the states part.
+    Status finishAfterEnd(eng::Director& director);
+
 private:
     std::vector<std::string> lines_;
     size_t next_ = 0;
@@ -44,4 +72,18 @@ private:
     int touchId_ = 100;
 
     Status fail(size_t line, const std::string& what);
+
+    // --- recorded sessions ---------------------------------------------------------------------
+    enum class Recorded { NotOne, Done, Failed };
+    Recorded sessionCommand(size_t index, const std::vector<std::string>& w, eng::Director& director);
+    bool parts(size_t line, int64_t frame);
+    std::function<void()> background_, foreground_;
+    std::function<bool(double)> stall_;
+    bool started_ = false;       // a command other than the session's own lines has run
+    bool checking_ = false;      // a `state` line has been read
+    uint64_t expected_ = 0;      // the recording's state as of the last `state` line
+    int64_t frame_ = 0;          // frames run so far
+    int64_t changedAt_ = -1;     // a frame whose state changed with no `state` line read yet
+    uint64_t changedTo_ = 0;
+    size_t lastLine_ = 0;
 };

@@ -7,6 +7,8 @@
 #include "Monkey.h"
 #include "RunnerOptions.h"
 #include "ScriptRunner.h"
+#include "SessionClock.h"
+#include "SessionRecorder.h"
 
 #include "app/DesktopHost.h"
 
@@ -15,6 +17,7 @@
 #include "app/SaveTransfer.h"
 #include "app/SceneConfHost.h"
 #include "core/ArtSheets.h"
+#include "core/Static.h"
 #include "core/Singleton.h"
 #include "data/LevelData.h"
 #include "player/HistoryData.h"
@@ -29,6 +32,7 @@
 #include "scenes/SceneMap.h"
 
 #include "engine/Armature.h"
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -54,10 +58,31 @@
 
 namespace {
 
-std::string defaultAssetsDir() {
+bool isFolder(const std::string& path) {
     struct stat st {};
-    if (stat(BEDROCKLY_DEFAULT_ASSETS, &st) == 0 && S_ISDIR(st.st_mode)) return BEDROCKLY_DEFAULT_ASSETS;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Installed, the runner is PREFIX/games/bedrockly and its content PREFIX/share/bedrockly, wherever
+// PREFIX is; built in a tree, the content is that tree's assets/.
+std::string defaultAssetsDir() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::string installed = (self.parent_path().parent_path() / "share" / "bedrockly").string();
+        if (isFolder(installed)) return installed;
+    }
+    if (isFolder(BEDROCKLY_DEFAULT_ASSETS)) return BEDROCKLY_DEFAULT_ASSETS;
     return "assets";
+}
+
+void handOverSound(const eng::Audio& launched, eng::Audio& to) {
+    to.setBackgroundMusicVolume(launched.backgroundMusicVolume());
+    to.setEffectsVolume(launched.effectsVolume());
+    const auto* kept = dynamic_cast<const eng::HeadlessAudio*>(&launched);
+    if (!kept || kept->backgroundMusicFile().empty()) return;
+    to.playBackgroundMusic(kept->backgroundMusicFile(), kept->isBackgroundMusicLooping());
+    if (kept->isBackgroundMusicPaused()) to.pauseBackgroundMusic();
 }
 
 // --export and --import: the launch has read every record with the game's own readers; the file is
@@ -101,6 +126,16 @@ int main(int argc, char** argv) {
         std::fputs(runnerUsage(eng::FileUtils::defaultDesktopWritablePath("bedrockly")).c_str(), stdout);
         return 0;
     }
+    // A recording replayed brings the options it was played with.
+    ScriptRunner script;
+    ScriptRunner::Session session;
+    if (!opt.scriptFile.empty()) {
+        if (!script.loadFile(opt.scriptFile, &error) || !script.readSession(&session, &error) ||
+            (!session.options.empty() && !parseWithSession(session.options, argc, argv, &opt, &error))) {
+            std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
+            return 2;
+        }
+    }
     // Carrying a save between machines needs no window.
     if (!opt.exportFile.empty() || !opt.importFile.empty()) opt.headless = true;
     // The bot plays a planet from the mining scene, and keeps its save beside its report.
@@ -122,13 +157,8 @@ int main(int argc, char** argv) {
         bot = std::make_unique<BalanceBot>(opt.hasSeed ? opt.seed : 0);
     }
     // Every random outcome of the game goes through lrand48, so one seed replays a session.
-    srand48(opt.hasSeed ? opt.seed : static_cast<long>(time(nullptr)));
-
-    ScriptRunner script;
-    if (!opt.scriptFile.empty() && !script.loadFile(opt.scriptFile, &error)) {
-        std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
-        return 2;
-    }
+    const long seed = opt.hasSeed ? opt.seed : static_cast<long>(time(nullptr));
+    srand48(seed);
 
     eng::Director director;
     director.setResolutionPolicy(opt.keepAspect ? eng::Director::ResolutionPolicy::ShowAll
@@ -139,6 +169,23 @@ int main(int argc, char** argv) {
     files.setSearchPaths({assets, assets + "/anim"});
     files.setWritablePath(opt.dataDir.empty() ? eng::FileUtils::defaultDesktopWritablePath("bedrockly") : opt.dataDir);
     director.setFileUtils(&files);
+
+    // A session recorded or replayed reads its own clock, so both read the same times.
+    std::unique_ptr<SessionClock> sessionClock;
+    SessionRecorder recorder;
+    if (session.hasClock || !opt.recordFile.empty()) {
+        if (!session.hasClock) {
+            session.clockStart = static_cast<int64_t>(time(nullptr));
+            session.utcOffset = director.getClock().localTime(session.clockStart).tm_gmtoff;
+        }
+        sessionClock = std::make_unique<SessionClock>(director, session.clockStart, session.utcOffset);
+        director.setClock(sessionClock.get());
+    }
+    if (!opt.recordFile.empty() && !recorder.open(opt.recordFile, &error)) {
+        std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
+        return 2;
+    }
+    const bool recording = !opt.recordFile.empty();
 
     eng::SqliteSettingsStore settings;
     if (!settings.open(files.getWritablePath() + "settings.db")) {
@@ -163,8 +210,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bedrockly: no window could be opened (try --headless)\n");
             return 1;
         }
-        audio = std::make_unique<eng::SdlAudio>([&files](const std::string& n) { return files.fullPathForFilename(n); });
-        director.setAudio(audio.get());
     }
 
     DesktopHost host;
@@ -221,13 +266,32 @@ int main(int argc, char** argv) {
     hooks.stopFrameLoop = [&frameLoopStopped] { frameLoopStopped = true; };
     hooks.startFrameLoop = [&frameLoopStopped] { frameLoopStopped = false; };
     appDelegate.setHooks(std::move(hooks));
-    app.setLifecycleHandlers([&appDelegate] { appDelegate.enterBackground(); },
-                             [&appDelegate] { appDelegate.enterForeground(); });
+    // Trips to the background and stalls, from the window or from a script, all go into a recording.
+    auto background = [&] {
+        if (recording) recorder.background();
+        appDelegate.enterBackground();
+    };
+    auto foreground = [&] {
+        if (recording) recorder.foreground();
+        appDelegate.enterForeground();
+    };
+    app.setLifecycleHandlers(background, foreground);
+    script.setLifecycle(background, foreground);
+    script.setStall([&](double seconds) {
+        if (recording) recorder.stall(seconds);
+        else if (sessionClock) sessionClock->addStall(seconds);
+        return sessionClock != nullptr;
+    });
     if (!appDelegate.launch(&error)) {
         std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
         return 1;
     }
     if (transfer) return transferSave(opt, files, appDelegate);
+    if (recording) {
+        recorder.begin(sessionOptions(opt, seed, Singleton<Static>::instance()->language), *sessionClock,
+                       session.clockStart, session.utcOffset, dumpStateJson());
+        director.setInputObserver(&recorder);
+    }
 
     std::unique_ptr<Monkey> monkey;
     if (opt.monkey) {
@@ -280,10 +344,24 @@ int main(int argc, char** argv) {
             bot->beforeFrame(director);
             if (bot->endingReached() || director.getTotalTime() >= (opt.hours > 0 ? opt.hours : 1) * 3600) break;
         }
+        // The first frame does not wait for the mixer and the sound device (a dozen libraries and
+        // a server to reach): the launch's sound went to the director's own stand-in, whose track
+        // and volumes the mixer takes over before the second frame.
+        if (!opt.headless && !audio && frame > 0) {
+            audio = std::make_unique<eng::SdlAudio>([&files](const std::string& n) { return files.fullPathForFilename(n); });
+            handOverSound(director.getAudio(), *audio);
+            director.setAudio(audio.get());
+        }
+        if (recording) recorder.beforeFrame(director.getFrameSize());
         if (!frameLoopStopped) director.mainLoop(interval);
         ++frame;
         if (framesLeftInStep > 0) --framesLeftInStep;
         script.afterFrame(director);
+        if (!script.checkFrame()) {
+            std::fprintf(stderr, "bedrockly: %s\n", script.error().c_str());
+            return 1;
+        }
+        if (recording) recorder.afterFrame(dumpStateJson());
         if (monkey) monkey->afterFrame(director);
 
         if (!opt.headless) {
@@ -294,6 +372,18 @@ int main(int argc, char** argv) {
             const WallClock::time_point now = WallClock::now();
             if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
             else if (now - nextFrame > frameTime) nextFrame = now; // behind: no burst of frames to catch up
+        }
+    }
+    if (!opt.scriptFile.empty() && script.finishAfterEnd(director) == ScriptRunner::Status::Error) {
+        std::fprintf(stderr, "bedrockly: %s\n", script.error().c_str());
+        return 1;
+    }
+    if (recording) {
+        director.setInputObserver(nullptr);
+        recorder.end(dumpStateJson());
+        if (!recorder.failure().empty()) {
+            std::fprintf(stderr, "bedrockly: %s\n", recorder.failure().c_str());
+            status = 1;
         }
     }
     if (bot) {

@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xdotool x11-apps
   lame
   gnuplot-nox
+  lintian debootstrap
   openjdk-17-jdk-headless
 )
 

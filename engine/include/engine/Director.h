@@ -94,6 +94,8 @@ public:
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
     void acceleration(const Acceleration& a);
+    // Not owned; null to stop telling.
+    void setInputObserver(InputObserver* o) { observer_ = o; }
 
     // --- subsystems and services -----------------------------------------------------
     Scheduler& getScheduler() { return scheduler_; }
@@ -151,12 +153,14 @@ private:
     Clock* clock_ = nullptr;
     HttpClient* http_ = nullptr;
     TextMeasurer measurer_;
+    InputObserver* observer_ = nullptr;
 
     RefPtr<Scene> running_;
     RefPtr<Scene> pending_;
     Director* previous_ = nullptr;
 
     void installPendingScene();
+    void touch(TouchEventType type, int id, Vec2 design);
 };
 
 } // namespace eng

@@ -137,13 +137,26 @@ void Director::mainLoop(double dt) {
     actions_.update(dt, frame_index_);
 }
 
-void Director::touchBegan(int id, Vec2 p) { events_.dispatchTouch(TouchEventType::Began, id, p, running_.get()); }
-void Director::touchMoved(int id, Vec2 p) { events_.dispatchTouch(TouchEventType::Moved, id, p, running_.get()); }
-void Director::touchEnded(int id, Vec2 p) { events_.dispatchTouch(TouchEventType::Ended, id, p, running_.get()); }
-void Director::touchCancelled(int id, Vec2 p) { events_.dispatchTouch(TouchEventType::Canceled, id, p, running_.get()); }
-void Director::keyPressed(KeyCode k) { events_.dispatchKey(k, true, running_.get()); }
-void Director::keyReleased(KeyCode k) { events_.dispatchKey(k, false, running_.get()); }
-void Director::acceleration(const Acceleration& a) { events_.dispatchAcceleration(a, running_.get()); }
+void Director::touch(TouchEventType type, int id, Vec2 p) {
+    if (observer_) observer_->touch(type, id, p);
+    events_.dispatchTouch(type, id, p, running_.get());
+}
+void Director::touchBegan(int id, Vec2 p) { touch(TouchEventType::Began, id, p); }
+void Director::touchMoved(int id, Vec2 p) { touch(TouchEventType::Moved, id, p); }
+void Director::touchEnded(int id, Vec2 p) { touch(TouchEventType::Ended, id, p); }
+void Director::touchCancelled(int id, Vec2 p) { touch(TouchEventType::Canceled, id, p); }
+void Director::keyPressed(KeyCode k) {
+    if (observer_) observer_->key(k, true);
+    events_.dispatchKey(k, true, running_.get());
+}
+void Director::keyReleased(KeyCode k) {
+    if (observer_) observer_->key(k, false);
+    events_.dispatchKey(k, false, running_.get());
+}
+void Director::acceleration(const Acceleration& a) {
+    if (observer_) observer_->acceleration(a);
+    events_.dispatchAcceleration(a, running_.get());
+}
 
 void Director::setFileUtils(FileUtils* f) { files_ = f ? f : ownFiles_.get(); }
 void Director::setSettings(SettingsStore* s) { settings_ = s ? s : ownSettings_.get(); }

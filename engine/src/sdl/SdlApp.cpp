@@ -7,10 +7,14 @@
 #include "engine/Scene.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include "ImageLibrary.h"
+
+#include "engine/SharedLibrary.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -36,6 +40,30 @@ bool rasterisesOnTheProcessor(SDL_Renderer* renderer) {
     for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
         if (who.find(soft) != std::string::npos) return true;
     return false;
+}
+
+// Whether a GL context for this window could only rasterise on the processor, told without
+// loading GL: opening the driver to ask it maps the whole software-GL stack (tens of libraries,
+// most of the window's launch) only to be told to draw without it. An X server offers direct
+// rendering on a graphics card through DRI2 or DRI3, or the vendor's own extension; without any
+// of them its GL is the server's software rasteriser. Elsewhere (Wayland, an X server that has
+// them) GL is opened and its renderer's name decides.
+bool glWouldDrawOnTheProcessor(SDL_Window* window) {
+    const char* forced = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (forced && *forced && std::strcmp(forced, "0") != 0) return true;
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+    // SDL has the client library open already; this only finds it again.
+    static SharedLibrary x11("libX11.so.6");
+    using QueryExtension = int(Display*, const char*, int*, int*, int*);
+    QueryExtension* query = nullptr;
+    if (!x11.bind("XQueryExtension", query)) return false;
+    for (const char* direct : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, event = 0, error = 0;
+        if (query(wm.info.x11.display, direct, &opcode, &event, &error)) return false;
+    }
+    return true;
 }
 
 bool isBackKey(SDL_Scancode s) {
@@ -80,6 +108,10 @@ bool SdlApp::init(const std::string& title, bool offscreen) {
         }
     } else {
         if (!videoStarted_) {
+            // The game reads no typed text, yet SDL opens the X input method, which parses the
+            // locale's whole compose table (thousands of lines, most of SDL's start-up) for
+            // dead keys that no screen uses. A compose table the player chose is still read.
+            setenv("XCOMPOSEFILE", "/dev/null", 0);
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
                 logLine("cannot start SDL video: %s", SDL_GetError());
                 return false;
@@ -89,8 +121,10 @@ bool SdlApp::init(const std::string& title, bool offscreen) {
         if (!openWindow(title)) return false;
         // Vsync paces the frames where the display allows it; the frame loop's own sleep does
         // where it does not. Either way the processor is left alone between frames.
-        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (sdlRenderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && rasterisesOnTheProcessor(sdlRenderer_)) {
+        const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+        if (chosen || !glWouldDrawOnTheProcessor(window_))
+            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (sdlRenderer_ && !chosen && rasterisesOnTheProcessor(sdlRenderer_)) {
             // A GL driver that rasterises on the processor (a virtual display, a machine without
             // a graphics driver) is no acceleration: it spends several cores on what the plain
             // software renderer draws on a fraction of one. Its window is made again without GL.
