@@ -11,6 +11,8 @@
 #include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -221,4 +223,14 @@ bool SaveTransfer::import(const std::string& text, const std::string& backupPath
         return false;
     }
     return true;
+}
+
+std::string SaveTransfer::unusedBackupPath(const eng::FileUtils& files, int64_t now) {
+    const std::string stem = files.writableFile("before-import-" + std::to_string(static_cast<long long>(now)));
+    std::string path = stem + ".save";
+    // A name is taken by anything there, a dangling link too: the rename of the write would replace
+    // it. A folder that cannot be looked into fails the write itself, with its own reason.
+    struct stat st {};
+    for (int n = 2; ::lstat(path.c_str(), &st) == 0; ++n) path = stem + "-" + std::to_string(n) + ".save";
+    return path;
 }
