@@ -149,6 +149,13 @@ bool parse(const std::string& text, Contents& out, std::string& why) {
             why = "line " + std::to_string(line) + ": " + key + " must be " + (key == kClock ? "a whole number" : "0 or 1");
             return false;
         }
+        // The launch would take it as never set; the map's wait would overflow on it.
+        if (key == kClock && !UtilImage::isRewardClock(value)) {
+            why = "line " + std::to_string(line) + ": " + key + " " + std::to_string(value) +
+                  " is not a time the reward clock can hold (at most " + std::to_string(UtilImage::kRewardClockLimit) +
+                  " seconds either side of 1970)";
+            return false;
+        }
         wanted.erase(known);
         out.settings.emplace_back(key, value);
     }
@@ -179,8 +186,9 @@ std::string SaveTransfer::exportText() {
     std::string settings;
     for (const UtilImage::Switch& s : UtilImage::switches()) settings += std::string(s.key) + "=" + std::to_string(*s.value) + "\n";
     // The stored clock: only the map reads it into CTIME, and every change of it is stored at once.
-    settings += std::string(kClock) + "=" +
-                std::to_string(eng::Director::get().getSettings().getInt64ForKey(kClock, CTIME)) + "\n";
+    // One that is not a time goes out as never set, as the next launch would read it.
+    const int64_t clock = eng::Director::get().getSettings().getInt64ForKey(kClock, CTIME);
+    settings += std::string(kClock) + "=" + std::to_string(UtilImage::isRewardClock(clock) ? clock : 0) + "\n";
     return std::string(kHeader) + "\n" + section("record", Singleton<MyInfoData>::instance()->saveText()) +
            section("owned-levels", Singleton<LevelData>::instance()->holdText()) + section("settings", settings) +
            section("history", Singleton<HistoryData>::instance()->fileText()) + "end\n";
