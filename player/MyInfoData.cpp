@@ -214,8 +214,8 @@ bool MyInfoData::Image::fitsGame(std::string& why) const {
     const size_t currentQuestAt = labsAt + labs.size() + 1;
     auto counted = [&why](size_t line, size_t have, int table, const char* what, const char* where) {
         if (table <= 0 || have == static_cast<size_t>(table)) return true;
-        why = "line " + std::to_string(line) + ": " + std::to_string(have) + " " + what + ", but " + where + " has " +
-              std::to_string(table);
+        why = "line " + std::to_string(line) + ": the number of " + what + " is " + std::to_string(have) + ", but " + where +
+              " has " + std::to_string(table);
         return false;
     };
     // The map offers every planet the table has: a save short of one is refused at the first
@@ -225,7 +225,7 @@ bool MyInfoData::Image::fitsGame(std::string& why) const {
     if (resources && !counted(planetsAt, meters.size(), resources->planetCount, "planets", "the resource table"))
         return false;
     if (resources && !stocks.empty() &&
-        !counted(mineralsAt, stocks[0].size(), resources->resourceCount, "minerals a planet", "the resource table"))
+        !counted(mineralsAt, stocks[0].size(), resources->resourceCount, "minerals of a planet", "the resource table"))
         return false;
     if (lab && !counted(labsAt, labs.size(), static_cast<int>(lab->labs().size()), "researches", "the lab table")) return false;
     for (size_t id = 0; id < labs.size(); ++id) {
