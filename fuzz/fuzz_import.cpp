@@ -1,7 +1,5 @@
 // Any file given to --import is judged whole by the game's readers, and what they accept the game can play on: every planet, every claim, the reward wait, and saves and exports that read back.
-#include "ScratchFolder.h"
-#include "app/AppDelegate.h"
-#include "app/PlayerHooks.h"
+#include "LaunchedGame.h"
 #include "app/SaveTransfer.h"
 #include "core/GameIds.h"
 #include "core/Singleton.h"
@@ -12,11 +10,6 @@
 #include "player/QuestRules.h"
 #include "scenes/SceneMap.h"
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/SettingsStore.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,27 +18,9 @@
 
 namespace {
 
-// Launched once, as the game launches: the tables, the record and the history are read for real,
-// and each input is imported over what the one before it left.
-struct World {
-    World() {
-        eng::setLogSink([](const std::string&) {});
-        files.setSearchPaths({BEDROCKLY_ASSETS_DIR, std::string(BEDROCKLY_ASSETS_DIR) + "/anim"});
-        files.setWritablePath(folder.path());
-        director.setFileUtils(&files);
-        director.setSettings(&store);
-        AppHooks hooks;
-        addPlayerHooks(hooks);
-        addPlayerSaveHooks(hooks);
-        app.setLanguageOption("en");
-        app.setHooks(hooks);
-        if (!app.launch()) std::abort();
-    }
-    ScratchFolder folder{"import"};
-    eng::Director director;
-    eng::FileUtils files;
-    eng::MemorySettingsStore store;
-    AppDelegate app;
+// Each input is imported over what the one before it left.
+struct World : LaunchedGame {
+    World() : LaunchedGame("import") {}
 };
 
 bool savable(const MyInfoData& record) { return MyInfoData::checkSaveText(record.saveText()); }

@@ -427,6 +427,9 @@ TEST_F(RunnerSavesTest, AFileThatIsNotAWholeSaveIsRefusedAndNothingChanges) {
         {"a setting it does not know", replaced("SOUND=", "LOUDNESS="), "not a setting of this game"},
         {"a switch that is not 0 or 1", replaced("VIB=1", "VIB=7"), "VIB must be 0 or 1"},
         {"a history line of three fields", replaced("history 1\n", "history 2\na;b;1\n"), "text;time;kind;value"},
+        // Read back, it wraps past 64 bits, and the export of the game would then be refused.
+        {"a history value past 64 bits", replaced("history 1\n", "history 2\na;b;1;311111111110008612933377076028300\n"),
+         "is larger than any amount of the game"},
         {"cut short", good.substr(0, good.size() / 2), ""},
         {"something after the end", good + "more\n", "\"end\" and nothing after it"},
     };
