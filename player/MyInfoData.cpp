@@ -229,11 +229,10 @@ bool MyInfoData::Image::fitsGame(std::string& why) const {
         return false;
     if (lab && !counted(labsAt, labs.size(), static_cast<int>(lab->labs().size()), "researches", "the lab table")) return false;
     for (size_t id = 0; id < labs.size(); ++id) {
-        // A step is bought by adding one to it; the game never counts down below none.
-        if (labs[id].level < 0 || labs[id].level == std::numeric_limits<int>::max() || labs[id].count < 0) {
-            why = "line " + std::to_string(labsAt + 1 + id) + ": research " + std::to_string(id) + " has step " +
-                  std::to_string(labs[id].level) + " and count " + std::to_string(labs[id].count) +
-                  ", which the game cannot count on from";
+        // The lab looks up the next step by adding one to this one.
+        if (labs[id].level == std::numeric_limits<int>::max()) {
+            why = "line " + std::to_string(labsAt + 1 + id) + ": research " + std::to_string(id) + " stands at step " +
+                  std::to_string(labs[id].level) + ", which has no next step to count to";
             return false;
         }
     }

@@ -92,7 +92,7 @@ public:
     // Whether a text is a whole save that readMyInfo would take, and if not the first thing wrong:
     // every line and count, amounts no larger than Amount::kMax, levels that their tables have and
     // as many planets, minerals and researches as the tables (once each table is read), a current
-    // quest within the quests, research steps that can still be counted on.
+    // quest within the quests, research steps with a next one to count to.
     static bool checkSaveText(const std::string& text, std::string* why = nullptr);
 
     // The records, in insertion order. The same MyQuest object stands in quests() and, while it

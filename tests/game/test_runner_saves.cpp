@@ -416,6 +416,9 @@ TEST_F(RunnerSavesTest, AFileThatIsNotAWholeSaveIsRefusedAndNothingChanges) {
     const Case cases[] = {
         {"a record with one planet", onePlanet, "line 6: the number of planets is 1, but the resource table has 5"},
         {"a research short", recordEdited(oneResearchShort), "line 108: the number of researches is 19, but the lab table has 20"},
+        {"a research at the last step 32 bits hold",
+         recordEdited([](std::vector<std::string>& l) { l[108 + 6] = "6;2;2147483647;0;0.000000;0.000000;2"; }),
+         "line 115: research 6 stands at step 2147483647, which has no next step"},
         {"a current quest past the quests", recordEdited(lastCurrentQuest),
          "line 129: the current quest 2147483647 is not one of the 54 quests"},
         {"a reward clock at the bottom of 64 bits", lowestClock,
