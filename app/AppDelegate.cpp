@@ -82,7 +82,6 @@ bool AppDelegate::launch(std::string* error) {
     // The owned-level save fills records that the level tables create.
     step(10);
     if (!Singleton<LevelData>::instance()->readLevelData(&table)) return stop(table.message(), error);
-    if (playerRecordRead_ && hooks_.recheckPlayerRecord && !hooks_.recheckPlayerRecord(&why)) return stop(why, error);
     if (hooks_.readOwnedLevels) {
         if (!hooks_.readOwnedLevels(&why)) return stop(why, error);
         ownedLevelsRead_ = true;
@@ -90,6 +89,9 @@ bool AppDelegate::launch(std::string* error) {
 
     step(11);
     if (!Singleton<LabData>::instance()->readLabData(&table)) return stop(table.message(), error);
+    // The record's levels, planets, minerals and researches can be judged only now that their
+    // tables are read.
+    if (playerRecordRead_ && hooks_.recheckPlayerRecord && !hooks_.recheckPlayerRecord(&why)) return stop(why, error);
 
     step(12);
     if (!Singleton<CubeData>::instance()->readCubeData(&table) ||

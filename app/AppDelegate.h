@@ -14,8 +14,8 @@ struct AppHooks {
     // with a message, stops the launch.
     std::function<bool(std::string* error)> readPlayerRecord;
     std::function<bool(std::string* error)> readOwnedLevels;
-    // Step 10, once the level tables are read and before the owned levels: the player record's
-    // levels can only be judged against the tables now.
+    // Step 11, once the lab table is read (the resource and level tables are already): the player
+    // record's levels and counts can only be judged against the tables now.
     std::function<bool(std::string* error)> recheckPlayerRecord;
     std::function<bool(std::string* error)> readHistory;
     // Step 14: the title scene.

@@ -8,7 +8,7 @@
 
 void addPlayerHooks(AppHooks& hooks) {
     hooks.readPlayerRecord = [](std::string* e) { return Singleton<MyInfoData>::instance()->readMyInfo(e); };
-    hooks.recheckPlayerRecord = [](std::string* e) { return Singleton<MyInfoData>::instance()->recheckLevels(e); };
+    hooks.recheckPlayerRecord = [](std::string* e) { return Singleton<MyInfoData>::instance()->recheckTables(e); };
     hooks.readOwnedLevels = [](std::string* e) { return Singleton<LevelData>::instance()->readHoldData(e); };
     hooks.readHistory = [](std::string*) {
         Singleton<HistoryData>::instance()->readData();

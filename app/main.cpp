@@ -1,6 +1,7 @@
 // bedrockly: the desktop runner; plays in a window, or headless for scripts, tools and CI.
 #include "BalanceBot.h"
 #include "BotReport.h"
+#include "DataFolder.h"
 #include "DemoScene.h"
 #include "AccountedStore.h"
 #include "InputExcerpt.h"
@@ -87,14 +88,14 @@ void handOverSound(const eng::Audio& launched, eng::Audio& to) {
 
 // --export and --import: the launch has read every record with the game's own readers; the file is
 // written, or checked whole and taken, and the run ends.
-int transferSave(const RunnerOptions& opt, const eng::FileUtils& files, AppDelegate& appDelegate) {
+int transferSave(const RunnerOptions& opt, const std::string& folder, const eng::FileUtils& files, AppDelegate& appDelegate) {
     std::string why;
     if (!opt.exportFile.empty()) {
         if (!eng::FileUtils::writeFileDurably(opt.exportFile, SaveTransfer::exportText())) {
             std::fprintf(stderr, "bedrockly: cannot write %s\n", opt.exportFile.c_str());
             return 1;
         }
-        std::printf("bedrockly: the save of %s is in %s\n", files.getWritablePath().c_str(), opt.exportFile.c_str());
+        std::printf("bedrockly: the save of %s is in %s\n", folder.c_str(), opt.exportFile.c_str());
         return appDelegate.exit() ? 0 : 1;
     }
     std::string text;
@@ -102,8 +103,7 @@ int transferSave(const RunnerOptions& opt, const eng::FileUtils& files, AppDeleg
         std::fprintf(stderr, "bedrockly: cannot import %s: %s; nothing was changed\n", opt.importFile.c_str(), why.c_str());
         return 1;
     }
-    const std::string backup = files.writableFile(
-        "before-import-" + std::to_string(static_cast<long long>(eng::Director::get().getClock().wallSeconds())) + ".save");
+    const std::string backup = SaveTransfer::unusedBackupPath(files, eng::Director::get().getClock().wallSeconds());
     if (!SaveTransfer::import(text, backup, &why)) {
         std::fprintf(stderr, "bedrockly: cannot import %s: %s\n", opt.importFile.c_str(), why.c_str());
         return 1;
@@ -140,16 +140,19 @@ int main(int argc, char** argv) {
     if (!opt.exportFile.empty() || !opt.importFile.empty()) opt.headless = true;
     // The bot plays a planet from the mining scene, and keeps its save beside its report.
     std::unique_ptr<BalanceBot> bot;
+    bool freshFolder = false;
     if (opt.bot) {
         if (opt.start == "title") opt.start = "game";
         if (opt.dataDir.empty() && !opt.reportDir.empty()) {
             // The bot's own folder: a second run with the same report starts from a new game too,
-            // or its milestones would continue the last run's instead of repeating them.
+            // or its milestones would continue the last run's instead of repeating them. It is
+            // emptied once it is held, never under a bot still playing there.
             std::error_code cleared;
-            std::filesystem::remove_all(opt.reportDir + "/data", cleared);
+            if (std::filesystem::is_symlink(opt.reportDir + "/data", cleared)) std::filesystem::remove(opt.reportDir + "/data", cleared);
             mkdir(opt.reportDir.c_str(), 0755);
             opt.dataDir = opt.reportDir + "/data/";
-            if (mkdir(opt.dataDir.c_str(), 0755) != 0) {
+            freshFolder = true;
+            if (mkdir(opt.dataDir.c_str(), 0755) != 0 && errno != EEXIST) {
                 std::fprintf(stderr, "bedrockly: cannot make the bot's data folder %s: %s\n", opt.dataDir.c_str(), std::strerror(errno));
                 return 2;
             }
@@ -169,6 +172,12 @@ int main(int argc, char** argv) {
     files.setSearchPaths({assets, assets + "/anim"});
     files.setWritablePath(opt.dataDir.empty() ? eng::FileUtils::defaultDesktopWritablePath("bedrockly") : opt.dataDir);
     director.setFileUtils(&files);
+    const std::string dataFolder = files.getWritablePath();
+    DataFolder folder;
+    if (!folder.holdForRun(files, opt, freshFolder, &error)) {
+        std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
+        return 1;
+    }
 
     // A session recorded or replayed reads its own clock, so both read the same times.
     std::unique_ptr<SessionClock> sessionClock;
@@ -286,7 +295,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
         return 1;
     }
-    if (transfer) return transferSave(opt, files, appDelegate);
+    if (transfer) return transferSave(opt, dataFolder, files, appDelegate);
     if (recording) {
         recorder.begin(sessionOptions(opt, seed, Singleton<Static>::instance()->language), *sessionClock,
                        session.clockStart, session.utcOffset, dumpStateJson());

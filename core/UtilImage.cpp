@@ -107,8 +107,16 @@ void UtilImage::loadFirst() { isFirst = store().getIntegerForKey("FIRST", 0); }
 
 void UtilImage::loadFirstHold() { isFirstHold = store().getIntegerForKey("HOLD", 0); }
 
+bool UtilImage::isRewardClock(int64_t seconds) { return seconds >= -kRewardClockLimit && seconds <= kRewardClockLimit; }
+
 void UtilImage::loadCTIME() {
     CTIME = store().getInt64ForKey("CTIME", 0);
+    if (!isRewardClock(CTIME)) {
+        // Taken as damaged, as a record failing its check is: the free-star wait would overflow.
+        eng::logLine("CTIME: the stored reward clock %lld is not a time; it starts again as never set",
+                     static_cast<long long>(CTIME));
+        CTIME = 0;
+    }
     if (CTIME != 0) return;
     CTIME = getSecondNow() - TIME_24;
     // Not stored, the next launch sets it again from its own now, which offers the reward just the same.

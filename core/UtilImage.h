@@ -76,8 +76,14 @@ public:
     static void loadFirst();
     static void loadFirstHold();
 
-    // A clock that was never set becomes "one wait ago", so the first reward is offered at once.
+    // A clock that was never set becomes "one wait ago", so the first reward is offered at once;
+    // so does a stored one that is not a reward clock (logged).
     static void loadCTIME();
+    // Whether a value can be the reward clock: within 2^62 seconds of 1970 either way, far past
+    // any real clock and far enough from the ends of 64 bits that now - CTIME cannot overflow
+    // for any now within the same range.
+    static bool isRewardClock(int64_t seconds);
+    static constexpr int64_t kRewardClockLimit = int64_t{1} << 62;
     // False, with one log line, when the store did not keep it.
     static bool saveCTIME();
     // Seconds since 1970 from the director's clock.

@@ -1,6 +1,7 @@
 // The history log of notable moments, and its file "history.dat" in the writable folder.
 #include "player/HistoryData.h"
 
+#include "core/Amount.h"
 #include "core/Util.h"
 #include "data/UserData.h"
 
@@ -24,6 +25,17 @@ std::string oneField(const char* text) {
         else if (c == '\n' || c == '\r') c = ' ';
     }
     return out;
+}
+
+// Digits whose value is at most the largest amount, the most a value can show.
+bool withinAmounts(const std::string& digits) {
+    int64_t value = 0;
+    for (char c : digits) {
+        const int digit = c - '0';
+        if (value > (Amount::kMax - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    return true;
 }
 
 }  // namespace
@@ -160,8 +172,12 @@ std::vector<HistoryData::LineProblem> HistoryData::checkText(const std::string& 
         const std::string& kind = fields[2];
         if (!digits(!kind.empty() && kind[0] == '-' ? kind.substr(1) : kind))
             problems.push_back({line, "the kind \"" + kind + "\" is not a whole number"});
-        // Read digit by digit, so a sign or anything else turns into a different number.
+        // Read digit by digit, so a sign or anything else turns into a different number, and so
+        // does a value past 64 bits: it wraps, and is written back as a number no reader takes.
         if (!digits(fields[3])) problems.push_back({line, "the value \"" + fields[3] + "\" must be digits only"});
+        else if (!withinAmounts(fields[3]))
+            problems.push_back({line, "the value " + fields[3].substr(0, 40) + " is larger than any amount of the game (" +
+                                          std::to_string(Amount::kMax) + ")"});
     }
     return problems;
 }

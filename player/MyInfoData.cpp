@@ -7,8 +7,10 @@
 #include "core/Singleton.h"
 #include "core/Util.h"
 #include "core/UtilImage.h"
+#include "data/LabData.h"
 #include "data/LevelData.h"
 #include "data/QuestData.h"
+#include "data/ResourceData.h"
 #include "data/UserData.h"
 #include "player/HistoryData.h"
 #include "player/QuestRules.h"
@@ -198,7 +200,53 @@ struct MyInfoData::Image {
     bool parse(const std::string& text, std::string& why);
     // Every level is one its table has, once the level tables are read; before, none is negative.
     bool fitsLevelTables(std::string& why) const;
+    // What the game can play on and save again: the levels above, as many planets, minerals and
+    // researches as the tables have (once each is read), and every number within what the game's
+    // own arithmetic carries from it.
+    bool fitsGame(std::string& why) const;
 };
+
+bool MyInfoData::Image::fitsGame(std::string& why) const {
+    if (!fitsLevelTables(why)) return false;
+    // The lines the counts stand on, counted from 1 as the messages give them.
+    const size_t planetsAt = 6;
+    const size_t mineralsAt = planetsAt + meters.size() + 1;
+    const size_t labsAt = mineralsAt + stocks.size() * ((stocks.empty() ? 0 : stocks[0].size()) + 1) + 1;
+    const size_t currentQuestAt = labsAt + labs.size() + 1;
+    auto counted = [&why](size_t line, size_t have, int table, const char* what, const char* where) {
+        if (table <= 0 || have == static_cast<size_t>(table)) return true;
+        why = "line " + std::to_string(line) + ": the number of " + what + " is " + std::to_string(have) + ", but " + where +
+              " has " + std::to_string(table);
+        return false;
+    };
+    // The map offers every planet the table has: a save short of one is refused at the first
+    // save after the player flies there, and the run is lost from then on.
+    const ResourceData* resources = Singleton<ResourceData>::hasInstance() ? Singleton<ResourceData>::instance() : nullptr;
+    const LabData* lab = Singleton<LabData>::hasInstance() ? Singleton<LabData>::instance() : nullptr;
+    if (resources && !counted(planetsAt, meters.size(), resources->planetCount, "planets", "the resource table"))
+        return false;
+    if (resources && !stocks.empty() &&
+        !counted(mineralsAt, stocks[0].size(), resources->resourceCount, "minerals of a planet", "the resource table"))
+        return false;
+    if (lab && !counted(labsAt, labs.size(), static_cast<int>(lab->labs().size()), "researches", "the lab table")) return false;
+    for (size_t id = 0; id < labs.size(); ++id) {
+        // The lab looks up the next step by adding one to this one.
+        if (labs[id].level == std::numeric_limits<int>::max()) {
+            why = "line " + std::to_string(labsAt + 1 + id) + ": research " + std::to_string(id) + " stands at step " +
+                  std::to_string(labs[id].level) + ", which has no next step to count to";
+            return false;
+        }
+    }
+    // Claiming moves the chain on by one, up to "every quest claimed", which is the number of quests.
+    const int questTotal = std::max(static_cast<int>(quests.size()), MAXQUESTCOUNT);
+    if (currentQuest < 0 || currentQuest > questTotal) {
+        why = "line " + std::to_string(currentQuestAt) + ": the current quest " + std::to_string(currentQuest) +
+              " is not one of the " + std::to_string(questTotal) + " quests (0 to " + std::to_string(questTotal) +
+              ", the last when all are claimed)";
+        return false;
+    }
+    return true;
+}
 
 bool MyInfoData::Image::fitsLevelTables(std::string& why) const {
     LevelData* tables = Singleton<LevelData>::hasInstance() ? Singleton<LevelData>::instance() : nullptr;
@@ -576,13 +624,12 @@ void MyInfoData::setQuestStatus(int index, int status) {
     activeQuests_.remove(index);
     const int questCount = static_cast<int>(quests_.size());
     eng::logLine("MYQUEST COUNT %d", questCount);
-    ++currentQuest_;
+    // Never past "all claimed", whatever the chain stood at: adding one there could overflow.
+    currentQuest_ = currentQuest_ < questCount ? currentQuest_ + 1 : questCount;
     if (currentQuest_ < questCount) {
         eng::logLine("CURRENT QUEST AFT %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
         activate(currentQuest_);
         eng::logLine("CURRENT QUEST LAST %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
-    } else {
-        currentQuest_ = questCount;
     }
 }
 
@@ -656,7 +703,7 @@ std::string MyInfoData::saveText() const {
 bool MyInfoData::checkSaveText(const std::string& text, std::string* why) {
     Image image;
     std::string reason;
-    const bool whole = image.parse(text, reason) && image.fitsLevelTables(reason);
+    const bool whole = image.parse(text, reason) && image.fitsGame(reason);
     if (why) *why = reason;
     return whole;
 }
@@ -712,7 +759,7 @@ bool MyInfoData::replaceWith(const std::string& text, std::string* why) {
     std::string reason;
     Image image;
     if (!slot().isRead()) reason = "the player record was never read";
-    else if (image.parse(text, reason) && image.fitsLevelTables(reason)) {
+    else if (image.parse(text, reason) && image.fitsGame(reason)) {
         apply(image);
         if (saveMyInfo()) return true;
         reason = "the settings store did not keep it";
@@ -721,11 +768,11 @@ bool MyInfoData::replaceWith(const std::string& text, std::string* why) {
     return false;
 }
 
-bool MyInfoData::recheckLevels(std::string* error) {
+bool MyInfoData::recheckTables(std::string* error) {
     std::string why;
     if (!slot().isRead() || checkSaveText(slot().lastGoodText(), &why)) return true;
-    // The levels could only be judged once the level tables were read: the text the launch took
-    // is refused now, as the reader refuses any damaged save, and the slot goes on from the next.
+    // The levels and counts could only be judged once their tables were read: the text the launch
+    // took is refused now, as the reader refuses any damaged save, and the slot goes on from the next.
     return readMyInfo(error);
 }
 

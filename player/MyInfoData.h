@@ -76,9 +76,10 @@ public:
     // is then left as it was.
     bool saveMyInfo();
     bool readMyInfo(std::string* error = nullptr);
-    // Once the level tables are read: a record whose levels are not in them is refused as a
-    // damaged save would be, and the launch goes on from the backup, the copy or the starting file.
-    bool recheckLevels(std::string* error = nullptr);
+    // Once the level, resource and lab tables are read: a record whose levels are not in them, or
+    // whose planets, minerals or researches are not as many, is refused as a damaged save would be,
+    // and the launch goes on from the backup, the copy or the starting file.
+    bool recheckTables(std::string* error = nullptr);
     Source getReadSource() const;
     // Whether the last save of the record failed (and none has landed since).
     bool isSaveFailing() const { return saveFailing_; }
@@ -90,8 +91,9 @@ public:
     // record was never read; false with the record replaced in memory when only the save failed.
     bool replaceWith(const std::string& text, std::string* why = nullptr);
     // Whether a text is a whole save that readMyInfo would take, and if not the first thing wrong:
-    // every line and count, amounts no larger than Amount::kMax, levels that their tables have
-    // (once the tables are read).
+    // every line and count, amounts no larger than Amount::kMax, levels that their tables have and
+    // as many planets, minerals and researches as the tables (once each table is read), a current
+    // quest within the quests, research steps with a next one to count to.
     static bool checkSaveText(const std::string& text, std::string* why = nullptr);
 
     // The records, in insertion order. The same MyQuest object stands in quests() and, while it

@@ -158,9 +158,11 @@ bool SceneMap::init() {
     if (NativeUtils::isSignedIn()) {
         int64_t meters = 0;
         for (const auto& [index, planet] : myInfo_->planets()) meters += planet->meter;
-        const int64_t score = meters * (myInfo_->getCurrentQuest() - 3);
         // The host takes 32 bits: the product is cut to them, as the service has always been sent.
-        NativeUtils::submitScore(HostConfig::GS_ID_00, static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(score))));
+        // Deep planets make the 64-bit product overflow, so it is taken modulo 2^64, which leaves
+        // the low 32 bits exactly those of the true product.
+        const uint64_t score = static_cast<uint64_t>(meters) * static_cast<uint64_t>(static_cast<int64_t>(myInfo_->getCurrentQuest()) - 3);
+        NativeUtils::submitScore(HostConfig::GS_ID_00, static_cast<int32_t>(static_cast<uint32_t>(score)));
     }
 
     OrinaxNative::getVunAd();
@@ -472,7 +474,9 @@ bool SceneMap::isRewardWaitOver(int64_t now) {
         UtilImage::saveCTIME();
         return false;
     }
-    return now - CTIME >= TIME_24;
+    // A clock the reader let through cannot overflow this; a test's or a host's clock still could.
+    int64_t waited = 0;
+    return __builtin_sub_overflow(now, CTIME, &waited) || waited >= TIME_24;
 }
 
 void SceneMap::startVungleBtnAni() { vungleButton_->runAction(pulse()); }

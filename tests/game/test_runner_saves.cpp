@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <limits>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -66,6 +70,32 @@ protected:
         text.replace(text.find(';') + 1, text.find('\n') - text.find(';') - 1, std::to_string(coins));
         ASSERT_TRUE(store.setStringForKey("MYINFO", text));
     }
+
+    // A save text with its lines changed.
+    static std::string linesEdited(const std::string& text, const std::function<void(std::vector<std::string>&)>& edit) {
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) lines.push_back(text.substr(at, text.find('\n', at) - at));
+        edit(lines);
+        std::string out;
+        for (const std::string& line : lines) out += line + "\n";
+        return out;
+    }
+
+    // Records whole in themselves that the game cannot play on, as the lines of the shipped layout
+    // (5 planets, 18 minerals, 20 labs, 54 quests) place them. With one planet, play reaches
+    // planet 1 and every save from then on is refused; with the last current quest, the next claim
+    // overflows.
+    static void onlyOnePlanet(std::vector<std::string>& l) {
+        l[3] = l[4] = "0;";
+        l[5] = "1";
+        l.erase(l.begin() + 7, l.begin() + 11);               // the other planets' depths
+        l.erase(l.begin() + 8 + 19, l.begin() + 8 + 5 * 19);  // and their stocks
+    }
+    static void oneResearchShort(std::vector<std::string>& l) {
+        l[107] = "19;";
+        l.erase(l.begin() + 127);
+    }
+    static void lastCurrentQuest(std::vector<std::string>& l) { l[128] = "2147483647"; }
 
     TempDir tmp;
     int runs = 0;
@@ -265,6 +295,95 @@ TEST_F(RunnerSavesTest, ASaveExportedAndImportedCarriesAPlayedGameToAnotherFolde
     EXPECT_EQ(coinsIn(run(tmp.path(), "--data " + other + " --start game", kDumpAndQuit)), 50);
 }
 
+TEST_F(RunnerSavesTest, AStoredRecordTheGameCannotPlayOnIsTakenAsDamagedAtLaunch) {
+    const std::string data = tmp.file("data");
+    ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+    setStoredCoins(data, 777);
+    // Saved once by the game, so the copy beside the store holds the same record.
+    ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+    const std::string good = storedString(data, "MYINFO");
+    struct Case {
+        const char* name;
+        void (*edit)(std::vector<std::string>&);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"one planet", onlyOnePlanet, "line 6: the number of planets is 1, but the resource table has 5"},
+        {"a research short", oneResearchShort, "line 108: the number of researches is 19, but the lab table has 20"},
+        {"the last current quest", lastCurrentQuest, "line 129: the current quest 2147483647 is not one of the 54 quests"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            eng::SqliteSettingsStore store;
+            ASSERT_TRUE(store.open(data + "/settings.db"));
+            ASSERT_TRUE(store.setStringForKey("MYINFO", linesEdited(good, c.edit)));
+        }
+        const GameRun r = run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+        EXPECT_EQ(coinsIn(r), 777) << "it goes on from the copy";
+        // ... and stores that, whole, in place of the damaged one.
+        std::vector<std::string> stored;
+        linesEdited(storedString(data, "MYINFO"), [&stored](std::vector<std::string>& l) { stored = l; });
+        ASSERT_EQ(stored.size(), 184u);
+        EXPECT_EQ(stored[5], "5");
+        EXPECT_EQ(stored[107], "20;");
+        EXPECT_EQ(stored[128], "4");
+    }
+
+    // A reward clock that now - CTIME would overflow on: as never set, so the free stars are
+    // offered at once and the clock stored is the map's own.
+    {
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(data + "/settings.db"));
+        ASSERT_TRUE(store.setInt64ForKey("CTIME", std::numeric_limits<int64_t>::min()));
+    }
+    const long long launched = static_cast<long long>(std::time(nullptr));
+    const GameRun map = run(tmp.path(), "--data " + data + " --start map", "wait 2\ndump tree\nquit\n");
+    ASSERT_EQ(map.status, 0) << map.err;
+    EXPECT_NE(map.err.find("CTIME: the stored reward clock -9223372036854775808 is not a time"), std::string::npos) << map.err;
+    eng::SqliteSettingsStore store;
+    ASSERT_TRUE(store.open(data + "/settings.db"));
+    const long long clock = store.getInt64ForKey("CTIME", 0);
+    EXPECT_GE(clock, launched - 3600);
+    EXPECT_LE(clock, static_cast<long long>(std::time(nullptr)) - 3600);
+}
+
+TEST_F(RunnerSavesTest, TheSaveBeforeAnImportNeverTakesTheNameOfOneKeptEarlier) {
+    const std::string data = tmp.file("data");
+    ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+    setStoredCoins(data, 777);
+    ASSERT_EQ(run(tmp.path(), "--data " + data + " --export carried.save", "").status, 0);
+    setStoredCoins(data, 888);
+    // Saves kept by earlier imports at this very second and, for a clock set back since, later.
+    const long long now = static_cast<long long>(std::time(nullptr));
+    std::vector<std::string> earlier;
+    for (long long t = now - 2; t <= now + 60; ++t) {
+        earlier.push_back(data + "/before-import-" + std::to_string(t) + ".save");
+        writeFile(earlier.back(), "kept at " + std::to_string(t) + "\n");
+    }
+    // Two imports, one after the other: the second keeps the save the first put in place.
+    std::vector<std::string> kept;
+    for (int n = 0; n < 2; ++n) {
+        const GameRun in = run(tmp.path(), "--data " + data + " --import carried.save", "");
+        ASSERT_EQ(in.status, 0) << in.err;
+        const std::string said = "the save before it is kept in ";
+        const size_t at = in.out.find(said);
+        ASSERT_NE(at, std::string::npos) << in.out;
+        kept.push_back(in.out.substr(at + said.size(), in.out.find('\n', at) - at - said.size()));
+    }
+    EXPECT_NE(kept[0], kept[1]);
+    for (const std::string& path : earlier) {
+        EXPECT_NE(kept[0], path);
+        EXPECT_NE(kept[1], path);
+        EXPECT_EQ(readFile(path), "kept at " + path.substr(path.rfind('-') + 1, path.size() - path.rfind('-') - 6) + "\n");
+    }
+    // The first keeps the player's own save: importing it goes back to it.
+    ASSERT_EQ(run(tmp.path(), "--data " + data + " --import " + kept[0], "").status, 0);
+    EXPECT_EQ(coinsIn(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit)), 888);
+}
+
 TEST_F(RunnerSavesTest, AFileThatIsNotAWholeSaveIsRefusedAndNothingChanges) {
     const std::string data = tmp.file("data");
     ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
@@ -276,12 +395,34 @@ TEST_F(RunnerSavesTest, AFileThatIsNotAWholeSaveIsRefusedAndNothingChanges) {
         text.replace(text.find(from), from.size(), to);
         return text;
     };
+    // The file with its player record changed line by line; the section's count follows.
+    auto recordEdited = [&good](const std::function<void(std::vector<std::string>&)>& edit) {
+        const size_t head = good.find("\nrecord ") + 1;
+        const size_t body = good.find('\n', head) + 1;
+        const size_t end = good.find("\nowned-levels ") + 1;
+        const std::string record = linesEdited(good.substr(body, end - body), edit);
+        return good.substr(0, head) + "record " + std::to_string(std::count(record.begin(), record.end(), '\n')) + "\n" +
+               record + good.substr(end);
+    };
+    const std::string onePlanet = recordEdited(onlyOnePlanet);
+    const size_t clockAt = good.find("CTIME=");
+    const std::string lowestClock =
+        good.substr(0, clockAt) + "CTIME=-9223372036854775808" + good.substr(good.find('\n', clockAt));
     struct Case {
         const char* name;
         std::string text;
         const char* why;
     };
     const Case cases[] = {
+        {"a record with one planet", onePlanet, "line 6: the number of planets is 1, but the resource table has 5"},
+        {"a research short", recordEdited(oneResearchShort), "line 108: the number of researches is 19, but the lab table has 20"},
+        {"a research at the last step 32 bits hold",
+         recordEdited([](std::vector<std::string>& l) { l[108 + 6] = "6;2;2147483647;0;0.000000;0.000000;2"; }),
+         "line 115: research 6 stands at step 2147483647, which has no next step"},
+        {"a current quest past the quests", recordEdited(lastCurrentQuest),
+         "line 129: the current quest 2147483647 is not one of the 54 quests"},
+        {"a reward clock at the bottom of 64 bits", lowestClock,
+         "CTIME -9223372036854775808 is not a time the reward clock can hold"},
         {"another file", "30;777\n", "not a save file of this game"},
         {"a letter in the coins", replaced(";777\n", ";7x7\n"), "the player record"},
         {"a level no table has", replaced("\n0;0;0\n0\n", "\n0;999;0\n0\n"), "the engine level 999"},
@@ -289,6 +430,9 @@ TEST_F(RunnerSavesTest, AFileThatIsNotAWholeSaveIsRefusedAndNothingChanges) {
         {"a setting it does not know", replaced("SOUND=", "LOUDNESS="), "not a setting of this game"},
         {"a switch that is not 0 or 1", replaced("VIB=1", "VIB=7"), "VIB must be 0 or 1"},
         {"a history line of three fields", replaced("history 1\n", "history 2\na;b;1\n"), "text;time;kind;value"},
+        // Read back, it wraps past 64 bits, and the export of the game would then be refused.
+        {"a history value past 64 bits", replaced("history 1\n", "history 2\na;b;1;311111111110008612933377076028300\n"),
+         "is larger than any amount of the game"},
         {"cut short", good.substr(0, good.size() / 2), ""},
         {"something after the end", good + "more\n", "\"end\" and nothing after it"},
     };

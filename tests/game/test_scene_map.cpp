@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,8 @@ TEST_F(SceneMapTest, AStoredRewardTimeAheadOfTheClockStartsAFullWaitFromNow) {
         // Past 2038: the clock and the stored time need 64 bits.
         {"beyond 32 bits", 5'000'000'000, 5'000'003'600, true, 5'000'000'000},
         {"beyond 32 bits, waiting", 5'000'000'000, 5'000'000'100, false, 5'000'000'000},
+        // Past anything a reader lets through: the wait is long over, and no subtraction overflows.
+        {"at the bottom of 64 bits", std::numeric_limits<int64_t>::min(), kNow, true, std::numeric_limits<int64_t>::min()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -541,6 +544,15 @@ TEST_F(SceneMapTest, TheScoreGoesToTheServiceOnlyWhenSignedIn) {
     host.signedIn = true;
     ASSERT_NE(enterMap(), nullptr);
     EXPECT_EQ(host.count("submitScore GS_ID_00 " + std::to_string(150 * (quest - 3))), 1);
+
+    // Every planet at the ceiling: the product needs more than 64 bits, and the service still gets
+    // the low 32 bits of the true one.
+    for (auto& [index, planet] : record().planets()) planet->meter = Amount::kMax;
+    for (int claimed = 0; claimed < 2; ++claimed) record().setQuestStatus(record().activeQuests().entries()[0].first, 3);
+    ASSERT_EQ(record().getCurrentQuest(), quest + 2);
+    ASSERT_NE(enterMap(), nullptr);
+    const __int128 exact = static_cast<__int128>(5 * Amount::kMax) * (quest + 2 - 3);
+    EXPECT_EQ(host.count("submitScore GS_ID_00 " + std::to_string(static_cast<int32_t>(static_cast<uint32_t>(exact)))), 1);
 }
 
 TEST_F(SceneMapTest, TouchingTheCharacterShowsTheServiceButtonsAndTouchingAgainSetsItWalking) {

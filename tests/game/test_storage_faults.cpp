@@ -215,7 +215,8 @@ TEST_F(StorageFaultsTest, EveryFileCallOfASaveSequenceFailedInTurnCostsNothingSt
         } else {
             ++failedExits;
             EXPECT_TRUE(o.faulty.err.find("the last save failed") != std::string::npos ||
-                        o.faulty.err.find("cannot open the settings store") != std::string::npos)
+                        o.faulty.err.find("cannot open the settings store") != std::string::npos ||
+                        o.faulty.err.find("cannot lock the data folder") != std::string::npos)
                 << o.faulty.err;
             EXPECT_TRUE(coins == kStartCoins || coins == sold || coins == soldAndBought) << coins;
         }
