@@ -58,7 +58,8 @@ std::map<std::string, std::string> storedSave(const std::string& data) {
     sqlite3_close(db);
     for (const auto& entry : fs::directory_iterator(data)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("settings.db", 0) != 0) save["file " + name] = readFile(entry.path().string());
+        // The lock file holds the pid of whichever game had the folder, not anything it stored.
+        if (name.rfind("settings.db", 0) != 0 && name != "bedrockly.lock") save["file " + name] = readFile(entry.path().string());
     }
     return save;
 }

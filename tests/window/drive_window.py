@@ -534,12 +534,13 @@ def centre_journey(game, work):
 
 
 def stored_save(data):
-    """Everything the game stores in a data folder: the settings store's rows and the files beside it."""
+    """Everything the game stores in a data folder: the settings store's rows and the files beside it
+    (not the lock file, which holds the pid of whichever game had the folder)."""
     db = sqlite3.connect(os.path.join(data, "settings.db"))
     rows = dict(db.execute("SELECT key, value FROM settings").fetchall())
     db.close()
     files = {name: open(os.path.join(data, name), "rb").read() for name in sorted(os.listdir(data))
-             if name != "settings.db" and not name.startswith("settings.db-")}
+             if name not in ("settings.db", "bedrockly.lock") and not name.startswith("settings.db-")}
     return rows, files
 
 
