@@ -26,6 +26,7 @@ struct RunnerOptions {
     bool keepAspect = false; // letterbox the window instead of stretching the design space to it
     bool bot = false;        // the balance bot plays (from the mining scene unless --start says otherwise)
     std::string reportDir;   // with --bot: where the report goes
+    bool verbose = false;    // the game's trace lines on standard error too, not only in the data folder's log
     bool help = false;
 };
 

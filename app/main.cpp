@@ -5,6 +5,7 @@
 #include "AccountedStore.h"
 #include "InputExcerpt.h"
 #include "Monkey.h"
+#include "RunnerLog.h"
 #include "RunnerOptions.h"
 #include "ScriptRunner.h"
 
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     files.setSearchPaths({assets, assets + "/anim"});
     files.setWritablePath(opt.dataDir.empty() ? eng::FileUtils::defaultDesktopWritablePath("bedrockly") : opt.dataDir);
     director.setFileUtils(&files);
+    const RunnerLog runnerLog(files.getWritablePath(), opt.verbose);
 
     eng::SqliteSettingsStore settings;
     if (!settings.open(files.getWritablePath() + "settings.db")) {

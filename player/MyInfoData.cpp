@@ -572,23 +572,23 @@ void MyInfoData::setQuestStatus(int index, int status) {
         }
     }
 
-    eng::logLine("CURRENT QUEST BEF %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
+    eng::traceLine("CURRENT QUEST BEF %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
     activeQuests_.remove(index);
     const int questCount = static_cast<int>(quests_.size());
-    eng::logLine("MYQUEST COUNT %d", questCount);
+    eng::traceLine("MYQUEST COUNT %d", questCount);
     ++currentQuest_;
     if (currentQuest_ < questCount) {
-        eng::logLine("CURRENT QUEST AFT %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
+        eng::traceLine("CURRENT QUEST AFT %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
         activate(currentQuest_);
-        eng::logLine("CURRENT QUEST LAST %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
+        eng::traceLine("CURRENT QUEST LAST %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
     } else {
         currentQuest_ = questCount;
     }
 }
 
 void MyInfoData::topUpBoard(int maxId) {
-    eng::logLine("MAXID::%d", maxId);
-    eng::logLine("COUNT CURRENT::%d", static_cast<int>(activeQuests_.size()));
+    eng::traceLine("MAXID::%d", maxId);
+    eng::traceLine("COUNT CURRENT::%d", static_cast<int>(activeQuests_.size()));
     const int active = static_cast<int>(activeQuests_.size());
     if (active >= kBoardSize) return;
     int added = 0;

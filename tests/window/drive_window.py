@@ -150,7 +150,8 @@ class Window:
         self.env["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         self.log_path = os.path.join(work, "game.log")
         self.log = open(self.log_path, "w")
-        self.game = subprocess.Popen([game, "--data", data, *args, "--seed", "4"],
+        # --verbose: the stand-in host's trace lines ("ads: load requested") are waited for here.
+        self.game = subprocess.Popen([game, "--data", data, *args, "--seed", "4", "--verbose"],
                                      env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         found = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Bedrockly"], env=self.env, timeout=30)
         if found.returncode != 0 or not found.stdout.split():

@@ -240,7 +240,7 @@ void SdlAudio::setEffectsVolume(float volume) {
 
 float SdlAudio::effectsVolume() const { return impl_->effectsVolume; }
 
-void SdlAudio::vibrate(int milliseconds) { logLine("vibrate %d ms", milliseconds); }
+void SdlAudio::vibrate(int milliseconds) { traceLine("vibrate %d ms", milliseconds); }
 
 bool SdlAudio::deviceOpen() const { return impl_->device == Impl::Device::Open; }
 
