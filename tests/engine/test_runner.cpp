@@ -257,6 +257,25 @@ TEST_F(RunnerTest, HelpNamesTheWritableFolderAndCreatesNothing) {
     }
 }
 
+// A player's terminal keeps to what went wrong; the trace of what the game did is in the data folder.
+TEST_F(RunnerTest, TraceLinesAreKeptInTheDataFoldersLogAndOnStandardErrorOnlyWhenVerbose) {
+    // A history that cannot be saved: said, and the run ends with a failure status.
+    std::system(("mkdir -p " + dir + "/data/history.dat").c_str());
+    const std::string warning = "history: could not save";
+    RunResult quiet = run("quit\n");
+    EXPECT_EQ(quiet.status, 1) << quiet.err;
+    EXPECT_EQ(quiet.err.find("SIZE::"), std::string::npos) << quiet.err;
+    EXPECT_NE(quiet.err.find(warning), std::string::npos) << quiet.err;
+    const std::string log = readAll(dir + "/data/bedrockly.log");
+    EXPECT_NE(log.find(" SIZE::"), std::string::npos) << log;
+    EXPECT_NE(log.find(warning), std::string::npos) << log;
+
+    RunResult verbose = run("quit\n", "--verbose");
+    EXPECT_NE(verbose.err.find("SIZE::"), std::string::npos) << verbose.err;
+    // Each run adds to the file rather than replacing it.
+    EXPECT_GT(readAll(dir + "/data/bedrockly.log").size(), log.size());
+}
+
 TEST_F(RunnerTest, HeadlessScreenshotShowsTheDemoSprites) {
     const std::string png = dir + "/shot.png";
     const RunResult r = run("frames 1\nscreenshot " + png + "\nquit\n");
