@@ -30,6 +30,7 @@
 #include "scenes/SceneMap.h"
 
 #include "engine/Armature.h"
+#include "engine/AudioMonitor.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -168,6 +169,9 @@ int main(int argc, char** argv) {
         audio = std::make_unique<eng::SdlAudio>([&files](const std::string& n) { return files.fullPathForFilename(n); });
         director.setAudio(audio.get());
     }
+    // What `dump audio` tells of: the sound the game asked for, window or not.
+    eng::AudioMonitor heard(director.getAudio());
+    director.setAudio(&heard);
 
     DesktopHost host;
     host.setSignedIn(opt.signedIn);
@@ -179,6 +183,7 @@ int main(int argc, char** argv) {
     host.setStore(store);
     JniHelpers::setHost(&host);
     script.setStateDump([] { return dumpStateJson(); });
+    script.setAudioDump([&heard] { return heard.report(); });
 
     script.setOutput([](const std::string& text) { std::fputs(text.c_str(), stdout); std::fflush(stdout); });
     script.setScreenshot([&](const std::string& path) { return app.screenshot(director, path); });

@@ -1,5 +1,6 @@
 // The headless player's state and call log, and the SDL player with or without a device or its library.
 #include "engine/Audio.h"
+#include "engine/AudioMonitor.h"
 #include "engine/Log.h"
 #include "engine/SdlAudio.h"
 
@@ -267,6 +268,49 @@ private:
     std::string previous_;
     bool hadPrevious_ = false;
 };
+
+// What a tool hears through the monitor, and that the player behind it gets every call unchanged.
+TEST(AudioMonitor, ReportsTheMusicNowAndWhatWasStartedSinceTheLastReport) {
+    eng::HeadlessAudio player;
+    eng::AudioMonitor heard(player);
+    EXPECT_EQ(heard.report(), "music -\n");
+
+    heard.playBackgroundMusic("bgm/bgm_map.mp3", true);
+    heard.setBackgroundMusicVolume(0.5f);
+    const unsigned tap = heard.playEffect("fx/fx_touch.mp3");
+    heard.playEffect("fx/fx_ufo1.mp3", true);
+    heard.vibrate(300);
+    heard.stopEffect(tap);
+    EXPECT_EQ(heard.report(),
+              "music bgm/bgm_map.mp3 loop=1 volume=0.5\n"
+              "effect fx/fx_touch.mp3 loop=0\n"
+              "effect fx/fx_ufo1.mp3 loop=1\n"
+              "vibrate 300\n");
+    // Started since the last report: nothing new.
+    EXPECT_EQ(heard.report(), "music bgm/bgm_map.mp3 loop=1 volume=0.5\n");
+
+    heard.pauseBackgroundMusic();
+    EXPECT_EQ(heard.report(), "music bgm/bgm_map.mp3 loop=1 volume=0.5 paused\n");
+    heard.resumeBackgroundMusic();
+    heard.playBackgroundMusic("bgm/bgm_open.mp3", false);
+    EXPECT_EQ(heard.report(), "music bgm/bgm_open.mp3 loop=0 volume=0.5\n");
+    heard.stopBackgroundMusic();
+    EXPECT_EQ(heard.report(), "music -\n");
+
+    EXPECT_EQ(player.calls(), (std::vector<std::string>{
+                                  "playBackgroundMusic bgm/bgm_map.mp3 loop=1", "setBackgroundMusicVolume 0.5",
+                                  "playEffect fx/fx_touch.mp3 loop=0 -> 1", "playEffect fx/fx_ufo1.mp3 loop=1 -> 2",
+                                  "vibrate 300", "stopEffect 1", "pauseBackgroundMusic", "resumeBackgroundMusic",
+                                  "playBackgroundMusic bgm/bgm_open.mp3 loop=0", "stopBackgroundMusic"}));
+
+    // What the player behind could not start was never heard: a missing file, here.
+    eng::LogCapture log;
+    eng::SdlAudio nothingThere([](const std::string&) { return std::string(); });
+    eng::AudioMonitor silent(nothingThere);
+    EXPECT_EQ(silent.playEffect("fx/fx_touch.mp3"), 0u);
+    silent.playBackgroundMusic("bgm/bgm_map.mp3", true);
+    EXPECT_EQ(silent.report(), "music -\n");
+}
 
 int linesMentioning(const eng::LogCapture& log, const std::string& fragment) {
     int count = 0;

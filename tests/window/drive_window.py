@@ -383,10 +383,19 @@ def launch_journey(game, work):
     os.makedirs(probe_data)
     where = probe(game, probe_data, LAUNCH_PROBE, ("20000", "1/0/50", "1002/0/2/122", "29000/200"), work, start=())
 
-    win = Window(game, data, work, ())
+    # What is heard once the title is up: the window system hides and shows a new window before its
+    # first frame, which is no trip to the background and must leave the title's music playing.
+    listen = os.path.join(work, "listen.txt")
+    with open(listen, "w") as f:
+        f.write("wait 2\ndump audio\n")
+    win = Window(game, data, work, ("--script", listen))
     try:
         win.wait_drawn()
         time.sleep(3)  # the logo plays once before the title takes a touch
+        win.wait_for_log("\nmusic ", 10)
+        heard = [line for line in open(win.log_path).read().splitlines() if line.startswith("music ")]
+        if heard[0] != "music bgm/bgm_title.mp3 loop=1 volume=1":
+            fail("the title is not heard in the window: %r" % heard[0])
         title = win.screen("title")
         top_bar = win.area(0, 590, 960, 640)
         map_tile = win.area(398, 417, 528, 547)  # the first planet's place on the map
