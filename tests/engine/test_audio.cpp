@@ -2,12 +2,14 @@
 #include "engine/Audio.h"
 #include "engine/AudioMonitor.h"
 #include "engine/Log.h"
+#include "engine/MixLimiter.h"
 #include "engine/SdlAudio.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -310,6 +312,56 @@ TEST(AudioMonitor, ReportsTheMusicNowAndWhatWasStartedSinceTheLastReport) {
     EXPECT_EQ(silent.playEffect("fx/fx_touch.mp3"), 0u);
     silent.playBackgroundMusic("bgm/bgm_map.mp3", true);
     EXPECT_EQ(silent.report(), "music -\n");
+}
+
+// A stereo minute's worth of situations for the last stage of the mix: what stays clear of the
+// ceiling passes at the trim alone; a pile-up far past full scale never gets through; the gain
+// comes back once it is over.
+TEST(MixLimiter, KeepsEveryPileUpUnderTheCeilingAndRecoversAfterIt) {
+    constexpr int kRate = 44100;
+    eng::MixLimiter limiter(kRate, 2);
+    auto tone = [](int frames, float amplitude, float hz) {
+        std::vector<float> out(static_cast<size_t>(2 * frames));
+        for (int i = 0; i < frames; ++i) {
+            const float v = amplitude * std::sin(2.0f * std::numbers::pi_v<float> * hz * static_cast<float>(i) / kRate);
+            out[static_cast<size_t>(2 * i)] = v;
+            out[static_cast<size_t>(2 * i + 1)] = -0.8f * v;
+        }
+        return out;
+    };
+    auto peakOf = [](const std::vector<float>& v) {
+        float p = 0;
+        for (float x : v) p = std::max(p, std::fabs(x));
+        return p;
+    };
+
+    // Music and an effect as they usually meet: only the headroom applies.
+    std::vector<float> usual = tone(kRate / 2, 1.2f, 220);
+    const std::vector<float> before = usual;
+    limiter.process(usual.data(), usual.size());
+    for (size_t i = 0; i < usual.size(); ++i) ASSERT_FLOAT_EQ(usual[i], before[i] * eng::MixLimiter::kTrim) << i;
+    EXPECT_FLOAT_EQ(limiter.gain(), 1.0f);
+
+    // Sixteen channels of effects on the music at once, some four times full scale.
+    std::vector<float> pileUp = tone(kRate / 10, 4.0f, 1000);
+    limiter.process(pileUp.data(), pileUp.size());
+    EXPECT_LE(peakOf(pileUp), eng::MixLimiter::kCeiling * 1.0001f);
+    EXPECT_GT(peakOf(pileUp), eng::MixLimiter::kCeiling * 0.99f) << "caught, not silenced";
+    EXPECT_NEAR(limiter.gain(), eng::MixLimiter::kCeiling / (4.0f * eng::MixLimiter::kTrim), 0.01f);
+
+    // Quiet again: most of the way back within a release time, all of it within five.
+    std::vector<float> after = tone(static_cast<int>(kRate * eng::MixLimiter::kReleaseSeconds), 0.1f, 220);
+    limiter.process(after.data(), after.size());
+    EXPECT_GT(limiter.gain(), 0.6f);
+    EXPECT_LT(limiter.gain(), 0.9f);
+    after = tone(static_cast<int>(4 * kRate * eng::MixLimiter::kReleaseSeconds), 0.1f, 220);
+    limiter.process(after.data(), after.size());
+    EXPECT_GT(limiter.gain(), 0.98f);
+
+    // A broken sample in the stream does not poison the gain for good.
+    std::vector<float> broken = {std::numeric_limits<float>::quiet_NaN(), 0.1f, 0.1f, 0.1f};
+    limiter.process(broken.data(), broken.size());
+    EXPECT_TRUE(std::isfinite(limiter.gain()));
 }
 
 int linesMentioning(const eng::LogCapture& log, const std::string& fragment) {
