@@ -98,6 +98,12 @@ ScriptRunner::Status ScriptRunner::fail(size_t line, const std::string& what) {
 }
 
 ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesToRun) {
+    // A caller that went on before a drag's frames were over: the finger lifts where it had got
+    // to, or the list under it would wait for that touch for good.
+    if (drag_.frames > 0) {
+        director.touchEnded(drag_.id, dragPoint());
+        drag_ = Drag{};
+    }
     while (next_ < lines_.size()) {
         const size_t index = next_++;
         const std::vector<std::string> w = words(lines_[index]);
@@ -204,11 +210,16 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
     return Status::Finished;
 }
 
+eng::Vec2 ScriptRunner::dragPoint() const {
+    if (drag_.done >= drag_.frames) return drag_.to;
+    const double along = static_cast<double>(drag_.done) / static_cast<double>(drag_.frames);
+    return drag_.from + (drag_.to - drag_.from) * static_cast<float>(along);
+}
+
 void ScriptRunner::afterFrame(eng::Director& director) {
     if (drag_.frames > 0) {
         ++drag_.done;
-        const float along = static_cast<float>(static_cast<double>(drag_.done) / static_cast<double>(drag_.frames));
-        const eng::Vec2 at = drag_.done == drag_.frames ? drag_.to : drag_.from + (drag_.to - drag_.from) * along;
+        const eng::Vec2 at = dragPoint();
         director.touchMoved(drag_.id, at);
         if (drag_.done == drag_.frames) {
             director.touchEnded(drag_.id, at);

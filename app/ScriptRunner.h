@@ -56,4 +56,6 @@ private:
     Drag drag_;
 
     Status fail(size_t line, const std::string& what);
+    // Where the drag's finger is after its frames so far.
+    eng::Vec2 dragPoint() const;
 };

@@ -10,6 +10,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -291,12 +293,15 @@ TEST(ScriptDrag, MovesOneTouchAlongTheLineOverItsFramesAndLiftsItAtTheEnd) {
         const char* line;
         int64_t frames;
         const char* heard;
+        int64_t framesEachTime = INT64_MAX; // what the caller runs of each step before going on
     };
     const Case cases[] = {
         // 0.05 s is three frames of 1/60 s.
         {"drag 100 100 200 400 0.05", 3,
          "began 100,100; frame; moved 133.333,200; frame; moved 166.667,300; frame; moved 200,400; ended 200,400; "},
         {"drag 10 20 -30 40 0", 0, "began 10,20; moved -30,40; ended -30,40; "},
+        // A host that goes on to the next line early: the finger lifts where it had got to first.
+        {"drag 0 0 300 0 0.05\ntouch 500 500", 1, "began 0,0; frame; moved 100,0; ended 100,0; began 500,500; ended 500,500; ", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -322,7 +327,7 @@ TEST(ScriptDrag, MovesOneTouchAlongTheLineOverItsFramesAndLiftsItAtTheEnd) {
         ScriptRunner::Status status;
         // As the runner's loop does it: commands, then the frames they ask for, each followed by afterFrame.
         while ((status = script.run(director, &frames)) == ScriptRunner::Status::Advance) {
-            for (; frames > 0; --frames, ++ran) {
+            for (frames = std::min(frames, c.framesEachTime); frames > 0; --frames, ++ran) {
                 director.stepFrame();
                 heard << "frame; ";
                 script.afterFrame(director);
