@@ -93,6 +93,9 @@ def main():
         recording = os.path.join(work, "mix.raw")
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=recording)
         env.pop("SDL_DISKAUDIODELAY", None)
+        # Under the sanitizers: the GL and threading libraries the window's start loads keep blocks
+        # the leak checker cannot name; the game's own allocations are checked by the headless tests.
+        env["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         run = subprocess.run([opts.game, "--data", data, "--start", "game", "--planet", "0", "--seed", "3",
                               "--lang", "en", "--script", script, "--verbose"],
                              env=env, capture_output=True, text=True, timeout=opts.seconds * 4 + 60)
