@@ -73,17 +73,15 @@ LogSink swapSink(LogSink& slot, LogSink sink) {
 void logLine(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    std::string line = formatLine(fmt, args);
+    deliver(false, formatLine(fmt, args));
     va_end(args);
-    deliver(false, std::move(line));
 }
 
 void traceLine(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    std::string line = formatLine(fmt, args);
+    deliver(true, formatLine(fmt, args));
     va_end(args);
-    deliver(true, std::move(line));
 }
 
 LogSink setLogSink(LogSink sink) { return swapSink(currentSink(), sink ? std::move(sink) : LogSink(writeToStderr)); }
