@@ -58,6 +58,8 @@ std::string runnerUsage(const std::string& dataFolder) {
            "                    trip; ends with status 1 on the first difference\n"
            "  --hours H         with --bot or --monkey: game hours to play (default 1 for the bot, 10\n"
            "                    for the monkey)\n"
+           "  --verbose         the game's trace lines on standard error too (they are always kept in\n"
+           "                    bedrockly.log in the data folder; warnings and errors go to both)\n"
            "  --help            show this text\n"
            "In the window: the mouse is the finger, Esc or Backspace the back key, S a shake,\n"
            "F11 full screen on and off.\n";
@@ -77,6 +79,7 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
         if (!std::strcmp(a, "--headless")) o->headless = true;
         else if (!std::strcmp(a, "--keep-aspect")) o->keepAspect = true;
         else if (!std::strcmp(a, "--monkey")) o->monkey = true;
+        else if (!std::strcmp(a, "--verbose")) o->verbose = true;
         else if (!std::strcmp(a, "--hours")) {
             const char* v = value(a);
             if (!v) return false;

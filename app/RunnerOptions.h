@@ -28,6 +28,7 @@ struct RunnerOptions {
     bool bot = false;        // the balance bot plays (from the mining scene unless --start says otherwise)
     std::string reportDir;   // with --bot: where the report goes
     std::string recordFile;  // write the session played to this file as a script to replay headless
+    bool verbose = false;    // the game's trace lines on standard error too, not only in the data folder's log
     bool help = false;
 };
 

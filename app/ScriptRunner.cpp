@@ -33,6 +33,8 @@ bool toCount(const std::string& s, int64_t* out) {
 // At 60 frames a second this is 6e18 frames, inside the signed 64-bit frame counter with room to
 // spare, and a round number to document; nobody waits 3 billion years on purpose.
 constexpr double kMaxWaitSeconds = 1e17;
+// A finger held on the glass for an hour is a press, not a drag, whatever it is meant to test.
+constexpr double kMaxDragSeconds = 3600;
 
 } // namespace
 
@@ -83,6 +85,12 @@ ScriptRunner::Status ScriptRunner::fail(size_t line, const std::string& what) {
 }
 
 ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesToRun) {
+    // A caller that went on before a drag's frames were over: the finger lifts where it had got
+    // to, or the list under it would wait for that touch for good.
+    if (drag_.frames > 0) {
+        director.touchEnded(drag_.id, dragPoint());
+        drag_ = Drag{};
+    }
     while (next_ < lines_.size()) {
         const size_t index = next_++;
         const std::vector<std::string> w = words(lines_[index]);
@@ -134,6 +142,26 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
             const eng::Vec2 p{static_cast<float>(x), static_cast<float>(y)};
             director.touchBegan(id, p);
             director.touchEnded(id, p);
+        } else if (cmd == "drag") {
+            double v[5] = {};
+            bool numbers = argc(5);
+            for (size_t k = 0; numbers && k < 5; ++k) numbers = toDouble(w[k + 1], &v[k]);
+            if (!numbers || v[4] < 0 || v[4] > kMaxDragSeconds)
+                return fail(index, "drag takes X1 Y1 X2 Y2 in design units and a number of seconds from 0 to 3600");
+            drag_ = Drag{touchId_++, {static_cast<float>(v[0]), static_cast<float>(v[1])},
+                         {static_cast<float>(v[2]), static_cast<float>(v[3])},
+                         static_cast<int64_t>(std::round(v[4] / director.getAnimationInterval())), 0};
+            director.touchBegan(drag_.id, drag_.from);
+            // The finger moves after each frame and lifts with the last; in no time at all it
+            // lands, slides and lifts at once.
+            if (drag_.frames == 0) {
+                director.touchMoved(drag_.id, drag_.to);
+                director.touchEnded(drag_.id, drag_.to);
+                drag_ = Drag{};
+                continue;
+            }
+            *framesToRun = drag_.frames;
+            return Status::Advance;
         } else if (cmd == "back") {
             if (!argc(0)) return fail(index, "back takes no argument");
             director.keyPressed(eng::KeyCode::Back);
@@ -150,8 +178,13 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
                 if (output_) output_(eng::dumpTree(director.getRunningScene()));
             } else if (argc(1) && w[1] == "state" && stateDump_) {
                 if (output_) output_(stateDump_() + "\n");
+            } else if (argc(1) && w[1] == "audio" && audioDump_) {
+                if (output_) output_(audioDump_());
             } else {
-                return fail(index, stateDump_ ? "dump takes: tree or state" : "dump takes: tree");
+                std::string kinds = "tree";
+                if (stateDump_) kinds += ", state";
+                if (audioDump_) kinds += ", audio";
+                return fail(index, "dump takes: " + kinds);
             }
         } else if (cmd == "screenshot") {
             if (!argc(1)) return fail(index, "screenshot takes a file name");
@@ -168,7 +201,22 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
     return Status::Finished;
 }
 
+eng::Vec2 ScriptRunner::dragPoint() const {
+    if (drag_.done >= drag_.frames) return drag_.to;
+    const double along = static_cast<double>(drag_.done) / static_cast<double>(drag_.frames);
+    return drag_.from + (drag_.to - drag_.from) * static_cast<float>(along);
+}
+
 void ScriptRunner::afterFrame(eng::Director& director) {
+    if (drag_.frames > 0) {
+        ++drag_.done;
+        const eng::Vec2 at = dragPoint();
+        director.touchMoved(drag_.id, at);
+        if (drag_.done == drag_.frames) {
+            director.touchEnded(drag_.id, at);
+            drag_ = Drag{};
+        }
+    }
     if (!shakePending_) return;
     shakePending_ = false;
     eng::Acceleration back = accel_;

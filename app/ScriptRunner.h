@@ -23,12 +23,15 @@ public:
     // Runs commands until one asks for frames (Advance, with `framesToRun` set), the
     // script ends, `quit` is read, or a line fails (Error, with `error` naming the line).
     Status run(eng::Director& director, int64_t* framesToRun);
-    // Called by the runner after each frame: delivers the second half of a shake.
+    // Called by the runner after each frame: delivers the second half of a shake and the next step
+    // of a drag.
     void afterFrame(eng::Director& director);
 
     void setScreenshot(ScreenshotFn fn) { screenshot_ = std::move(fn); }
     // What `dump state` prints: the game's player record as one JSON object.
     void setStateDump(std::function<std::string()> fn) { stateDump_ = std::move(fn); }
+    // What `dump audio` prints: the music playing, and the effects and vibrations since the last one.
+    void setAudioDump(std::function<std::string()> fn) { audioDump_ = std::move(fn); }
     void setOutput(OutputFn fn) { output_ = std::move(fn); }
     const std::string& error() const { return error_; }
     size_t lineCount() const { return lines_.size(); }
@@ -67,11 +70,22 @@ private:
     ScreenshotFn screenshot_;
     OutputFn output_;
     std::function<std::string()> stateDump_;
+    std::function<std::string()> audioDump_;
     eng::Acceleration accel_{0, 0, -1, 0};
     bool shakePending_ = false;
     int touchId_ = 100;
+    // A touch moving from `from` to `to`, one step after each of `frames` frames.
+    struct Drag {
+        int id = -1;
+        eng::Vec2 from, to;
+        int64_t frames = 0;
+        int64_t done = 0;
+    };
+    Drag drag_;
 
     Status fail(size_t line, const std::string& what);
+    // Where the drag's finger is after its frames so far.
+    eng::Vec2 dragPoint() const;
 
     // --- recorded sessions ---------------------------------------------------------------------
     enum class Recorded { NotOne, Done, Failed };

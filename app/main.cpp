@@ -6,6 +6,7 @@
 #include "AccountedStore.h"
 #include "InputExcerpt.h"
 #include "Monkey.h"
+#include "RunnerLog.h"
 #include "RunnerOptions.h"
 #include "ScriptRunner.h"
 #include "SessionClock.h"
@@ -34,6 +35,7 @@
 
 #include "engine/Armature.h"
 #include "engine/Audio.h"
+#include "engine/AudioMonitor.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -178,6 +180,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
         return 1;
     }
+    // After the lock: a second game refused on this folder must not rotate the first one's log.
+    const RunnerLog runnerLog(files.getWritablePath(), opt.verbose);
 
     // A session recorded or replayed reads its own clock, so both read the same times.
     std::unique_ptr<SessionClock> sessionClock;
@@ -220,6 +224,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // What `dump audio` tells of: the sound the game asked for, window or not. In a window the
+    // mixer takes over behind it after the first frame.
+    eng::Audio& launchSound = director.getAudio();
+    eng::AudioMonitor heard(launchSound);
+    director.setAudio(&heard);
 
     DesktopHost host;
     host.setSignedIn(opt.signedIn);
@@ -231,6 +240,7 @@ int main(int argc, char** argv) {
     host.setStore(store);
     JniHelpers::setHost(&host);
     script.setStateDump([] { return dumpStateJson(); });
+    script.setAudioDump([&heard] { return heard.report(); });
 
     script.setOutput([](const std::string& text) { std::fputs(text.c_str(), stdout); std::fflush(stdout); });
     script.setScreenshot([&](const std::string& path) { return app.screenshot(director, path); });
@@ -358,8 +368,8 @@ int main(int argc, char** argv) {
         // and volumes the mixer takes over before the second frame.
         if (!opt.headless && !audio && frame > 0) {
             audio = std::make_unique<eng::SdlAudio>([&files](const std::string& n) { return files.fullPathForFilename(n); });
-            handOverSound(director.getAudio(), *audio);
-            director.setAudio(audio.get());
+            handOverSound(launchSound, *audio);
+            heard.setInner(*audio);
         }
         if (recording) recorder.beforeFrame(director.getFrameSize());
         if (!frameLoopStopped) director.mainLoop(interval);

@@ -60,7 +60,7 @@ bool SaveSlot::read(std::string& text, std::string* error) {
     eng::SettingsStore& settings = store();
     eng::FileUtils& files = eng::Director::get().getFileUtils();
     const bool started = spec_.flag != nullptr && *spec_.flag == 1;
-    if (started) eng::logLine("%s", spec_.readLog.c_str());
+    if (started) eng::traceLine("%s", spec_.readLog.c_str());
 
     // What went wrong, in the order it was found; empty for a launch with nothing to say.
     std::string report;
@@ -196,6 +196,6 @@ bool SaveSlot::save(const std::string& text) {
         flagStored_ = settings.setIntegerForKey(spec_.flagKey, 1);
     }
     refreshCopy(text);
-    eng::logLine("%s", spec_.saveLog.c_str());
+    eng::traceLine("%s", spec_.saveLog.c_str());
     return true;
 }

@@ -466,7 +466,7 @@ void LayerDrill::clickCube(eng::Ref*, eng::TouchEventType type) {
 
 void LayerDrill::openCube() {
     isGShake = 1;
-    eng::logLine(">>>>>click cube");
+    eng::traceLine(">>>>>click cube");
     unschedule("endCube2");
     unschedule("autoCube");
     panel_->removeChildByTag(kCube);

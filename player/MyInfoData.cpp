@@ -620,22 +620,22 @@ void MyInfoData::setQuestStatus(int index, int status) {
 
     if (const Quest* row = questData()->getQuest(index)) QuestRules::payClaim(*this, *row);
 
-    eng::logLine("CURRENT QUEST BEF %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
+    eng::traceLine("CURRENT QUEST BEF %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
     activeQuests_.remove(index);
     const int questCount = static_cast<int>(quests_.size());
-    eng::logLine("MYQUEST COUNT %d", questCount);
+    eng::traceLine("MYQUEST COUNT %d", questCount);
     // Never past "all claimed", whatever the chain stood at: adding one there could overflow.
     currentQuest_ = currentQuest_ < questCount ? currentQuest_ + 1 : questCount;
     if (currentQuest_ < questCount) {
-        eng::logLine("CURRENT QUEST AFT %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
+        eng::traceLine("CURRENT QUEST AFT %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
         activate(currentQuest_);
-        eng::logLine("CURRENT QUEST LAST %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
+        eng::traceLine("CURRENT QUEST LAST %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
     }
 }
 
 void MyInfoData::topUpBoard(int maxId) {
-    eng::logLine("MAXID::%d", maxId);
-    eng::logLine("COUNT CURRENT::%d", static_cast<int>(activeQuests_.size()));
+    eng::traceLine("MAXID::%d", maxId);
+    eng::traceLine("COUNT CURRENT::%d", static_cast<int>(activeQuests_.size()));
     const int active = static_cast<int>(activeQuests_.size());
     if (active >= kBoardSize) return;
     int added = 0;

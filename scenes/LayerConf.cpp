@@ -118,7 +118,7 @@ void LayerConf::clickConfig(eng::Ref* sender, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
     auto* button = dynamic_cast<eng::Widget*>(sender);
     if (!button || !board_) return;
-    eng::logLine("TAG:::%d", button->getTag());
+    eng::traceLine("TAG:::%d", button->getTag());
     const Switch* s = switchOf(button->getTag());
     eng::Node* mark = s ? board_->getChildByTag(s->tag + 1) : nullptr;
     if (!mark) return;

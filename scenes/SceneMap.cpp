@@ -530,10 +530,10 @@ void SceneMap::clickVungle(eng::Ref*, eng::TouchEventType type) {
 void SceneMap::clickVunView(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
     if (adRequested_) {
-        eng::logLine("ISVUNGLEBTN  TRUE");
+        eng::traceLine("ISVUNGLEBTN  TRUE");
         return;
     }
-    eng::logLine("ISVUNGLEBTN  FALSE");
+    eng::traceLine("ISVUNGLEBTN  FALSE");
     Sound::playEffect("fx/fx_touch.mp3");
     adRequested_ = true;
     Sound::stopBGM();
@@ -552,7 +552,7 @@ void SceneMap::clickVunCancel(eng::Ref*, eng::TouchEventType type) {
 void SceneMap::doNotification(eng::Ref* object) {
     const auto* data = dynamic_cast<const OrinaxNativeData*>(object);
     if (!data) return;
-    eng::logLine("COMPLETE::%d,,%d", data->type, data->status);
+    eng::traceLine("COMPLETE::%d,,%d", data->type, data->status);
     switch (data->type) {
         case OrinaxNative::kAdNotReady:
             adReady_ = false;
@@ -612,7 +612,7 @@ void SceneMap::update(float dt) {
     if (coolDown_ && adTimer_ >= kClockLook) {
         adTimer_ = 0;
         const int64_t now = UtilImage::getSecondNow();
-        eng::logLine("CTIME::%lld,,,,%lld", static_cast<long long>(CTIME), static_cast<long long>(now));
+        eng::traceLine("CTIME::%lld,,,,%lld", static_cast<long long>(CTIME), static_cast<long long>(now));
         if (isRewardWaitOver(now)) {
             coolDown_ = false;
             checkVungleBtn();

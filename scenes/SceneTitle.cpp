@@ -136,7 +136,7 @@ void SceneTitle::receiveHttpData(eng::Ref* object) {
     const size_t close = text.rfind('}');
     if (close != std::string::npos) text.erase(close + 1);
     // The page's text is data, never a format.
-    eng::logLine("TMPDATA00::%s", text.c_str());
+    eng::traceLine("TMPDATA00::%s", text.c_str());
     if (result->kind == 1) {
         NoticeDocument notice;
         if (notice.parse(text)) notice.apply(Singleton<Static>::instance()->isEnglish);
@@ -145,7 +145,7 @@ void SceneTitle::receiveHttpData(eng::Ref* object) {
 }
 
 bool SceneTitle::onTouchBegan(eng::Touch*) {
-    eng::logLine("click began");
+    eng::traceLine("click began");
     return true;
 }
 

@@ -207,7 +207,7 @@ void LayerLab::showDesc(int n) {
 void LayerLab::clickUpgrade(eng::Ref*, eng::TouchEventType type) {
     eng::Button* buy = getBuyButton();
     if (type != eng::TouchEventType::Ended || !buy || !buy->isVisible() || selected_ < 0) return;
-    eng::logLine("click upgrade id : %d", selected_);
+    eng::traceLine("click upgrade id : %d", selected_);
     const int n = selected_;
 
     const int refusal = LabRules::refusal(*myInfo_, *lab_, n);

@@ -257,7 +257,7 @@ void LayerUpgrade::clickRow(Ref* sender, TouchEventType type) {
     const auto* rowWidget = dynamic_cast<Node*>(sender);
     if (!rowWidget) return;
     const int row = rowWidget->getTag() - description_.rowTagBase;
-    logLine(">>>>>click preview: %d", row);
+    traceLine(">>>>>click preview: %d", row);
     preview(row);
     setPowerText(row);
 }

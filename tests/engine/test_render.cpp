@@ -1280,6 +1280,17 @@ TEST_F(InputTest, MinimisingOrHidingIsTheBackgroundAndShowingAgainTheForeground)
         e.window.event = event;
         SDL_PushEvent(&e);
     };
+    // As an X server maps a new window: hidden and shown before anything was drawn in it. Nothing is
+    // drawn while it is away, but the game was never sent away either.
+    window(SDL_WINDOWEVENT_HIDDEN);
+    pump();
+    EXPECT_TRUE(app_->isAway());
+    window(SDL_WINDOWEVENT_SHOWN);
+    pump();
+    EXPECT_FALSE(app_->isAway());
+    EXPECT_EQ(calls, "");
+
+    app_->render(*director_);
     window(SDL_WINDOWEVENT_MINIMIZED);
     window(SDL_WINDOWEVENT_HIDDEN); // still away: no second save
     pump();

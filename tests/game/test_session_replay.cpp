@@ -58,8 +58,10 @@ std::map<std::string, std::string> storedSave(const std::string& data) {
     sqlite3_close(db);
     for (const auto& entry : fs::directory_iterator(data)) {
         const std::string name = entry.path().filename().string();
-        // The lock file holds the pid of whichever game had the folder, not anything it stored.
-        if (name.rfind("settings.db", 0) != 0 && name != "bedrockly.lock") save["file " + name] = readFile(entry.path().string());
+        // The lock file holds the pid of whichever game had the folder and the log its trace, with
+        // the wall clock's times: neither is anything the game stored.
+        if (name.rfind("settings.db", 0) != 0 && name != "bedrockly.lock" && name.rfind("bedrockly.log", 0) != 0)
+            save["file " + name] = readFile(entry.path().string());
     }
     return save;
 }

@@ -154,7 +154,8 @@ class Window:
         self.env["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         self.log_path = os.path.join(work, "game.log")
         self.log = open(self.log_path, "w")
-        self.game = subprocess.Popen([game, "--data", data, *args, "--seed", "4"],
+        # --verbose: the stand-in host's trace lines ("ads: load requested") are waited for here.
+        self.game = subprocess.Popen([game, "--data", data, *args, "--seed", "4", "--verbose"],
                                      env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         found = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Bedrockly"], env=self.env, timeout=30)
         if found.returncode != 0 or not found.stdout.split():
@@ -386,10 +387,19 @@ def launch_journey(game, work):
     os.makedirs(probe_data)
     where = probe(game, probe_data, LAUNCH_PROBE, ("20000", "1/0/50", "1002/0/2/122", "29000/200"), work, start=())
 
-    win = Window(game, data, work, ())
+    # What is heard once the title is up: the window system hides and shows a new window before its
+    # first frame, which is no trip to the background and must leave the title's music playing.
+    listen = os.path.join(work, "listen.txt")
+    with open(listen, "w") as f:
+        f.write("wait 2\ndump audio\n")
+    win = Window(game, data, work, ("--script", listen))
     try:
         win.wait_drawn()
         time.sleep(3)  # the logo plays once before the title takes a touch
+        win.wait_for_log("\nmusic ", 10)
+        heard = [line for line in open(win.log_path).read().splitlines() if line.startswith("music ")]
+        if heard[0] != "music bgm/bgm_title.mp3 loop=1 volume=1":
+            fail("the title is not heard in the window: %r" % heard[0])
         title = win.screen("title")
         top_bar = win.area(0, 590, 960, 640)
         map_tile = win.area(398, 417, 528, 547)  # the first planet's place on the map
@@ -535,12 +545,12 @@ def centre_journey(game, work):
 
 def stored_save(data):
     """Everything the game stores in a data folder: the settings store's rows and the files beside it
-    (not the lock file, which holds the pid of whichever game had the folder)."""
+    (not the lock file, which holds the pid of whichever game had the folder, nor the trace log)."""
     db = sqlite3.connect(os.path.join(data, "settings.db"))
     rows = dict(db.execute("SELECT key, value FROM settings").fetchall())
     db.close()
     files = {name: open(os.path.join(data, name), "rb").read() for name in sorted(os.listdir(data))
-             if name not in ("settings.db", "bedrockly.lock") and not name.startswith("settings.db-")}
+             if name not in ("settings.db", "bedrockly.lock") and not name.startswith(("settings.db-", "bedrockly.log"))}
     return rows, files
 
 

@@ -147,7 +147,7 @@ bool SdlApp::init(const std::string& title, bool offscreen) {
         }
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0)
-            logLine("drawing with the %s renderer%s", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
+            traceLine("drawing with the %s renderer%s", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
     }
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
     if (Director* d = Director::current()) {
@@ -291,6 +291,9 @@ bool SdlApp::pumpEvents(Director& d) {
 void SdlApp::setAway(bool away) {
     if (away == away_) return;
     away_ = away;
+    // Nothing is drawn while away, so a window hidden before its first frame is shown again before
+    // it: the pair is never seen by the game, whose title music would otherwise stop for good.
+    if (!framePresented_) return;
     if (away && onBackground_) onBackground_();
     else if (!away && onForeground_) onForeground_();
 }
@@ -302,6 +305,7 @@ void SdlApp::render(Director& d) {
     ensureMeasurer(d);
     renderer_->draw(d.getRunningScene());
     SDL_RenderPresent(sdlRenderer_);
+    framePresented_ = true;
 }
 
 bool SdlApp::screenshot(Director& d, const std::string& pngPath) {
