@@ -196,6 +196,10 @@ int main() {
         eng::WebPage::showMessage("The game cannot start: the page's canvas cannot be drawn on.");
         return 1;
     }
+    // The canvas keeps the design's own pixels whatever room the page gives it: the page scales the
+    // canvas, never its contents, so the picture is the desktop's, only larger or smaller.
+    SDL_SetWindowResizable(game->app.window(), SDL_FALSE);
+    SDL_SetWindowSize(game->app.window(), 960, 640);
     game->audio = std::make_unique<eng::SdlAudio>([game](const std::string& n) { return game->files.fullPathForFilename(n); });
     director.setAudio(game->audio.get());
 
