@@ -27,7 +27,8 @@ int FramePacer::framesDue(double now) {
         next_ += frameSeconds_;
         ++frames;
     }
-    if (next_ < now - frameSeconds_) next_ = now;  // too far behind: the rest are dropped
+    // Too far behind: the rest are dropped, and the next frame is the next refresh's.
+    if (next_ < now - frameSeconds_) next_ = now + frameSeconds_;
     return frames;
 }
 
