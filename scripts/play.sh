@@ -3,5 +3,7 @@
 # in them (--data, --assets, --script) mean what they mean where you stand, not in the project.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# --web: the game in a browser page instead, served on 127.0.0.1.
+if [ "${1:-}" = "--web" ]; then exec "$root/scripts/play-web.sh"; fi
 (cd "$root" && scripts/build.sh)
 exec "$root/build/bedrockly" "$@"

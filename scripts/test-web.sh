@@ -13,7 +13,7 @@ case "${1:-}" in
     ;;
   run)
     [ $# -eq 3 ] || { echo "usage: $0 run NAME DIR" >&2; exit 2; }
-    out="$3/test-$2"
+    out="$(dirname "$(realpath -m "$3")")/web-test-$2"
     rm -rf "$out"
     mkdir -p "$out"
     exec node "$root/tests/web/$2.mjs" --page "$3" --out "$out"
