@@ -32,6 +32,7 @@ async function matchesGolden(game, name) {
   console.log(`${name}: the page's picture matches the gallery's (${result.differing} pixels differ)`);
 }
 
+let other = null;
 const audioState = (game) => game.page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
 
 try {
@@ -116,8 +117,37 @@ try {
     fail(`after the reload the record holds ${state.coin} coins and the cargo line's level ${level(state)}, ` +
          `not ${bought.coins} and ${bought.cargo}\nthe page said before it:\n${lines.slice(-15).join('\n')}`);
   console.log(`after the reload: ${state.coin} coins, the cargo line's level ${level(state)}`);
+
+  // Carried to another browser: the save downloaded as a file in the desktop's --export format,
+  // then loaded into a new browser's page, which imports it as it starts again.
+  const [download] = await Promise.all([game.page.waitForEvent('download'), game.page.click('#export')]);
+  const saveFile = path.join(opt.out, 'carried.save');
+  await download.saveAs(saveFile);
+  const text = fs.readFileSync(saveFile, 'utf8');
+  if (!text.startsWith('bedrockly save 1\nrecord ') || !text.endsWith('end\n'))
+    fail(`the downloaded save is not in the --export format: ${JSON.stringify(text.slice(0, 40))}...`);
+  other = await launch(fs.mkdtempSync(path.join(opt.out, 'other-')));
+  const elsewhere = await Game.open(other, server.url + 'index.html' + query);
+  const damaged = path.join(opt.out, 'damaged.save');
+  fs.writeFileSync(damaged, text.replace('\nend\n', '\n'));
+  await elsewhere.page.setInputFiles('#chooser', damaged);
+  await elsewhere.page.waitForFunction(() => /nothing was changed/.test(document.getElementById('status').textContent), null, { timeout: 10000 })
+    .catch(async () => fail(`a damaged save was not refused: the page says "${await elsewhere.page.textContent('#status')}"`));
+  if ((await elsewhere.state()).coin === bought.coins) fail('the refused save changed the record');
+  const reloaded = elsewhere.page.waitForEvent('load');
+  await elsewhere.page.setInputFiles('#chooser', saveFile);
+  await reloaded;
+  elsewhere.lines.length = 0;
+  await elsewhere.running();
+  state = await elsewhere.state();
+  const said = await elsewhere.page.textContent('#status');
+  if (state.coin !== bought.coins || level(state) !== bought.cargo || !/imported/.test(said))
+    fail(`the other browser's record after the import holds ${state.coin} coins and the cargo line's level ${level(state)} ` +
+         `(the page says "${said}")`);
+  console.log(`carried to another browser as a file: ${state.coin} coins, the cargo line's level ${level(state)}`);
   console.log('journey: 1 passed, 0 failed');
 } finally {
+  if (other) await other.close();
   await context.close();
   await server.close();
 }
