@@ -26,11 +26,13 @@
 #include <SDL.h>
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,12 @@ struct PageGame {
     std::unique_ptr<Monkey> monkey;
     bool frameLoopStopped = false;
     std::string pendingImport;  // the text of a chosen save to import at this start
+    // What the refreshes that played frames cost, the game's frames and the drawing apart, in
+    // milliseconds: the last kTimed of them (bench/web_page.mjs reads their medians).
+    static constexpr size_t kTimed = 600;
+    std::vector<double> playMs, drawMs;
+    size_t timedNext = 0;
+    bool drawn = false;
 };
 
 PageGame* gGame = nullptr;
@@ -121,7 +129,14 @@ void runScriptFrames(PageGame& game) {
     }
 }
 
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 void frame(PageGame& game, int frames) {
+    const double started = emscripten_get_now();
     game.app.pumpEvents(game.director);
     eng::FramePacer& pacer = game.page.pacer();
     for (int i = 0; i < frames; ++i) {
@@ -142,7 +157,25 @@ void frame(PageGame& game, int frames) {
             break;
         }
     }
+    const double played = emscripten_get_now();
     game.app.render(game.director);
+    const double drawn = emscripten_get_now();
+    if (!game.drawn) {
+        game.drawn = true;
+        char line[96];
+        std::snprintf(line, sizeof line, "bedrockly: the first frame drawn %.0f ms after the page was asked for", drawn);
+        say(line);
+    }
+    if (frames > 0) {
+        if (game.playMs.size() < PageGame::kTimed) {
+            game.playMs.push_back(played - started);
+            game.drawMs.push_back(drawn - played);
+        } else {
+            game.playMs[game.timedNext] = played - started;
+            game.drawMs[game.timedNext] = drawn - played;
+        }
+        game.timedNext = (game.timedNext + 1) % PageGame::kTimed;
+    }
 }
 
 } // namespace
@@ -159,6 +192,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_script(const char* text) {
     out.swap(gGame->scriptOutput);
     gGame->scriptOutput.clear();
     return out.c_str();
+}
+
+// The medians of the timed refreshes: "play_ms=P draw_ms=D refreshes=N play_mean_ms=M". The mean
+// too, since the game's frames take less than the browser's clock tells apart (a tenth of a
+// millisecond, where pages are not isolated).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_timings() {
+    static char out[128];
+    if (!gGame) return "";
+    double sum = 0;
+    for (double ms : gGame->playMs) sum += ms;
+    const size_t n = gGame->playMs.size();
+    std::snprintf(out, sizeof out, "play_ms=%.3f draw_ms=%.3f refreshes=%zu play_mean_ms=%.4f", median(gGame->playMs),
+                  median(gGame->drawMs), n, n ? sum / static_cast<double>(n) : 0.0);
+    return out;
 }
 
 int main() {
