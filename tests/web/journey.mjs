@@ -107,6 +107,13 @@ try {
   const bought = { coins: state.coin, cargo: level(state) };
   console.log(`sold for ${afterSale - started.coins} coins in all, bought the cargo line's level ${bought.cargo}: ${bought.coins} coins left`);
 
+  // A second tab of the same browser waits for the first: its copy of the folder would go over the first's saves.
+  const second = await context.newPage();
+  await second.goto(server.url + 'index.html' + query);
+  await second.waitForFunction(() => /open in another tab/.test(document.getElementById('status').textContent), null, { timeout: 10000 })
+    .catch(async () => fail(`a second tab did not wait for the first: it says "${await second.textContent('#status')}"`));
+  await second.close();
+
   // Reloaded: the page goes to the background (its three saves), then starts again from what the browser kept.
   const lines = game.lines;
   await game.page.reload();
