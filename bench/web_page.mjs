@@ -26,20 +26,7 @@ for (let run = 0; run < runs; ++run) {
     figures.bytes = { ...server.sent };
 
     // The mining scene as the render benchmark draws it: planet 0 landed, both panels in.
-    await game.frames(300);
-    await game.clickAt({ x: 480, y: 320 });
-    await game.until('SceneProg');
-    await game.until('SceneMap', 9000);
-    await game.frames(90);
-    await game.click('20000');
-    await game.frames(60);
-    await game.click('1/0/50');
-    await game.until('SceneGame');
-    await game.frames(180);
-    for (let card = 0; card < 6; ++card) {
-      await game.click('20000');
-      await game.frames(72);
-    }
+    await game.newPlayerToMining();
     await game.clickAt({ x: 32, y: 298 });
     await game.clickAt({ x: 929, y: 308 });
     await game.frames(120);

@@ -33,40 +33,26 @@ async function matchesGolden(game, name) {
 }
 
 let other = null;
+let soundBefore = null;
 const audioState = (game) => game.page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
 
 try {
   const query = '?held=1&lang=en&seed=3&ads=ready&store=ok';
   let game = await Game.open(context, server.url + 'index.html' + query);
 
-  // The golden title: 300 frames from launch, the logo flown in and bobbing.
-  await game.frames(300);
-  if ((await game.screen()) !== 'SceneTitle') fail(`the page opened on ${await game.screen()}, not the title`);
-  await matchesGolden(game, 'title.png');
-  // The browser keeps the music silent until the player touches the page; the title's music plays from that touch.
-  const before = await audioState(game);
-  if (before === 'running') fail('the sound ran before the first touch');
-  await game.clickAt({ x: 480, y: 320 });
-  await game.page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 10000 })
-    .catch(() => fail(`the sound did not start on the first touch (it is ${before}, then still not running)`));
-
-  // The load behind the ring, then the story.
-  await game.until('SceneProg');
-  await game.until('SceneMap', 9000);
-  // The golden map: 90 frames of the map (this is its first), its card touched away, 60 more.
-  await game.frames(89);
-  await game.click('20000');
-  await game.frames(60);
-  await matchesGolden(game, 'map.png');
-
-  // Ferra, the first planet: its animation leads into the mining scene.
-  await game.click('1/0/50');
-  await game.until('SceneGame');
-  await game.frames(150);
-  for (let card = 0; card < 6; ++card) {
-    await game.click('20000');
-    await game.frames(72);
-  }
+  await game.newPlayerToMining({
+    // The golden title: 300 frames from launch, the logo flown in and bobbing.
+    atTitle: async () => {
+      await matchesGolden(game, 'title.png');
+      // The browser keeps the music silent until the player touches the page; the title's music plays from that touch.
+      soundBefore = await audioState(game);
+      if (soundBefore === 'running') fail('the sound ran before the first touch');
+    },
+    touched: () => game.page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 10000 })
+      .catch(() => fail(`the sound did not start on the first touch (it was ${soundBefore}, and is not running since)`)),
+    // The golden map: 90 frames of the map, its card touched away, 60 more.
+    atMap: () => matchesGolden(game, 'map.png'),
+  });
   // The factory panel, with its sale area; minerals come in while the drill works.
   await game.click('900/121');
   await game.frames(30);

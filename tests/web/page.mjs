@@ -186,6 +186,33 @@ export class Game {
     fs.writeFileSync(file, Buffer.from(url.split(',')[1], 'base64'));
   }
 
+  // A new player from the title's first frame to Ferra's mining scene with its cards touched away,
+  // held still and stepped as the golden pictures were taken: `atTitle` runs after the title's 300
+  // frames, before the touch, `touched` right after it; `atMap` after the map's 90 frames, its card
+  // touched away and 60 more.
+  async newPlayerToMining({ atTitle = async () => {}, touched = async () => {}, atMap = async () => {} } = {}) {
+    await this.frames(300);
+    if ((await this.screen()) !== 'SceneTitle') fail(`the page opened on ${await this.screen()}, not the title`);
+    await atTitle();
+    await this.clickAt({ x: 480, y: 320 });
+    await touched();
+    // The load behind the ring, then the story, then the map: this is its first frame.
+    await this.until('SceneProg');
+    await this.until('SceneMap', 9000);
+    await this.frames(89);
+    await this.click('20000');
+    await this.frames(60);
+    await atMap();
+    // Ferra, the first planet: its animation leads into the mining scene.
+    await this.click('1/0/50');
+    await this.until('SceneGame');
+    await this.frames(150);
+    for (let card = 0; card < 6; ++card) {
+      await this.click('20000');
+      await this.frames(72);
+    }
+  }
+
   said(prefix) {
     return this.lines.filter((l) => l.startsWith(prefix));
   }
