@@ -53,6 +53,14 @@ try {
     // The golden map: 90 frames of the map, its card touched away, 60 more.
     atMap: () => matchesGolden(game, 'map.png'),
   });
+  // Escape is the back key: it opens the exit prompt, whose cancel closes it.
+  await game.page.keyboard.press('Escape');
+  await game.frames(10);
+  if (!(await game.shows(29000))) fail('Escape did not open the exit prompt');
+  await game.click('29000/100');
+  await game.frames(10);
+  if (await game.shows(29000)) fail('the exit prompt\'s cancel did not close it');
+
   // The factory panel, with its sale area; minerals come in while the drill works.
   await game.click('900/121');
   await game.frames(30);
@@ -63,7 +71,8 @@ try {
   await game.frames(1800);
   state = await game.state();
   const mined = state.planets[0].resources.reduce((sum, r) => sum + r.qt, 0);
-  await game.click('1004/102');
+  // Sold with a finger, as on a phone.
+  await game.tap('1004/102');
   await game.frames(60);
   state = await game.state();
   const left = state.planets[0].resources.reduce((sum, r) => sum + r.qt, 0);

@@ -78,6 +78,7 @@ export async function launch(profile) {
     headless: true,
     chromiumSandbox: !root,
     viewport: { width: 1000, height: 720 },
+    hasTouch: true,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
 }
@@ -169,6 +170,19 @@ export class Game {
 
   async click(tagPath) {
     await this.clickAt(await this.where(tagPath));
+  }
+
+  // The same with a finger on a touch screen.
+  async tap(tagPath) {
+    const point = await this.where(tagPath);
+    const box = await this.page.locator('#canvas').boundingBox();
+    await this.page.touchscreen.tap(box.x + (point.x * box.width) / DESIGN.width,
+                                    box.y + ((DESIGN.height - point.y) * box.height) / DESIGN.height);
+    await this.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  }
+
+  async shows(tag) {
+    return new RegExp(`^\\s*tag=${tag} .*visible=1`, 'm').test(await this.script('dump tree'));
   }
 
   // The canvas's own pixels, RGBA, as the game drew them.
