@@ -19,8 +19,8 @@ int FramePacer::framesDue(double now) {
         started_ = true;
         next_ = now;
     }
-    // A quarter of a frame of slack: enough for a refresh's jitter, too little for a 120 Hz display
-    // to pass for a 60 Hz one.
+    // A quarter of a frame of slack: a refresh a little early still plays the frame it stands for,
+    // rather than leaving it to the next one, which would then play two.
     const double slack = frameSeconds_ / 4;
     int frames = 0;
     while (next_ < now + slack && frames < kMaxFramesPerRefresh) {
