@@ -265,7 +265,10 @@ int main() {
     if (!eng::FileUtils::readFile(game->files.writableFile(kPendingImport), game->pendingImport)) game->pendingImport.clear();
 
     game->appDelegate.setLanguageOption(opt.lang.empty() ? eng::WebPage::language() : opt.lang);
-    SceneTitle::noticeAddress = opt.notice;
+    // Nothing comes from anywhere but the page's own site: a notice elsewhere is not asked for.
+    SceneTitle::noticeAddress = eng::WebPage::ownAddress(opt.notice);
+    if (!opt.notice.empty() && SceneTitle::noticeAddress.empty())
+        eng::logLine("notice=%s is not of this page's site: no notice is asked for", opt.notice.c_str());
     SceneMap::connectScenes();
     AppHooks hooks;
     hooks.runFirstScene = [game] {

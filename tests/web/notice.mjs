@@ -1,8 +1,8 @@
 // The title's notice fetched in the page through the browser, held to the desktop client's limits:
 // a body larger than the notice's 64 KiB cap fails (declared so or not, and is not downloaded to
 // its end), a body cut short fails (whole or nothing), a page that never answers fails when the
-// notice's time is out, and only then is the title ready without its notice. Each case is a page
-// of this test's own server, on the same loopback address as the game.
+// notice's time is out, and only then is the title ready without its notice; a page of another
+// site is never asked for. Each case is a page of this test's own server, the game's own site.
 //
 //   node tests/web/notice.mjs --page build-web [--out DIR]
 import fs from 'node:fs';
@@ -55,6 +55,8 @@ const cases = [
     },
     expect: 'ERROR HTTPD',
   },
+  // Another site's page is never asked for: the title goes on at once, with no notice.
+  { name: 'a page of another site', route: '/elsewhere', address: 'http://localhost:1/notice', handler: page(notice), expect: 'no notice' },
   { name: 'a server error', route: '/error', handler: (req, res) => res.writeHead(500).end(notice), expect: 'ERROR HTTPD' },
   {
     name: 'a server that never answers',
@@ -70,25 +72,29 @@ for (const c of cases) routes[c.route] = c.handler;
 const server = await serve(opt.page, routes);
 const context = await launch(fs.mkdtempSync(path.join(opt.out, 'profile-')));
 try {
-  const results = await Promise.all(cases.map(async (c) => {
+  // One after another: the pages share the browser's storage, which one page at a time may hold.
+  const results = [];
+  for (const c of cases) results.push(await (async () => {
+    const address = c.address || server.url + c.route.slice(1);
+    const game = await Game.open(context, `${server.url}index.html?lang=en&notice=${encodeURIComponent(address)}`);
     const started = Date.now();
-    const game = await Game.open(context, `${server.url}index.html?lang=en&notice=${encodeURIComponent(server.url + c.route.slice(1))}`);
     const deadline = Date.now() + (TIMEOUT_SECONDS + 20) * 1000;
     let line;
-    while (!(line = game.lines.find((l) => l.startsWith('TMPDATA00::') || l === 'ERROR HTTPD'))) {
+    while (!(line = game.lines.find((l) => l.startsWith('TMPDATA00::') || l === 'ERROR HTTPD' || / no notice is asked for$/.test(l)))) {
       if (Date.now() > deadline) return `${c.name}: the title never ended its notice request`;
       await game.page.waitForTimeout(100);
     }
     const seconds = (Date.now() - started) / 1000;
     await game.page.close();
-    if (!line.startsWith(c.expect)) return `${c.name}: the title said ${line.slice(0, 60)}, not ${c.expect}`;
+    if (!line.startsWith(c.expect) && !(c.expect === 'no notice' && / no notice is asked for$/.test(line))) return `${c.name}: the title said ${line.slice(0, 60)}, not ${c.expect}`;
     if (c.seconds && (seconds < c.seconds[0] || seconds > c.seconds[1]))
       return `${c.name}: it ended after ${seconds.toFixed(1)} s, not between ${c.seconds[0]} and ${c.seconds[1]} s`;
     const problem = c.check ? c.check(c.route) : true;
     if (problem !== true) return `${c.name}: ${problem}`;
-    console.log(`${c.name}: ${c.expect.startsWith('ERROR') ? 'a failure' : 'the notice'}, after ${seconds.toFixed(1)} s`);
+    const outcome = { 'ERROR HTTPD': 'a failure', 'no notice': 'not asked for' }[c.expect] || 'the notice';
+    console.log(`${c.name}: ${outcome}, after ${seconds.toFixed(1)} s`);
     return null;
-  }));
+  })());
   const failures = results.filter((r) => r);
   if (failures.length) fail(failures.join('\n'));
   console.log(`notice: ${cases.length} passed, 0 failed`);

@@ -30,6 +30,9 @@ public:
     // The value of `name` in the address's query (?name=value&...), decoded; `fallback` when the
     // query does not name it. A name given without a value reads as "".
     static std::string option(const std::string& name, const std::string& fallback = "");
+    // The address, resolved against the page's, when it is of the page's own site; "" otherwise, so
+    // that a link's query cannot send the page to fetch from elsewhere.
+    static std::string ownAddress(const std::string& address);
     // The browser's language, as it tells pages ("ko-KR", "en-GB"...).
     static std::string language();
 

@@ -13,6 +13,7 @@ extern "C" {
 char* page_option(const char* name, int* present);
 char* page_kept_folder(int problem);
 char* page_language();
+char* page_own_address(const char* address);
 int page_keep();
 void page_listen();
 void page_download(const char* name, const char* data, int size, const char* mime);
@@ -56,6 +57,8 @@ std::string WebPage::option(const std::string& name, const std::string& fallback
 }
 
 std::string WebPage::language() { return taken(page_language()); }
+
+std::string WebPage::ownAddress(const std::string& address) { return taken(page_own_address(address.c_str())); }
 
 std::string WebPage::keptFolder() {
     std::string folder = taken(page_kept_folder(0));

@@ -136,6 +136,22 @@ mergeInto(LibraryManager.library, {
     return out;
   },
 
+  page_own_address__deps: ['malloc'],
+  page_own_address: function(address) {
+    var resolved;
+    try {
+      resolved = new URL(UTF8ToString(address), location.href);
+    } catch (e) {
+      return 0;
+    }
+    if (resolved.origin !== location.origin) return 0;
+    var text = resolved.href;
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+  },
+
   page_option__deps: ['malloc'],
   page_option: function(name, present) {
     var value = new URLSearchParams(location.search).get(UTF8ToString(name));
