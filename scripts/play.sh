@@ -4,5 +4,7 @@
 # the project. The tests, tools and benchmarks are the test command's (scripts/test.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# --web: the game in a browser page instead, served on 127.0.0.1.
+if [ "${1:-}" = "--web" ]; then exec "$root/scripts/play-web.sh"; fi
 (cd "$root" && scripts/build.sh --play)
 exec "$root/build/bedrockly" "$@"
