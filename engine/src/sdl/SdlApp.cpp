@@ -51,6 +51,7 @@ bool rasterisesOnTheProcessor(SDL_Renderer* renderer) {
 bool glWouldDrawOnTheProcessor(SDL_Window* window) {
     const char* forced = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
     if (forced && *forced && std::strcmp(forced, "0") != 0) return true;
+#if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
     if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
@@ -64,6 +65,11 @@ bool glWouldDrawOnTheProcessor(SDL_Window* window) {
         if (query(wm.info.x11.display, direct, &opcode, &event, &error)) return false;
     }
     return true;
+#else
+    // No X server to ask (the browser's canvas, a build without X11): GL's own answer decides.
+    (void)window;
+    return false;
+#endif
 }
 
 bool isBackKey(SDL_Scancode s) {

@@ -36,7 +36,9 @@ bool MixerLibrary::load() {
     if (loaded_) return true;
     init = &::Mix_Init;
     quit = &::Mix_Quit;
-    openAudio = &::Mix_OpenAudio;
+    openAudioDevice = &::Mix_OpenAudioDevice;
+    querySpec = &::Mix_QuerySpec;
+    setPostMix = &::Mix_SetPostMix;
     closeAudio = &::Mix_CloseAudio;
     allocateChannels = &::Mix_AllocateChannels;
     volumeMusic = &::Mix_VolumeMusic;
