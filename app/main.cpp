@@ -15,6 +15,7 @@
 #include "app/SaveTransfer.h"
 #include "app/SceneConfHost.h"
 #include "core/ArtSheets.h"
+#include "core/SaveSet.h"
 #include "core/Singleton.h"
 #include "data/LevelData.h"
 #include "player/HistoryData.h"
@@ -152,9 +153,13 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     director.setSettings(opt.monkey ? static_cast<eng::SettingsStore*>(&accounted) : &settings);
-    if (opt.monkey)
+    if (opt.monkey) {
         Singleton<HistoryData>::instance()->watchWrites(
             [&accounted](bool returned, const std::string& text) { accounted.tellHistoryWrite(returned, text); });
+        Singleton<SaveSet>::instance()->watchCopyWrites([&accounted](bool returned, const SaveCopy::Entries& entries) {
+            for (const auto& [record, entry] : entries) accounted.tellCopyWrite(returned, record, entry.text);
+        });
+    }
 
     eng::SdlApp app;
     std::unique_ptr<eng::SdlAudio> audio;

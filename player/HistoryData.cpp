@@ -35,12 +35,6 @@ void HistoryData::addHistory(const char* text, int kind, int64_t value) {
     entry->kind = kind;
     entry->value = value;
     entries_.set(size(), entry);
-    changed_ = true;
-}
-
-bool HistoryData::saveIfChanged() {
-    if (!read_) return false;
-    return !changed_ || saveData();
 }
 
 std::string HistoryData::fileText() const {
@@ -62,7 +56,6 @@ bool HistoryData::saveData() {
     const std::string text = fileText();
     if (watch_) watch_(false, text);
     if (eng::FileUtils::writeFileDurably(path, text)) {
-        changed_ = false;
         if (watch_) watch_(true, text);
         return true;
     }
@@ -73,9 +66,7 @@ bool HistoryData::saveData() {
 
 void HistoryData::readData() {
     entries_.clear();
-    read_ = true;
     keepFile_ = false;
-    changed_ = false;
     eng::FileUtils& files = eng::Director::get().getFileUtils();
     // What a save cut short by a kill left beside the file.
     const std::string own = files.getWritablePath().empty() ? "" : files.writableFile(kFileName);

@@ -64,7 +64,7 @@ protected:
         std::string text = store.getStringForKey("MYINFO", "");
         ASSERT_FALSE(text.empty());
         text.replace(text.find(';') + 1, text.find('\n') - text.find(';') - 1, std::to_string(coins));
-        ASSERT_TRUE(store.setStringForKey("MYINFO", text));
+        ASSERT_TRUE(storeAsNewest(store, "MYINFO", text));
     }
 
     TempDir tmp;
@@ -201,6 +201,95 @@ TEST_F(RunnerSavesTest, ADamagedStoreGoesOnFromTheCopyBesideIt) {
             keptAside |= entry.path().filename().string().rfind("settings.db.bad-", 0) == 0;
         EXPECT_TRUE(keptAside) << "the damaged store is kept for whoever looks into it";
         EXPECT_NE(storedString(data, "MYINFO").find("777"), std::string::npos);
+    }
+}
+
+// One bit flipped (count 1) or `count` bytes zeroed in the store's -wal, from byte `at`.
+void damageLog(const std::string& data, size_t at, size_t count) {
+    std::string log = readFile(data + "/settings.db-wal");
+    ASSERT_GT(log.size(), at + count);
+    for (size_t i = at; i < at + count; ++i) log[i] = static_cast<char>(count == 1 ? log[i] ^ 0x10 : 0);
+    writeFile(data + "/settings.db-wal", log);
+}
+
+TEST_F(RunnerSavesTest, AStoreThatReadsBackWholeButOlderOrChangedLosesToTheNewestSave) {
+    // Each case: a new game (50 coins) then, through the game's own import, a played one (777);
+    // the store is then put back to the first, or one digit of it changed, as a backup tool, a
+    // lost log or a bad sector would. The game must go on from the newest save it can prove.
+    struct Case {
+        const char* name;
+        // Whether the import run leaves its commits in the -wal, as a game killed before it closed.
+        bool keepLog;
+        void (*damage)(const std::string& data, const std::string& firstStore);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"an old settings.db put back", false,
+         [](const std::string& data, const std::string& first) { fs::copy_file(first, data + "/settings.db", fs::copy_options::overwrite_existing); },
+         "older save"},
+        {"the -wal deleted", true,
+         [](const std::string& data, const std::string&) {
+             ASSERT_TRUE(fs::remove(data + "/settings.db-wal"));
+             fs::remove(data + "/settings.db-shm");
+         },
+         "older save"},
+        // A bit of the first frame's page: the log's own checksum ends it there.
+        {"a flipped bit in the -wal", true, [](const std::string& data, const std::string&) { damageLog(data, 32 + 24 + 100, 1); },
+         "older save"},
+        {"the -wal's header zeroed", true, [](const std::string& data, const std::string&) { damageLog(data, 0, 32); },
+         "older save"},
+        {"one digit changed in the stored record", false,
+         [](const std::string& data, const std::string&) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open((data + "/settings.db").c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "UPDATE settings SET value = replace(value, ';777' || char(10), ';977' || char(10)) "
+                                        "WHERE key = 'MYINFO'", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             EXPECT_EQ(sqlite3_changes(db), 1);
+             sqlite3_close(db);
+         },
+         "checksum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = tmp.file("data-" + std::to_string(runs));
+        ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+        const std::string first = tmp.file("first-" + std::to_string(runs) + ".db");
+        fs::copy_file(data + "/settings.db", first);
+        ASSERT_EQ(run(tmp.path(), "--data " + data + " --export " + quoted(tmp.file("played.save")), "").status, 0);
+        std::string played = readFile(tmp.file("played.save"));
+        played.replace(played.find(";50\n"), 4, ";777\n");
+        writeFile(tmp.file("played.save"), played);
+
+        // Another connection open through the import keeps the game's close from folding the log
+        // into the file; closed without that, the log stays as a killed game leaves it.
+        sqlite3* holder = nullptr;
+        if (c.keepLog) {
+            ASSERT_EQ(sqlite3_open((data + "/settings.db").c_str(), &holder), SQLITE_OK);
+            sqlite3_db_config(holder, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            ASSERT_EQ(sqlite3_exec(holder, "SELECT count(*) FROM settings", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const GameRun imported = run(tmp.path(), "--data " + data + " --import " + quoted(tmp.file("played.save")), "");
+        if (holder) sqlite3_close(holder);
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        if (c.keepLog) {
+            ASSERT_GT(fs::file_size(data + "/settings.db-wal"), 0u);
+        }
+        c.damage(data, first);
+
+        GameRun r = run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(coinsIn(r), 777) << r.err;
+        EXPECT_NE(r.err.find("going on from the copy myinfo.copy"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+        EXPECT_NE(storedString(data, "MYINFO").find(";777\n"), std::string::npos) << "the newest is written back";
+
+        // The older store was never written over the copy: without the store at all, the newest
+        // save is still there.
+        for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm"}) fs::remove(data + "/" + name);
+        GameRun again = run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(coinsIn(again), 777) << again.err;
     }
 }
 

@@ -83,7 +83,7 @@ void setUpPlayedRecord(const std::string& data, long long coins) {
     lines[15] = lines[16] = "1000;1";
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
-    ASSERT_TRUE(store.setStringForKey("MYINFO", text));
+    ASSERT_TRUE(storeAsNewest(store, "MYINFO", text));
 }
 
 // The coins on the screen at the first look (the coin bar's number).
@@ -359,8 +359,8 @@ TEST_F(StorageFaultsTest, AStoreLockedByAnotherProcessDuringPlayCostsNothingOnce
     ASSERT_GT(drill, 0);
     const size_t historyLines = lineCount(readFile(clean + "/history.dat"));
 
-    // The game stops just after the sale's commit returned (at its history write, outside the
-    // store), while another process takes the store's write lock; the lock is let go once the
+    // The game stops just after the sale's commit returned (at its write of the copy, outside
+    // the store), while another process takes the store's write lock; the lock is let go once the
     // next commit, the drill head's, has given up waiting for it.
     const std::string data = freshCopy("lock-midplay");
     const std::string pause = tmp.file("lock.pause");
@@ -369,7 +369,7 @@ TEST_F(StorageFaultsTest, AStoreLockedByAnotherProcessDuringPlayCostsNothingOnce
     std::atomic<bool> ended{false};
     std::thread game([&] {
         played = runGame(tmp.path(), data, kSaveSequence,
-                         shim(data, "BEDROCKLY_IO_PAUSE_ON='open history.dat.tmp' BEDROCKLY_IO_PAUSE_FILE=" + quoted(pause)),
+                         shim(data, "BEDROCKLY_IO_PAUSE_ON='pwrite myinfo.copy' BEDROCKLY_IO_PAUSE_FILE=" + quoted(pause)),
                          "lock-midplay");
         ended = true;
     });
@@ -399,8 +399,8 @@ TEST_F(StorageFaultsTest, AStoreLockedByAnotherProcessDuringPlayCostsNothingOnce
     fs::remove(pause);
     game.join();
 
-    ASSERT_TRUE(paused) << "the game never reached its history write: " << played.err;
-    ASSERT_TRUE(lockTaken) << "the game held the store's lock at its history write";
+    ASSERT_TRUE(paused) << "the game never reached its write of the copy: " << played.err;
+    ASSERT_TRUE(lockTaken) << "the game held the store's lock at its write of the copy";
     ASSERT_TRUE(failureLogged) << played.err;
     // The sale was stored before the lock, and the lock did not take it away.
     EXPECT_GT(std::atoll(storedWhileLocked.c_str() + storedWhileLocked.find(';') + 1), kStartCoins) << storedWhileLocked;
