@@ -20,8 +20,10 @@ public:
     void addHistory(const char* text, int kind, int64_t value);
 
     // Replaces the file with the newest 50 entries, oldest first, one "text;dateTime;%d;%lld"
-    // line each: the whole new file or the old one, never a part. False, with one log line, when
-    // it could not be written; the log in memory is unchanged and the next save writes it all.
+    // line each: the whole new file or the old one, never a part; a write that fails is tried
+    // once more. False, with one log line, when it could not be written; the log in memory is
+    // unchanged and the next save writes it all. Never written over a file that exists but could
+    // not be read at launch.
     bool saveData();
 
     // Replaces the log with the file in the writable folder, or the shipped starting one when

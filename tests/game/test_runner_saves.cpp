@@ -1,10 +1,15 @@
 // The real game, started as a player starts it: relative folders, played and damaged stores, failing disks.
 #include "GameTestSupport.h"
 
+#include "core/SaveCopy.h"
+
 #include "engine/SettingsStore.h"
+#include "engine/SlotFile.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -291,6 +296,82 @@ TEST_F(RunnerSavesTest, AStoreThatReadsBackWholeButOlderOrChangedLosesToTheNewes
         ASSERT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(coinsIn(again), 777) << again.err;
     }
+}
+
+TEST_F(RunnerSavesTest, ACopyThatIsAFifoOrALinkIsNeitherWaitedOnNorWrittenThrough) {
+    struct Case {
+        const char* name;
+        const char* file;
+        bool fifo;
+    };
+    const Case cases[] = {
+        {"a FIFO as myinfo.copy", "myinfo.copy", true},
+        {"myinfo.copy a link out of the folder", "myinfo.copy", false},
+        // The copy the owned levels had to themselves before, read at launch and then removed.
+        {"myhold.copy a link out of the folder", "myhold.copy", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = tmp.file("data-" + std::to_string(runs));
+        ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+        setStoredCoins(data, 777);
+        const std::string copy = data + "/" + c.file;
+        // Out of the folder, a two-slot file like the game's own copies (one of them, from an
+        // earlier save): a link to it is a file the game would take for its own and write in place.
+        const std::string outside = tmp.file("outside-" + std::to_string(runs) + ".copy");
+        fs::copy_file(data + "/myinfo.copy", outside);
+        fs::remove(copy);
+        if (c.fifo) ASSERT_EQ(mkfifo(copy.c_str(), 0644), 0);
+        else fs::create_symlink(outside, copy);
+        const std::string before = readFile(outside);
+
+        // A launch that waits on the FIFO for ever ends here with the timeout's status instead.
+        GameRun r = run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit, "timeout 60");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(coinsIn(r), 777);
+        EXPECT_TRUE(readFile(outside) == before) << "written through the link";
+        const fs::file_status left = fs::symlink_status(copy);
+        if (std::string(c.file) == "myinfo.copy") {
+            EXPECT_TRUE(fs::is_regular_file(left)) << "the copy is a file of the folder's own again";
+            std::string slot;
+            ASSERT_TRUE(eng::SlotFile(copy).read(slot));
+            EXPECT_NE(SaveCopy::parse(slot, "MYINFO")["MYINFO"].text.find(";777\n"), std::string::npos);
+        } else {
+            EXPECT_FALSE(fs::exists(left)) << "the old copy goes once the shared one holds the owned levels";
+        }
+    }
+}
+
+TEST_F(RunnerSavesTest, AnImportOrAScriptThatIsNoFileOrFarTooLargeIsRefusedAtOnce) {
+    const std::string data = tmp.file("data");
+    ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+    setStoredCoins(data, 777);
+    const std::string fifo = tmp.file("a-fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // Sparse: a gigabyte that costs the disk nothing, as a file grown out of all proportion.
+    const std::string huge = tmp.file("huge");
+    writeFile(huge, "bedrockly-save 1\n");
+    fs::resize_file(huge, 1ull << 30);
+    struct Case {
+        const char* name;
+        std::string args;
+        int status;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a FIFO to import", "--import " + fifo, 1, "not a regular file"},
+        {"a gigabyte to import", "--import " + huge, 1, "larger than"},
+        {"a script that never ends", "--start game --script /dev/zero", 2, "larger than"},
+        {"a gigabyte of script", "--start game --script " + huge, 2, "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // No script of the helper's own: the case's arguments say what the run reads.
+        const GameRun r = run(tmp.path(), "--data " + data + " " + c.args, "", "timeout 60");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(coinsIn(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit)), 777) << "nothing changed";
 }
 
 TEST_F(RunnerSavesTest, AFailedLastSaveIsSaidAndEndsTheRunWithAFailureStatus) {
