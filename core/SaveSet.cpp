@@ -32,7 +32,13 @@ SaveSet::SaveSet() = default;
 SaveSet::~SaveSet() = default;
 
 void SaveSet::join(SaveSlot& slot) {
-    if (std::find(members_.begin(), members_.end(), &slot) == members_.end()) members_.push_back(&slot);
+    if (std::find(members_.begin(), members_.end(), &slot) != members_.end()) return;
+    // One slot per record: a second one for the same key (a table read into a copy of its own)
+    // takes the first one's place, so a commit never holds a record twice.
+    members_.erase(std::remove_if(members_.begin(), members_.end(),
+                                  [&slot](const SaveSlot* member) { return member->spec_.key == slot.spec_.key; }),
+                   members_.end());
+    members_.push_back(&slot);
 }
 
 void SaveSet::leave(SaveSlot& slot) { members_.erase(std::remove(members_.begin(), members_.end(), &slot), members_.end()); }

@@ -37,6 +37,7 @@ public:
     SaveSet(const SaveSet&) = delete;
     SaveSet& operator=(const SaveSet&) = delete;
 
+    // A slot of a record the set already holds takes the other's place.
     void join(SaveSlot& slot);
     void leave(SaveSlot& slot);
 
