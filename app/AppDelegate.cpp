@@ -111,7 +111,7 @@ bool AppDelegate::launch(std::string* error) {
     return true;
 }
 
-bool AppDelegate::saveAll(std::string* failed) {
+bool AppDelegate::saveAll(std::string* failed, bool* historyFailed) {
     std::string what;
     auto run = [&what](bool read, const std::function<bool()>& save, const char* name) {
         if (!read || !save || save()) return;
@@ -119,14 +119,15 @@ bool AppDelegate::saveAll(std::string* failed) {
     };
     run(playerRecordRead_, hooks_.savePlayerRecord, "the player record");
     run(ownedLevelsRead_, hooks_.saveOwnedLevels, "the owned levels");
-    run(historyRead_, hooks_.saveHistory, "the history");
+    const bool historyLost = historyRead_ && hooks_.saveHistory && !hooks_.saveHistory();
+    if (historyFailed) *historyFailed = historyLost;
     if (failed) *failed = what;
     return what.empty();
 }
 
-bool AppDelegate::exit(std::string* failed) {
+bool AppDelegate::exit(std::string* failed, bool* historyFailed) {
     exited_ = true;
-    return saveAll(failed);
+    return saveAll(failed, historyFailed);
 }
 
 void AppDelegate::enterBackground() {

@@ -1,6 +1,7 @@
 // One place that puts every game singleton and process-wide global back to its first-use state.
 #include "app/GameReset.h"
 
+#include "core/SaveSet.h"
 #include "core/Singleton.h"
 #include "core/Static.h"
 #include "core/UtilImage.h"
@@ -33,6 +34,8 @@ void resetGameState() {
     Singleton<EventData>::destroyInstance();
     Singleton<MyInfoData>::destroyInstance();
     Singleton<HistoryData>::destroyInstance();
+    // After the records' slots, which leave it as they go.
+    Singleton<SaveSet>::destroyInstance();
 
     MAXQUESTCOUNT = 0;
     isFirst = 0;

@@ -52,15 +52,21 @@ bool ScriptRunner::loadFile(const std::string& path, std::string* error) {
         *error = "script " + quoted + " is a folder, not a file";
         return false;
     }
+    // Read as a stream, and no further than a script anyone writes, so a device that never ends
+    // (/dev/zero) or a file grown out of all proportion is refused instead of filling the memory.
     std::string text;
     char buffer[16384];
     size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    while (text.size() <= kLargestScript && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
     const bool failed = std::ferror(file) != 0;
     const int readErrno = errno;
     std::fclose(file);
     if (failed) {
         *error = "cannot read script " + quoted + ": " + std::strerror(readErrno);
+        return false;
+    }
+    if (text.size() > kLargestScript) {
+        *error = "script " + quoted + " is larger than " + std::to_string(kLargestScript) + " bytes";
         return false;
     }
     loadText(text);

@@ -3,6 +3,7 @@
 
 #include "engine/Director.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,9 @@ public:
     using OutputFn = std::function<void(const std::string& text)>;
 
     enum class Status { Advance, Finished, Quit, Error };
+
+    // Scripts are a few kilobytes; a file or stream past this is refused (the runner's --script).
+    static constexpr size_t kLargestScript = 8u << 20;
 
     bool loadFile(const std::string& path, std::string* error);
     void loadText(const std::string& text);

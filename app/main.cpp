@@ -19,6 +19,7 @@
 #include "app/SaveTransfer.h"
 #include "app/SceneConfHost.h"
 #include "core/ArtSheets.h"
+#include "core/SaveSet.h"
 #include "core/Static.h"
 #include "core/Singleton.h"
 #include "data/LevelData.h"
@@ -100,8 +101,10 @@ int transferSave(const RunnerOptions& opt, const std::string& folder, const eng:
         std::printf("bedrockly: the save of %s is in %s\n", folder.c_str(), opt.exportFile.c_str());
         return appDelegate.exit() ? 0 : 1;
     }
+    // A whole save is a few kilobytes: a file past this is refused after reading no more of it.
+    constexpr size_t kLargestImport = 8u << 20;
     std::string text;
-    if (!eng::FileUtils::readFile(opt.importFile, text, &why)) {
+    if (!eng::FileUtils::readFileUpTo(opt.importFile, kLargestImport, text, &why)) {
         std::fprintf(stderr, "bedrockly: cannot import %s: %s; nothing was changed\n", opt.importFile.c_str(), why.c_str());
         return 1;
     }
@@ -212,9 +215,13 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     director.setSettings(opt.monkey ? static_cast<eng::SettingsStore*>(&accounted) : &settings);
-    if (opt.monkey)
+    if (opt.monkey) {
         Singleton<HistoryData>::instance()->watchWrites(
             [&accounted](bool returned, const std::string& text) { accounted.tellHistoryWrite(returned, text); });
+        Singleton<SaveSet>::instance()->watchCopyWrites([&accounted](bool returned, const SaveCopy::Entries& entries) {
+            for (const auto& [record, entry] : entries) accounted.tellCopyWrite(returned, record, entry.text);
+        });
+    }
 
     eng::SdlApp app;
     std::unique_ptr<eng::SdlAudio> audio;
@@ -426,10 +433,13 @@ int main(int argc, char** argv) {
     // Said plainly, and in the exit status: a run whose last save failed has lost what was
     // played since the last save that landed.
     std::string failed;
-    if (!appDelegate.exit(&failed)) {
+    bool historyFailed = false;
+    if (!appDelegate.exit(&failed, &historyFailed)) {
         std::fprintf(stderr, "bedrockly: the last save failed (%s): what was played since the last save that landed is not kept\n",
                      failed.c_str());
         if (status == 0) status = 1;
     }
+    if (historyFailed)
+        std::fprintf(stderr, "bedrockly: the history of this run could not be written (the line above says why); the progress itself is kept\n");
     return status;
 }

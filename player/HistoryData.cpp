@@ -9,6 +9,8 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -47,12 +49,6 @@ void HistoryData::addHistory(const char* text, int kind, int64_t value) {
     entry->kind = kind;
     entry->value = value;
     entries_.set(size(), entry);
-    changed_ = true;
-}
-
-bool HistoryData::saveIfChanged() {
-    if (!read_) return false;
-    return !changed_ || saveData();
 }
 
 std::string HistoryData::fileText() const {
@@ -69,12 +65,19 @@ std::string HistoryData::fileText() const {
 
 bool HistoryData::saveData() {
     const std::string path = eng::Director::get().getFileUtils().writableFile(kFileName);
-    if (path.empty() || keepFile_) return false;
+    if (path.empty()) return false;
+    if (keepFile_) {
+        eng::logLine("history: %s could not be read at launch, so it is left as it was; the entries of this run are "
+                     "not written",
+                     path.c_str());
+        return false;
+    }
     // A crash in the middle leaves the previous file whole: the log is written aside and renamed.
     const std::string text = fileText();
     if (watch_) watch_(false, text);
-    if (eng::FileUtils::writeFileDurably(path, text)) {
-        changed_ = false;
+    // The log is written only at the background and the exit: a device that fails one call must
+    // not cost the entries of the whole visit, so once more.
+    if (eng::FileUtils::writeFileDurably(path, text) || eng::FileUtils::writeFileDurably(path, text)) {
         if (watch_) watch_(true, text);
         return true;
     }
@@ -85,14 +88,16 @@ bool HistoryData::saveData() {
 
 void HistoryData::readData() {
     entries_.clear();
-    read_ = true;
     keepFile_ = false;
-    changed_ = false;
     eng::FileUtils& files = eng::Director::get().getFileUtils();
     // What a save cut short by a kill left beside the file.
     const std::string own = files.getWritablePath().empty() ? "" : files.writableFile(kFileName);
     if (!own.empty()) eng::FileUtils::removeStaleTemporaries(own);
-    const std::string path = files.fullPathPreferringWritable(kFileName);
+    std::string path = files.fullPathPreferringWritable(kFileName);
+    // Something of that name that is no file (a folder) is the player's log gone wrong, not a
+    // missing one: it is not replaced by the shipped log, and is left alone like a failed read.
+    struct stat info {};
+    if (!own.empty() && path != own && ::stat(own.c_str(), &info) == 0) path = own;
     if (path.empty()) return;
 
     std::string text;

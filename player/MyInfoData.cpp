@@ -716,9 +716,9 @@ SaveSlot& MyInfoData::slot() {
         spec.flagKey = "FIRST";
         spec.flag = &isFirst;
         spec.startingFile = "my.dat";
-        spec.copyFile = "myinfo.copy";
         spec.readLog = "READ MYINFO";
         spec.saveLog = "SAVE MYINFO";
+        spec.currentText = [this] { return saveText(); };
         slot_ = std::make_unique<SaveSlot>(std::move(spec), [](const std::string& text, std::string& why) {
             return checkSaveText(text, &why);
         });
@@ -727,12 +727,8 @@ SaveSlot& MyInfoData::slot() {
 }
 
 bool MyInfoData::saveMyInfo() {
-    const bool saved = slot().save(saveText());
-    if (saved) {
+    if (slot().save(saveText())) {
         saveFailing_ = false;
-        // The history is part of what a save keeps: written now, a kill cannot lose entries that
-        // the record already counts.
-        if (Singleton<HistoryData>::hasInstance()) Singleton<HistoryData>::instance()->saveIfChanged();
         return true;
     }
     // Told once per run of failures, not at every sale: the player can do nothing about it but

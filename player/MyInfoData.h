@@ -70,8 +70,10 @@ public:
 
     // ---- persistence, through the record's SaveSlot ("MYINFO", "MYINFO_BAK", "FIRST", "my.dat",
     // the copy "myinfo.copy"). saveMyInfo is true only once the settings store holds the new
-    // save; it then writes the history too. On false the record in memory is untouched, the next
-    // save tries again, and the first failure after a success posts kSaveFailedNotification.
+    // save; the owned levels go in the same commit when they changed too (SaveSet). The history
+    // is not written here: it goes at the background and the exit. On false the record in memory
+    // is untouched, the next save tries again, and the first failure after a success posts
+    // kSaveFailedNotification.
     // readMyInfo is false (with the reason) only when no text anywhere is a whole save; the record
     // is then left as it was.
     bool saveMyInfo();

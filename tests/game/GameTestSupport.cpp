@@ -3,6 +3,8 @@
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 
+#include "core/SaveSlot.h"
+#include "core/SaveStamp.h"
 #include "core/Singleton.h"
 #include "core/Static.h"
 #include "core/UtilImage.h"
@@ -16,6 +18,8 @@
 #include "data/QuestData.h"
 #include "data/ResourceData.h"
 #include "data/StorageData.h"
+
+#include "engine/SettingsStore.h"
 
 #include <sys/wait.h>
 
@@ -38,6 +42,13 @@ TempDir::~TempDir() {
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+bool storeAsNewest(eng::SettingsStore& store, const std::string& key, const std::string& text) {
+    const std::string stampKey = key + SaveSlot::kStampSuffix;
+    SaveStamp before;
+    SaveStamp::parse(store.getStringForKey(stampKey, ""), before);
+    return store.setStrings({{key, text}, {stampKey, SaveStamp::of(key, before.sequence + 1, text).toString()}});
 }
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }

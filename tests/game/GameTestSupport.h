@@ -33,6 +33,13 @@ std::string readFile(const std::string& path);
 std::vector<std::string> readLines(const std::string& path);
 void writeLines(const std::string& path, const std::vector<std::string>& lines);
 
+// Puts a record's text in a store as the game's next save would: with its stamp, numbered above
+// the stamp it replaces, so the game takes it as the newest save rather than as a changed byte.
+namespace eng {
+class SettingsStore;
+}
+bool storeAsNewest(eng::SettingsStore& store, const std::string& key, const std::string& text);
+
 // A text the shell takes as one word (the tests' folders hold no quote).
 std::string quoted(const std::string& s);
 

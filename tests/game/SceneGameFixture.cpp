@@ -94,6 +94,16 @@ void SceneGameTest::launch() {
 
 MyInfoData& SceneGameTest::record() const { return *Singleton<MyInfoData>::instance(); }
 
+void SceneGameTest::changeBothRecords() const {
+    record().info.coin += 1;
+    LevelData& levels = *Singleton<LevelData>::instance();
+    LevelTable& drill = levels.getDrillData();
+    std::swap(drill.get(0)->hold, drill.get(1)->hold);
+    // Two states only: after a save that failed, the swap goes back to what the store holds.
+    if (levels.holdText() == eng::Director::get().getSettings().getStringForKey("MYHOLD", ""))
+        std::swap(drill.get(0)->hold, drill.get(1)->hold);
+}
+
 void SceneGameTest::research(int id, bool on) const {
     MyLab* lab = record().getLabData(id);
     ASSERT_NE(lab, nullptr) << "research " << id;

@@ -69,6 +69,9 @@ protected:
     // The application's launch in English: tables, the player record, the owned levels, history.
     void launch();
     MyInfoData& record() const;
+    // What a purchase leaves in memory: a coin more and the drill's first two levels swapped in
+    // use, so that a save has both records to store (a save stores only what changed).
+    void changeBothRecords() const;
     // Researched (state 2) or locked again.
     void research(int id, bool on = true) const;
 

@@ -5,6 +5,7 @@
 #include "core/UtilImage.h"
 #include "player/HistoryData.h"
 #include "data/EventData.h"
+#include "data/LevelData.h"
 
 #include "engine/Armature.h"
 #include "engine/ui/TouchGroup.h"
@@ -291,7 +292,9 @@ TEST(LayerEventHero, TouchedHeroLeavesACubeThatPaysFromTheHeroRow) {
         EXPECT_TRUE(t.played("fx/fx_cube0.mp3"));
 
         t.settings.setStringForKey("MYINFO", "");
-        t.settings.setStringForKey("MYHOLD", "");
+        // A level changed hands since the last save: the cube's save must store it too.
+        LevelTable& drill = Singleton<LevelData>::instance()->getDrillData();
+        std::swap(drill.get(0)->hold, drill.get(1)->hold);
         t.nextDraw(0, 100, c.draw);
         t.seconds(kHeroCube);
         EXPECT_EQ(t.groupChild(LayerEvent::kHeroCube), nullptr);
@@ -307,7 +310,8 @@ TEST(LayerEventHero, TouchedHeroLeavesACubeThatPaysFromTheHeroRow) {
         EXPECT_EQ(paid.value, c.find + c.coins + c.stars);
         EXPECT_TRUE(t.played("fx/fx_cube1.mp3"));
         EXPECT_EQ(t.settings.getStringForKey("MYINFO", ""), t.info().saveText()) << "the record is saved";
-        EXPECT_NE(t.settings.getStringForKey("MYHOLD", ""), "") << "and the owned levels";
+        EXPECT_EQ(t.settings.getStringForKey("MYHOLD", ""), Singleton<LevelData>::instance()->holdText())
+            << "and the owned levels";
     }
 }
 

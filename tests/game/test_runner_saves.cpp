@@ -1,12 +1,17 @@
 // The real game, started as a player starts it: relative folders, played and damaged stores, failing disks.
 #include "GameTestSupport.h"
 
+#include "core/SaveCopy.h"
+
 #include "engine/SettingsStore.h"
+#include "engine/SlotFile.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -68,7 +73,7 @@ protected:
         std::string text = store.getStringForKey("MYINFO", "");
         ASSERT_FALSE(text.empty());
         text.replace(text.find(';') + 1, text.find('\n') - text.find(';') - 1, std::to_string(coins));
-        ASSERT_TRUE(store.setStringForKey("MYINFO", text));
+        ASSERT_TRUE(storeAsNewest(store, "MYINFO", text));
     }
 
     // A save text with its lines changed.
@@ -232,6 +237,171 @@ TEST_F(RunnerSavesTest, ADamagedStoreGoesOnFromTheCopyBesideIt) {
         EXPECT_TRUE(keptAside) << "the damaged store is kept for whoever looks into it";
         EXPECT_NE(storedString(data, "MYINFO").find("777"), std::string::npos);
     }
+}
+
+// One bit flipped (count 1) or `count` bytes zeroed in the store's -wal, from byte `at`.
+void damageLog(const std::string& data, size_t at, size_t count) {
+    std::string log = readFile(data + "/settings.db-wal");
+    ASSERT_GT(log.size(), at + count);
+    for (size_t i = at; i < at + count; ++i) log[i] = static_cast<char>(count == 1 ? log[i] ^ 0x10 : 0);
+    writeFile(data + "/settings.db-wal", log);
+}
+
+TEST_F(RunnerSavesTest, AStoreThatReadsBackWholeButOlderOrChangedLosesToTheNewestSave) {
+    // Each case: a new game (50 coins) then, through the game's own import, a played one (777);
+    // the store is then put back to the first, or one digit of it changed, as a backup tool, a
+    // lost log or a bad sector would. The game must go on from the newest save it can prove.
+    struct Case {
+        const char* name;
+        // Whether the import run leaves its commits in the -wal, as a game killed before it closed.
+        bool keepLog;
+        void (*damage)(const std::string& data, const std::string& firstStore);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"an old settings.db put back", false,
+         [](const std::string& data, const std::string& first) { fs::copy_file(first, data + "/settings.db", fs::copy_options::overwrite_existing); },
+         "older save"},
+        {"the -wal deleted", true,
+         [](const std::string& data, const std::string&) {
+             ASSERT_TRUE(fs::remove(data + "/settings.db-wal"));
+             fs::remove(data + "/settings.db-shm");
+         },
+         "older save"},
+        // A bit of the first frame's page: the log's own checksum ends it there.
+        {"a flipped bit in the -wal", true, [](const std::string& data, const std::string&) { damageLog(data, 32 + 24 + 100, 1); },
+         "older save"},
+        {"the -wal's header zeroed", true, [](const std::string& data, const std::string&) { damageLog(data, 0, 32); },
+         "older save"},
+        {"one digit changed in the stored record", false,
+         [](const std::string& data, const std::string&) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open((data + "/settings.db").c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, "UPDATE settings SET value = replace(value, ';777' || char(10), ';977' || char(10)) "
+                                        "WHERE key = 'MYINFO'", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             EXPECT_EQ(sqlite3_changes(db), 1);
+             sqlite3_close(db);
+         },
+         "checksum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = tmp.file("data-" + std::to_string(runs));
+        ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+        const std::string first = tmp.file("first-" + std::to_string(runs) + ".db");
+        fs::copy_file(data + "/settings.db", first);
+        ASSERT_EQ(run(tmp.path(), "--data " + data + " --export " + quoted(tmp.file("played.save")), "").status, 0);
+        std::string played = readFile(tmp.file("played.save"));
+        played.replace(played.find(";50\n"), 4, ";777\n");
+        writeFile(tmp.file("played.save"), played);
+
+        // Another connection open through the import keeps the game's close from folding the log
+        // into the file; closed without that, the log stays as a killed game leaves it.
+        sqlite3* holder = nullptr;
+        if (c.keepLog) {
+            ASSERT_EQ(sqlite3_open((data + "/settings.db").c_str(), &holder), SQLITE_OK);
+            sqlite3_db_config(holder, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            ASSERT_EQ(sqlite3_exec(holder, "SELECT count(*) FROM settings", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const GameRun imported = run(tmp.path(), "--data " + data + " --import " + quoted(tmp.file("played.save")), "");
+        if (holder) sqlite3_close(holder);
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        if (c.keepLog) {
+            ASSERT_GT(fs::file_size(data + "/settings.db-wal"), 0u);
+        }
+        c.damage(data, first);
+
+        GameRun r = run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(coinsIn(r), 777) << r.err;
+        EXPECT_NE(r.err.find("going on from the copy myinfo.copy"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+        EXPECT_NE(storedString(data, "MYINFO").find(";777\n"), std::string::npos) << "the newest is written back";
+
+        // The older store was never written over the copy: without the store at all, the newest
+        // save is still there.
+        for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm"}) fs::remove(data + "/" + name);
+        GameRun again = run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit);
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(coinsIn(again), 777) << again.err;
+    }
+}
+
+TEST_F(RunnerSavesTest, ACopyThatIsAFifoOrALinkIsNeitherWaitedOnNorWrittenThrough) {
+    struct Case {
+        const char* name;
+        const char* file;
+        bool fifo;
+    };
+    const Case cases[] = {
+        {"a FIFO as myinfo.copy", "myinfo.copy", true},
+        {"myinfo.copy a link out of the folder", "myinfo.copy", false},
+        // The copy the owned levels had to themselves before, read at launch and then removed.
+        {"myhold.copy a link out of the folder", "myhold.copy", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = tmp.file("data-" + std::to_string(runs));
+        ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+        setStoredCoins(data, 777);
+        const std::string copy = data + "/" + c.file;
+        // Out of the folder, a two-slot file like the game's own copies (one of them, from an
+        // earlier save): a link to it is a file the game would take for its own and write in place.
+        const std::string outside = tmp.file("outside-" + std::to_string(runs) + ".copy");
+        fs::copy_file(data + "/myinfo.copy", outside);
+        fs::remove(copy);
+        if (c.fifo) ASSERT_EQ(mkfifo(copy.c_str(), 0644), 0);
+        else fs::create_symlink(outside, copy);
+        const std::string before = readFile(outside);
+
+        // A launch that waits on the FIFO for ever ends here with the timeout's status instead.
+        GameRun r = run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit, "timeout 60");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(coinsIn(r), 777);
+        EXPECT_TRUE(readFile(outside) == before) << "written through the link";
+        const fs::file_status left = fs::symlink_status(copy);
+        if (std::string(c.file) == "myinfo.copy") {
+            EXPECT_TRUE(fs::is_regular_file(left)) << "the copy is a file of the folder's own again";
+            std::string slot;
+            ASSERT_TRUE(eng::SlotFile(copy).read(slot));
+            EXPECT_NE(SaveCopy::parse(slot, "MYINFO")["MYINFO"].text.find(";777\n"), std::string::npos);
+        } else {
+            EXPECT_FALSE(fs::exists(left)) << "the old copy goes once the shared one holds the owned levels";
+        }
+    }
+}
+
+TEST_F(RunnerSavesTest, AnImportOrAScriptThatIsNoFileOrFarTooLargeIsRefusedAtOnce) {
+    const std::string data = tmp.file("data");
+    ASSERT_EQ(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit).status, 0);
+    setStoredCoins(data, 777);
+    const std::string fifo = tmp.file("a-fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // Sparse: a gigabyte that costs the disk nothing, as a file grown out of all proportion.
+    const std::string huge = tmp.file("huge");
+    writeFile(huge, "bedrockly-save 1\n");
+    fs::resize_file(huge, 1ull << 30);
+    struct Case {
+        const char* name;
+        std::string args;
+        int status;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a FIFO to import", "--import " + fifo, 1, "not a regular file"},
+        {"a gigabyte to import", "--import " + huge, 1, "larger than"},
+        {"a script that never ends", "--start game --script /dev/zero", 2, "larger than"},
+        {"a gigabyte of script", "--start game --script " + huge, 2, "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // No script of the helper's own: the case's arguments say what the run reads.
+        const GameRun r = run(tmp.path(), "--data " + data + " " + c.args, "", "timeout 60");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(coinsIn(run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit)), 777) << "nothing changed";
 }
 
 TEST_F(RunnerSavesTest, AFailedLastSaveIsSaidAndEndsTheRunWithAFailureStatus) {

@@ -6,6 +6,7 @@
 #include "data/FactoryData.h"
 #include "data/GlobalString.h"
 #include "data/LabData.h"
+#include "data/LevelData.h"
 #include "data/QuestData.h"
 #include "data/StorageData.h"
 #include "game/LayerDrill.h"
@@ -559,6 +560,7 @@ TEST_F(SceneGameTest, ConfirmingSavesTheRecordTheOwnedLevelsAndTheHistoryInThatO
     ASSERT_NE(enter(), nullptr);
     ASSERT_TRUE(land());
     record().getPlanetInfo(record().info.planet)->meter = 4321;
+    changeBothRecords();
     Singleton<HistoryData>::instance()->addHistory("a moment of this visit", 0, 0);
     const std::string history = dir.file("history.dat");
     ASSERT_FALSE(std::filesystem::exists(history));
@@ -579,7 +581,8 @@ TEST_F(SceneGameTest, ConfirmingSavesTheRecordTheOwnedLevelsAndTheHistoryInThatO
     ASSERT_NE(hold, settings.writes.end());
     EXPECT_LT(info - settings.writes.begin(), hold - settings.writes.begin());
     EXPECT_FALSE(info->historyOnDisk) << "the record is stored first";
-    EXPECT_TRUE(hold->historyOnDisk) << "the record's save writes the history right after it";
+    EXPECT_FALSE(hold->historyOnDisk) << "the owned levels go in the record's commit, before the history";
+    EXPECT_EQ(settings.getStringForKey("MYHOLD", ""), Singleton<LevelData>::instance()->holdText());
     ASSERT_TRUE(std::filesystem::exists(history));
     EXPECT_NE(readFile(history).find("a moment of this visit"), std::string::npos);
     EXPECT_EQ(settings.getStringForKey("MYINFO", ""), record().saveText());
@@ -605,6 +608,7 @@ TEST_F(SceneGameTest, SavesThatStartFailingAreToldOnceUntilOneLandsAgain) {
     EXPECT_EQ(warnings(), 0);
 
     settings.setFailWrites(true);
+    record().info.coin += 1;
     EXPECT_FALSE(record().saveMyInfo());
     EXPECT_EQ(warnings(), 1);
     EXPECT_FALSE(record().saveMyInfo());
@@ -615,6 +619,7 @@ TEST_F(SceneGameTest, SavesThatStartFailingAreToldOnceUntilOneLandsAgain) {
     settings.setFailWrites(false);
     EXPECT_TRUE(record().saveMyInfo());
     settings.setFailWrites(true);
+    record().info.coin += 1;
     EXPECT_FALSE(record().saveMyInfo());
     EXPECT_EQ(warnings(), 1) << "a new run of failures is told again";
 }

@@ -236,6 +236,7 @@ TEST_F(SceneMapTest, TheSettingsButtonOpensTheSettingsAndTheirCloseButtonClosesT
 
 TEST_F(SceneMapTest, SaveShowsItsOverlayOnceAndAnotherSaveWorksAfterIt) {
     ASSERT_NE(enterMap(), nullptr);
+    changeBothRecords();
     record().info.coin = 777;
     tap(widget(SceneMap::kSaveButton));
     ASSERT_NE(widget(SceneMap::kSaveOverlay), nullptr);
@@ -251,6 +252,7 @@ TEST_F(SceneMapTest, SaveShowsItsOverlayOnceAndAnotherSaveWorksAfterIt) {
     EXPECT_EQ(widget(SceneMap::kSaveOverlay), nullptr);
     EXPECT_FALSE(map->isSaving());
 
+    record().info.coin = 778;
     tap(widget(SceneMap::kSaveButton));
     seconds(0.55);
     EXPECT_EQ(writesOf("MYINFO"), 2);
@@ -264,6 +266,7 @@ TEST_F(SceneMapTest, ASaveThatFailsSaysSoAndTheMapPlaysOn) {
         ASSERT_NE(enterMap(), nullptr);
         store.failing = failing;
         director.setSettings(&store);
+        changeBothRecords();
         tap(widget(SceneMap::kSaveButton));
         seconds(0.55);
         EXPECT_TRUE(shows(835));
@@ -484,6 +487,7 @@ TEST_F(SceneMapTest, AStoredRewardTimeWrittenAs32BitsStillReads) {
 
 TEST_F(SceneMapTest, ConfirmingTheExitSavesTheRecordTheOwnedLevelsAndTheHistoryThenEnds) {
     ASSERT_NE(enterMap(), nullptr);
+    changeBothRecords();
     Singleton<HistoryData>::instance()->addHistory("a moment on the map", 0, 0);
     const std::string history = dir.file("history.dat");
     std::filesystem::remove(history);

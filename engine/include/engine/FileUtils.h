@@ -30,12 +30,17 @@ public:
 
     // A path that is already resolved (by fullPathForFilename or writableFile), read as it is,
     // without a second lookup. False when it cannot be read, with `why` saying whether the file
-    // is missing or what else went wrong; an empty file reads as true with nothing in `out`.
+    // is missing or what else went wrong; an empty file reads as true with nothing in `out`. Only
+    // a regular file is read: a folder, a FIFO or a device is refused, without waiting on it.
     static bool readFile(const std::string& path, std::string& out, std::string* why = nullptr);
     // At most the first `maxBytes` of the file, so a file grown out of all proportion costs no
     // more memory than the part of it that is wanted. `truncated` tells whether more followed.
     static bool readFilePrefix(const std::string& path, size_t maxBytes, std::string& out, bool* truncated = nullptr,
                                std::string* why = nullptr);
+    // The whole file when it holds at most `limit` bytes; a longer one is refused ("it is larger
+    // than <limit> bytes") after reading no more than that. Only a regular file is read, and
+    // nothing at the path (a FIFO, a device) is waited on.
+    static bool readFileUpTo(const std::string& path, size_t limit, std::string& out, std::string* why = nullptr);
 
     // Stored absolute, with a trailing '/'; the folder and its parents are created now if missing.
     void setWritablePath(std::string path);
