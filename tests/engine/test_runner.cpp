@@ -269,11 +269,12 @@ TEST_F(RunnerTest, HelpNamesTheWritableFolderAndCreatesNothing) {
 
 // A player's terminal keeps to what went wrong; the trace of what the game did is in the data folder.
 TEST_F(RunnerTest, TraceLinesAreKeptInTheDataFoldersLogAndOnStandardErrorOnlyWhenVerbose) {
-    // A history that cannot be saved: said, and the run ends with a failure status.
+    // A history that cannot be read is a warning: said on the terminal and kept in the log, while
+    // the records themselves are saved and the run ends well.
     std::system(("mkdir -p " + dir + "/data/history.dat").c_str());
-    const std::string warning = "history: could not save";
+    const std::string warning = "history: cannot read";
     RunResult quiet = run("quit\n");
-    EXPECT_EQ(quiet.status, 1) << quiet.err;
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(quiet.err.find("SIZE::"), std::string::npos) << quiet.err;
     EXPECT_NE(quiet.err.find(warning), std::string::npos) << quiet.err;
     const std::string log = readAll(dir + "/data/bedrockly.log");

@@ -487,7 +487,8 @@ TEST_F(RunnerSavesTest, AStoredRecordTheGameCannotPlayOnIsTakenAsDamagedAtLaunch
         {
             eng::SqliteSettingsStore store;
             ASSERT_TRUE(store.open(data + "/settings.db"));
-            ASSERT_TRUE(store.setStringForKey("MYINFO", linesEdited(good, c.edit)));
+            // Stamped as the newest save, so that only the reader's rules can refuse it.
+            ASSERT_TRUE(storeAsNewest(store, "MYINFO", linesEdited(good, c.edit)));
         }
         const GameRun r = run(tmp.path(), "--data " + data + " --start game", kDumpAndQuit);
         ASSERT_EQ(r.status, 0) << r.err;
