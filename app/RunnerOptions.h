@@ -24,8 +24,9 @@ struct RunnerOptions {
     bool monkey = false;     // random play of every screen, checking the saves after each trip to the background
     double hours = 0;        // with --bot or --monkey: game hours to play (0: the mode's own default)
     bool keepAspect = false; // letterbox the window instead of stretching the design space to it
-    bool bot = false;        // the balance bot plays (from the mining scene unless --start says otherwise)
+    bool bot = false;        // the balance bot plays, from the title unless --start says otherwise
     std::string reportDir;   // with --bot: where the report goes
+    double attention = 2;    // with --bot: game seconds between two looks at the game
     bool help = false;
 };
 

@@ -103,10 +103,9 @@ int main(int argc, char** argv) {
     }
     // Carrying a save between machines needs no window.
     if (!opt.exportFile.empty() || !opt.importFile.empty()) opt.headless = true;
-    // The bot plays a planet from the mining scene, and keeps its save beside its report.
+    // The bot plays from the title, as a player does, and keeps its save beside its report.
     std::unique_ptr<BalanceBot> bot;
     if (opt.bot) {
-        if (opt.start == "title") opt.start = "game";
         if (opt.dataDir.empty() && !opt.reportDir.empty()) {
             // The bot's own folder: a second run with the same report starts from a new game too,
             // or its milestones would continue the last run's instead of repeating them.
@@ -119,7 +118,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
-        bot = std::make_unique<BalanceBot>(opt.hasSeed ? opt.seed : 0);
+        bot = std::make_unique<BalanceBot>(opt.hasSeed ? opt.seed : 0, opt.attention);
     }
     // Every random outcome of the game goes through lrand48, so one seed replays a session.
     srand48(opt.hasSeed ? opt.seed : static_cast<long>(time(nullptr)));
@@ -139,6 +138,15 @@ int main(int argc, char** argv) {
     files.setSearchPaths({assets, assets + "/anim"});
     files.setWritablePath(opt.dataDir.empty() ? eng::FileUtils::defaultDesktopWritablePath("bedrockly") : opt.dataDir);
     director.setFileUtils(&files);
+    // A bot run's wall clock follows game time from a fixed moment, so the free-star video's hour
+    // passes as the game plays it and every run of a seed writes the same history.
+    eng::ManualClock botClock;
+    if (bot) {
+        constexpr int64_t kBotEpoch = 1767225600;  // 2026-01-01 00:00 UTC
+        botClock.set(kBotEpoch);
+        director.setClock(&botClock);
+        bot->keepTime(&botClock, kBotEpoch);
+    }
 
     eng::SqliteSettingsStore settings;
     if (!settings.open(files.getWritablePath() + "settings.db")) {
@@ -165,6 +173,8 @@ int main(int argc, char** argv) {
         }
         audio = std::make_unique<eng::SdlAudio>([&files](const std::string& n) { return files.fullPathForFilename(n); });
         director.setAudio(audio.get());
+    } else if (bot) {
+        director.setAudio(bot->ears());
     }
 
     DesktopHost host;
@@ -300,11 +310,14 @@ int main(int argc, char** argv) {
         const double wall = std::chrono::duration<double>(WallClock::now() - wallStart).count();
         const double game = director.getTotalTime();
         bot->finish(game);
-        if (!opt.reportDir.empty() && !BotReport::write(opt.reportDir, *bot, game, wall, &error)) {
+        BotReport::Run run;
+        run.gameSeconds = game;
+        run.wallSeconds = wall;
+        if (!opt.reportDir.empty() && !BotReport::write(opt.reportDir, *bot, run, &error)) {
             std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
             status = 1;
         }
-        std::printf("%s\n", BotReport::summary(*bot, game, wall).c_str());
+        std::printf("%s\n", BotReport::summary(*bot, run).c_str());
     }
     if (monkey) {
         monkey->loopEnded();
