@@ -331,12 +331,8 @@ void BalanceBot::reveal(eng::Director& director, const Step& step) {
     const eng::Vec2 listAt = eng::nodeCentreInWorld(list);
     // Whole inside the list is enough; the last rows of a list can come no nearer its middle.
     const float half = (list->getContentSize().height - row->getContentSize().height) * 0.5f;
-    const float offset = listAt.y - rowAt.y;
-    if ((offset <= half && offset >= -half) || step.attempts >= 6) return;
-    // The finger stays on the list: a drag that ends off the screen is lost. Further rows take
-    // further drags.
-    const float reach = list->getContentSize().height * 0.4f;
-    const float dy = std::max(-reach, std::min(reach, offset));
+    const float dy = listAt.y - rowAt.y;
+    if ((dy <= half && dy >= -half) || step.attempts >= 6) return;
     // Pressed on the list where nothing else lies over it (a panel's close button may stand on
     // its edge), preferably on its left margin, away from the row buttons, whose press a drag
     // turns into a scroll anyway; held still long enough that the release flings nothing.
