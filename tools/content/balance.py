@@ -239,6 +239,21 @@ def _needs(price, picks, planet, depth, cap, level):
             for r, a in want]
 
 
+def rising(rows):
+    """The rows with every mineral a row asks for again raised to at least what
+    the row before it asked: a player buys them in order, and a better level
+    never comes cheaper in a mineral than the one before it. The caps that
+    size a requirement can shrink it from one row to the next (a mineral's
+    share of the ore thins with depth faster than the storage grows)."""
+    out = []
+    before = {}
+    for power, needs, price in rows:
+        needs = [(r, max(a, before.get(r, 0))) for r, a in needs]
+        out.append((power, needs, price))
+        before = dict(needs)
+    return out
+
+
 def part_levels(part):
     """Rows of a drill-part table: (power, needs, price)."""
     n = DRILL_PARTS[part][0]
@@ -260,7 +275,7 @@ def part_levels(part):
         share = DRILL_PARTS[part][1] / sum(b for _, b, _ in DRILL_PARTS.values())
         power = int(round(100 * share * DRILL_PARTS[part][1] / part_factor(part, lv)))
         rows.append((power, needs, price))
-    return rows
+    return rising(rows)
 
 
 def planet_levels(planet, kind):
@@ -286,7 +301,7 @@ def planet_levels(planet, kind):
         else:
             power = storage(planet, lv)
         rows.append((power, needs, price))
-    return rows
+    return rising(rows)
 
 
 # --- Lab ------------------------------------------------------------------------
