@@ -1186,6 +1186,8 @@ void BalanceBot::observe(double now) {
     if (lastResearch_ >= 0 && research > lastResearch_) purchases_.push_back(now);
     lastLevels_ = levels;
     lastResearch_ = research;
+    if (info.coin > lastCoin_) earned_ += info.coin - lastCoin_;
+    lastCoin_ = info.coin;
     for (int p = 0; p < 5; ++p) {
         if (openSeen_[p] || !planetOpen(info, p)) continue;
         openSeen_[p] = true;
@@ -1207,6 +1209,14 @@ void BalanceBot::observe(double now) {
         ++claimed_;
         claims_.push_back(now);
         milestones_.push_back({now, "quest " + std::to_string(id) + " claimed"});
+        // For tuning the chain: where every line stands as each quest is claimed.
+        if (trace_) {
+            std::string levels;
+            for (int p = 0; p < 5; ++p) levels += " " + std::to_string(record.getFactoryLevel(p)) + "/" + std::to_string(record.getCargoLevel(p));
+            std::fprintf(stderr, "bot claim %d at %.0f: head %d power %d engine %d factory/cargo%s coin %lld earned %lld\n", id, now,
+                         info.drillLevel, info.powerLevel, info.engineLevel, levels.c_str(), static_cast<long long>(info.coin),
+                         static_cast<long long>(earned_));
+        }
     }
     // The event quests' time on the board, from the look that found them there.
     const QuestData& quests = *Singleton<QuestData>::instance();

@@ -227,6 +227,8 @@ private:
     bool firstUpgrade_ = false;
     int64_t lastLevels_ = -1;
     int64_t lastResearch_ = -1;
+    int64_t lastCoin_ = 0;
+    int64_t earned_ = 0;            // coins gained between looks, for the trace
     bool openSeen_[5] = {};
     bool playedSeen_[8] = {};
     int lastPlanet_ = -1;

@@ -10,16 +10,36 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace BotSight {
 
 namespace {
 
+bool is(const eng::Node* n, const char* kind) { return std::strcmp(n->kind(), kind) == 0; }
+
+// What a widget is, told by its kind's name: a walk over every node of a screen, twice for each
+// touch, is what a dynamic cast per node would make slow.
+// A kind's name is one string for all nodes of that class: its answer is kept by the string's
+// address, and the names compared once for each.
+bool isWidget(const eng::Node* n) {
+    static std::vector<std::pair<const char*, bool>> known;
+    const char* kind = n->kind();
+    for (const auto& [name, widget] : known)
+        if (name == kind) return widget;
+    static const char* const kinds[] = {"Widget", "Button", "ImageView", "Layout", "ScrollView", "Text", "TextAtlas"};
+    bool widget = false;
+    for (const char* k : kinds) widget = widget || std::strcmp(kind, k) == 0;
+    known.push_back({kind, widget});
+    return widget;
+}
+
 // Touch groups later in drawing order lie over the earlier ones and are asked first.
 void topmostIn(const eng::Node* n, eng::Vec2 world, eng::Widget*& found) {
     if (!n->isVisible()) return;
-    if (auto* group = dynamic_cast<const eng::TouchGroup*>(n)) {
-        if (eng::Widget* w = group->widgetAt(world)) found = w;
+    if (is(n, "TouchGroup")) {
+        if (eng::Widget* w = static_cast<const eng::TouchGroup*>(n)->widgetAt(world)) found = w;
     }
     for (const auto& c : n->getChildren()) topmostIn(c.get(), world, found);
 }
@@ -51,7 +71,8 @@ void digestInto(const eng::Node* n, uint64_t& h) {
     h = mix(h, bits(n->getScaleY()));
     h = mix(h, n->getOpacity());
     h = mix(h, n->getNumberOfRunningActions());
-    if (auto* w = dynamic_cast<const eng::Widget*>(n)) {
+    if (isWidget(n)) {
+        const auto* w = static_cast<const eng::Widget*>(n);
         h = mix(h, (w->isEnabled() ? 1u : 0u) | (w->isTouchEnabled() ? 2u : 0u) | (w->isBright() ? 4u : 0u));
         const std::string shown = text(n);
         if (!shown.empty()) h = mix(h, std::hash<std::string>{}(shown));
@@ -69,7 +90,7 @@ eng::Widget* widgetAt(const eng::Node* scene, eng::Vec2 world) {
 }
 
 bool reaches(const eng::Node* scene, const eng::Node* target) {
-    if (!dynamic_cast<const eng::Widget*>(target)) return true;
+    if (!isWidget(target)) return true;
     const eng::Widget* hit = widgetAt(scene, eng::nodeCentreInWorld(target));
     // The touch may land on a widget inside the target (a button's caption) or on the target
     // itself; a touch-enabled widget inside a plain layout is the target's own.
@@ -77,9 +98,11 @@ bool reaches(const eng::Node* scene, const eng::Node* target) {
 }
 
 std::string text(const eng::Node* n) {
-    if (auto* t = dynamic_cast<const eng::Text*>(n)) return t->getString();
-    if (auto* a = dynamic_cast<const eng::TextAtlas*>(n)) return a->getString();
-    if (auto* b = dynamic_cast<const eng::Button*>(n)) return b->getTitleText();
+    const char first = n->kind()[0];
+    if (first != 'T' && first != 'B') return {};
+    if (is(n, "Text")) return static_cast<const eng::Text*>(n)->getString();
+    if (is(n, "TextAtlas")) return static_cast<const eng::TextAtlas*>(n)->getString();
+    if (is(n, "Button")) return static_cast<const eng::Button*>(n)->getTitleText();
     return {};
 }
 

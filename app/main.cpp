@@ -149,6 +149,14 @@ int main(int argc, char** argv) {
     }
 
     eng::SqliteSettingsStore settings;
+    // A bot's own folder is scratch, cleared by its next run: its saves need not reach the disk,
+    // and flushing them is most of what a run on a disk costs. A game it goes on with (--data) is
+    // saved as the game saves.
+    const bool scratch = bot && opt.dataDir == opt.reportDir + "/data/" && !opt.reportDir.empty();
+    if (scratch) {
+        settings.setSyncCommits(false);
+        files.setSyncWrites(false);
+    }
     if (!settings.open(files.getWritablePath() + "settings.db")) {
         std::fprintf(stderr, "bedrockly: cannot open the settings store in %s\n", inputExcerpt(files.getWritablePath()).c_str());
         return 1;
@@ -313,6 +321,7 @@ int main(int argc, char** argv) {
         BotReport::Run run;
         run.gameSeconds = game;
         run.wallSeconds = wall;
+        run.synced = !scratch;
         if (!opt.reportDir.empty() && !BotReport::write(opt.reportDir, *bot, run, &error)) {
             std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
             status = 1;

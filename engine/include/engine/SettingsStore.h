@@ -75,6 +75,9 @@ public:
     // a fresh one is started. False, with sets failing, only when no usable database can be had;
     // a busy, locked, unreadable or read-only store is left as it is.
     bool open(const std::string& path);
+    // Off before open(): commits are not flushed to the disk, for a run whose store is scratch (a
+    // bot's, cleared by its next run); a crash or a power cut may then lose or tear it.
+    void setSyncCommits(bool sync) { syncCommits_ = sync; }
     void close();
     bool isOpen() const;
     // Empty mode and Unknown level when the store is not open.
@@ -116,6 +119,7 @@ private:
     // opens the store again first. reopenPath_ is the store open() made, kept across that.
     bool reconnect_ = false;
     std::string reopenPath_;
+    bool syncCommits_ = true;
 };
 
 }  // namespace eng
