@@ -36,8 +36,12 @@ constexpr double kDecisionSeconds = 2.0;
 // What a look lasts at most: the bot acts for up to a minute, then puts the phone down.
 constexpr double kLookSeconds = 60.0;
 constexpr double kSampleSeconds = 60.0;
+// How long a buzz keeps the player looking: an event's first seconds.
+constexpr double kWatchSeconds = 12.0;
 // Sold a little before it is full, so the production of the next decision is not wasted.
 constexpr double kSellFill = 0.9;
+// At most this share of the storage is kept back for the next upgrades; the rest is sold.
+constexpr double kSaveShare = 0.6;
 // Long enough on a planet for a few fills of storage and the purchases they pay for.
 constexpr double kStaySeconds = 600.0;
 // The free-star video rests an hour after it has paid; the bot goes to look a little after.
@@ -105,6 +109,11 @@ double storageFill(const MyInfoData& record) {
     const double capacity = capacityOf(record, planet);
     if (capacity <= 0) return 1.0;
     return static_cast<double>(record.currentResourceQt(planet)) / capacity;
+}
+
+// The total power the drill screens and the drill info show.
+int drillPower(const MyInfoData& record) {
+    return Singleton<LevelData>::instance()->getTotalPower(record.info.drillLevel, record.info.powerLevel, record.info.engineLevel);
 }
 
 int64_t levelSum(const MyInfoData& record) {
@@ -241,10 +250,14 @@ void BalanceBot::beforeFrame(eng::Director& director) {
         sample(now);
         nextSample_ = now + kSampleSeconds;
     }
-    // The phone buzzes on the table: the player picks it up at once.
-    if (ears_.takeBuzzes() > 0 && !looking_ && nextLook_ > now + 1.0) {
-        nextLook_ = now + 1.0;
-        nextDecision_ = std::min(nextDecision_, nextLook_);
+    // The phone buzzes on the table: the player picks it up at once and watches what comes,
+    // even while nothing can be touched yet (a spaceship still arriving).
+    if (ears_.takeBuzzes() > 0) {
+        watchUntil_ = now + kWatchSeconds;
+        if (!looking_ && nextLook_ > now + 1.0) {
+            nextLook_ = now + 1.0;
+            nextDecision_ = std::min(nextDecision_, nextLook_);
+        }
     }
     if (now < busyUntil_) return;
     if (!queue_.empty()) {
@@ -372,12 +385,12 @@ void BalanceBot::decide(eng::Director& director) {
     const bool mining = sceneHolds(director, "SceneGame");
     // Past its minute the look ends on the mining screen; elsewhere the bot first flies back to it,
     // where the game runs on while the phone lies on the table.
-    if (mining && now >= lookEnds_ && attention_ > kDecisionSeconds) {
+    if (mining && now >= lookEnds_ && now >= watchUntil_ && attention_ > kDecisionSeconds) {
         looking_ = false;
         return;
     }
     plan(director);
-    if (queue_.empty() && mining) looking_ = false;
+    if (queue_.empty() && mining && now >= watchUntil_) looking_ = false;
 }
 
 void BalanceBot::watchStock(double now, bool counted) {
@@ -388,7 +401,8 @@ void BalanceBot::watchStock(double now, bool counted) {
     for (const auto& [id, mine] : stock->resources.entries())
         if (id >= 0 && id < BotMemory::kResources) qt[static_cast<size_t>(id)] = mine->qt;
     memory_.watchStock(record.info.planet, qt, now, counted);
-    if (const MyPlanet* here = record.getPlanetInfo(record.info.planet)) memory_.watchDepth(record.info.planet, here->meter, now);
+    if (const MyPlanet* here = record.getPlanetInfo(record.info.planet))
+        memory_.watchDepth(record.info.planet, here->meter, drillPower(record), now);
 }
 
 // ---- the screens --------------------------------------------------------------------------------
@@ -820,7 +834,8 @@ bool BalanceBot::choosePlanet(const MyInfoData& record, double now) {
     preferMinerals_ = !preferMinerals_;
     stayUntil_ = now + (wanted >= 0 ? kStaySeconds : kDecisionSeconds * 30);
     if (wanted < 0 || wanted == record.info.planet) return false;
-    if (trace_) std::fprintf(stderr, "bot %.2f to planet %d (quest %d, mineral %d)\n", now, wanted, questPlanet, mineralPlanet);
+    if (trace_)
+        std::fprintf(stderr, "bot %.2f to planet %d (event %d, quest %d, mineral %d)\n", now, wanted, eventPlanet, questPlanet, mineralPlanet);
     targetPlanet_ = wanted;
     errand_ = Errand::Planet;
     toMap();
@@ -924,7 +939,7 @@ void BalanceBot::sellPlan(eng::Director& director) {
 }
 
 // A mineral a delivery quest on the board still waits for is kept out of the sale by its lock, as
-// a player keeps it; so is the largest stock while a spaceship quest waits, enough of it that a
+// a player keeps it; so is what the next upgrades ask for; so is the largest stock while a spaceship quest waits, enough of it that a
 // sale leaves the storage over half full (the help says ships come for full storages). Every
 // other lock is lifted, or the kept stock would fill the storage and stop the factory. Only
 // minerals the planet has brought up take the touch.
@@ -938,12 +953,45 @@ bool BalanceBot::lockPlan(eng::Director& director, const MyInfoData& record) {
     }
     const MyPlanetResource* stock = record.info.planetResources.get(record.info.planet);
     if (!stock) return false;
+    const double capacity = capacityOf(record, record.info.planet);
+    // A lock keeps the whole stock of a mineral, not just what a row or a quest asks: what the
+    // delivery quests keep counts first against what may be kept.
+    double kept = 0;
+    for (int id = 0; id < 32; ++id)
+        if (keep[id]) kept += static_cast<double>(record.getResourceQt(record.info.planet, id));
+    // What the next rows ask of this planet's stock is saved up rather than sold, the cheapest
+    // row's first, as long as what is kept leaves room for the factory to go on; not while a
+    // repair quest waits, when the storage is sold down as it fills.
+    if (!waitingFor(record, QuestType::BreakdownEnd)) {
+        LevelData& levels = *Singleton<LevelData>::instance();
+        const LabData& lab = *Singleton<LabData>::instance();
+        std::vector<std::pair<int64_t, int>> wants;  // (row price, line)
+        for (int i = 0; i < 5; ++i) {
+            const auto line = static_cast<UpgradeRules::Line>(i);
+            const int row = UpgradeRules::playerLevel(record, line) + 1;
+            const LevelInfo* info = UpgradeRules::table(levels, line, record.info.planet).get(row);
+            if (info && info->hold == HoldState::NotOwned && UpgradeRules::gateRefusal(record, lab, line, row) == 0)
+                wants.push_back({info->price, i});
+        }
+        std::sort(wants.begin(), wants.end());
+        for (const auto& [price, i] : wants) {
+            const auto line = static_cast<UpgradeRules::Line>(i);
+            const LevelInfo* info = UpgradeRules::table(levels, line, record.info.planet).get(UpgradeRules::playerLevel(record, line) + 1);
+            for (const auto& [k, need] : info->needMinerals.entries()) {
+                if (need->amount <= 0 || need->resourceId < 0 || need->resourceId >= 32 || keep[need->resourceId]) continue;
+                const double held = static_cast<double>(record.getResourceQt(record.info.planet, need->resourceId));
+                if (kept + held > kSaveShare * capacity) continue;
+                keep[need->resourceId] = true;
+                kept += held;
+            }
+        }
+    }
     if (huntingShips(record)) {
         std::vector<std::pair<int64_t, int>> largest;
         for (const auto& [id, mine] : stock->resources.entries())
             if (id >= 0 && id < 32) largest.push_back({mine->qt, id});
         std::sort(largest.rbegin(), largest.rend());
-        const double wanted = 0.55 * capacityOf(record, record.info.planet);
+        const double wanted = 0.55 * capacity;
         double kept = 0;
         for (const auto& [qt, id] : largest) {
             if (kept >= wanted || qt <= 0) break;
@@ -965,15 +1013,17 @@ bool BalanceBot::lockPlan(eng::Director& director, const MyInfoData& record) {
     return false;
 }
 
-bool BalanceBot::huntingShips(const MyInfoData& record) const {
+bool BalanceBot::waitingFor(const MyInfoData& record, int questType) const {
     const QuestData& quests = *Singleton<QuestData>::instance();
     for (const auto& entry : record.activeQuests().entries()) {
         const Quest* quest = quests.getQuest(entry.first);
-        if (quest && quest->type == QuestType::SpaceshipDown && questStatus(record, entry.first, *entry.second) == QuestStatus::Active)
+        if (quest && quest->type == questType && questStatus(record, entry.first, *entry.second) == QuestStatus::Active)
             return true;
     }
     return false;
 }
+
+bool BalanceBot::huntingShips(const MyInfoData& record) const { return waitingFor(record, QuestType::SpaceshipDown); }
 
 int64_t BalanceBot::coinReserve(const MyInfoData& record) const {
     const QuestData& quests = *Singleton<QuestData>::instance();
@@ -985,7 +1035,7 @@ int64_t BalanceBot::coinReserve(const MyInfoData& record) const {
     return 0;
 }
 
-// The planet of the oldest quest on the board that asks for a planet's level, depth or rare find,
+// The planet of the oldest quest on the board that asks for a planet's level, depth or resource,
 // among the planets the map lets the ship onto; -1 when there is none.
 int BalanceBot::questPlanetWanted(const MyInfoData& record) const {
     const QuestData& quests = *Singleton<QuestData>::instance();
@@ -995,16 +1045,20 @@ int BalanceBot::questPlanetWanted(const MyInfoData& record) const {
         int wanted = -1;
         if (quest->type == QuestType::FactoryLevel || quest->type == QuestType::CargoLevel || quest->type == QuestType::Depth)
             wanted = static_cast<int>(quest->targetId);
-        // A planet's own rare find comes up in its treasure cubes: id 12 + the planet.
+        // A planet's own rare find comes up in its treasure cubes: id 12 + the planet; a mineral
+        // where it has been seen coming up fastest.
         else if (quest->type == QuestType::HaveResource && quest->targetId >= 12)
             wanted = static_cast<int>(quest->targetId) - 12;
+        else if (quest->type == QuestType::HaveResource && quest->targetId >= 0)
+            wanted = bestPlanetFor(record, static_cast<int>(quest->targetId));
         if (wanted >= 0 && planetOpen(record.info, wanted)) return wanted;
     }
     return -1;
 }
 
 // Events come with depth: while an event quest waits on the board, the bot drills where the drill
-// has been seen going down fastest, or where the drill info shows it has hardly begun.
+// would go down fastest, by what it has seen there, the depth the drill info shows and the drill's
+// power now, or where the drill has hardly begun.
 int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
     const QuestData& quests = *Singleton<QuestData>::instance();
     bool waiting = false;
@@ -1018,8 +1072,9 @@ int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
     double bestRate = 0;
     for (int p = 0; p < 5; ++p) {
         if (!planetOpen(record.info, p)) continue;
-        const BotMemory::Planet& seen = memory_.planet(p);
-        const double rate = seen.metresPerSecond >= 0 ? seen.metresPerSecond : !seen.played || seen.depthKm == 0 ? 1e9 : 0;
+        const MyPlanet* planet = record.getPlanetInfo(p);
+        const int64_t metres = planet ? planet->meter : 0;
+        const double rate = !memory_.planet(p).played || metres < 500 ? 1e9 : memory_.metresPerSecondNow(p, metres, drillPower(record));
         if (best < 0 || rate > bestRate) {
             best = p;
             bestRate = rate;
@@ -1036,7 +1091,6 @@ int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
 int BalanceBot::mineralPlanetWanted(const MyInfoData& record) const {
     LevelData& levels = *Singleton<LevelData>::instance();
     const LabData& lab = *Singleton<LabData>::instance();
-    const FactoryData& factories = *Singleton<FactoryData>::instance();
     const int here = record.info.planet;
     int64_t cheapest = -1;
     int lacking = -1;
@@ -1056,11 +1110,20 @@ int BalanceBot::mineralPlanetWanted(const MyInfoData& record) const {
         }
     }
     if (lacking < 0) return -1;
+    const int best = bestPlanetFor(record, lacking);
+    return best == here ? -1 : best;
+}
+
+// The open planet the bot has seen bring a mineral up fastest (its share of the stock's growth
+// there, times the factory's output the drill info gives); a planet it has not played yet when
+// none has shown the mineral; -1 when there is neither.
+int BalanceBot::bestPlanetFor(const MyInfoData& record, int resource) const {
+    const FactoryData& factories = *Singleton<FactoryData>::instance();
     int best = -1, unplayed = -1;
     double bestRate = 0;
     for (int p = 0; p < 5; ++p) {
         if (!planetOpen(record.info, p)) continue;
-        const double share = memory_.shareOf(p, lacking);
+        const double share = memory_.shareOf(p, resource);
         if (share < 0) {
             if (unplayed < 0 && !memory_.planet(p).played) unplayed = p;
             continue;
@@ -1074,8 +1137,7 @@ int BalanceBot::mineralPlanetWanted(const MyInfoData& record) const {
             bestRate = rate;
         }
     }
-    if (best < 0) best = unplayed;
-    return best == here ? -1 : best;
+    return best >= 0 ? best : unplayed;
 }
 
 // A level quest is met by the level put in use, bought or not: a quest for a row the bot has

@@ -161,8 +161,11 @@ private:
     int questPlanetWanted(const MyInfoData& record) const;
     int eventPlanetWanted(const MyInfoData& record) const;
     int mineralPlanetWanted(const MyInfoData& record) const;
+    int bestPlanetFor(const MyInfoData& record, int resource) const;
     bool lockPlan(eng::Director& director, const MyInfoData& record);
     bool huntingShips(const MyInfoData& record) const;
+    // A quest of that type is open on the board.
+    bool waitingFor(const MyInfoData& record, int questType) const;
     int64_t coinReserve(const MyInfoData& record) const;
     bool equipPlan(const MyInfoData& record, LevelData& levels);
     void equipPlanFor(int line, int row);
@@ -180,6 +183,7 @@ private:
     bool looking_ = false;
     double lookEnds_ = 0;
     double nextLook_ = 0;
+    double watchUntil_ = 0;
     uint64_t rng_;
     BotEars ears_;
     eng::ManualClock* clock_ = nullptr;

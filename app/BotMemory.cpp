@@ -1,6 +1,7 @@
 // BotMemory: what the balance bot has read off the screens and keeps in mind between looks: the lab's prices, each planet's ore as its stock grew, the drill info's figures.
 #include "BotMemory.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,15 +36,27 @@ void BotMemory::watchStock(int planet, const std::array<int64_t, kResources>& st
     last_ = stock;
 }
 
-void BotMemory::watchDepth(int planet, int64_t metres, double now) {
+void BotMemory::watchDepth(int planet, int64_t metres, int power, double now) {
     if (planet < 0 || planet >= kPlanets) return;
     // Over a few minutes at least: one step can take longer than a look lasts.
     if (drilling_ == planet && now - drilledAt_ < 180) return;
-    if (drilling_ == planet && metres >= lastMetres_)
-        planets_[static_cast<std::size_t>(planet)].metresPerSecond = static_cast<double>(metres - lastMetres_) / (now - drilledAt_);
+    if (drilling_ == planet && metres >= lastMetres_) {
+        Planet& seen = planets_[static_cast<std::size_t>(planet)];
+        seen.metresPerSecond = static_cast<double>(metres - lastMetres_) / (now - drilledAt_);
+        seen.metresAt = (metres + lastMetres_) / 2;
+        seen.powerAt = power;
+    }
     drilling_ = planet;
     lastMetres_ = metres;
     drilledAt_ = now;
+}
+
+double BotMemory::metresPerSecondNow(int planet, int64_t metres, int power) const {
+    if (planet < 0 || planet >= kPlanets) return 0;
+    const Planet& seen = planets_[static_cast<std::size_t>(planet)];
+    if (seen.metresPerSecond <= 0 || seen.powerAt <= 0) return 0;
+    const double deeper = static_cast<double>(std::max<int64_t>(seen.metresAt, 1)) / static_cast<double>(std::max<int64_t>(metres, 1));
+    return seen.metresPerSecond * deeper * static_cast<double>(power) / static_cast<double>(seen.powerAt);
 }
 
 double BotMemory::shareOf(int planet, int resource) const {

@@ -26,7 +26,9 @@ public:
         bool played = false;
         std::array<double, kResources> gained{};
         double seconds = 0;        // time watched on the planet, weighted as the gains are
-        double metresPerSecond = -1;  // how fast the drill went down here, last time watched
+        double metresPerSecond = -1;  // how fast the drill went down here, last time watched,
+        int64_t metresAt = 0;         // at this depth
+        int powerAt = 0;              // with the drill of this power (the drill info's figure)
         int64_t depthKm = -1;      // the drill info's figures, -1 until it was opened
         int64_t output = -1;       // production steps a minute
         int64_t capacity = -1;
@@ -43,8 +45,12 @@ public:
     // own sales and purchases.
     void watchStock(int planet, const std::array<int64_t, kResources>& stock, double now, bool counted);
 
-    // The depth the drill panel shows on the planet being played: how fast it goes down.
-    void watchDepth(int planet, int64_t metres, double now);
+    // The depth the drill panel shows on the planet being played, with the drill's power: how
+    // fast it goes down.
+    void watchDepth(int planet, int64_t metres, int power, double now);
+    // How fast the drill would go down on the planet now, from what was seen there: a step takes
+    // longer the deeper the drill is and the weaker it is. 0 when never seen.
+    double metresPerSecondNow(int planet, int64_t metres, int power) const;
 
     // The share of what the planet brought up that was this resource, 0 to 1; -1 when the bot has
     // seen too little of the planet to tell.

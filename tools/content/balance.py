@@ -132,12 +132,12 @@ def depth_table(planet):
 
 # Larger is slower: the drill's step interval is hardness x (head + engine +
 # power) x depth / 1000 seconds.
-PLANET_HARDNESS = [1.0, 1.15, 1.3, 1.6, 2.0]
+PLANET_HARDNESS = [1.0, 1.15, 1.3, 1.4, 1.7]
 # levels, factor of level 0, factor kept per level
 DRILL_PARTS = {
-    'drill': (24, 0.20, 0.87),
-    'engine': (14, 0.12, 0.80),
-    'power': (18, 0.08, 0.85),
+    'drill': (24, 0.20, 0.79),
+    'engine': (14, 0.12, 0.73),
+    'power': (18, 0.08, 0.77),
 }
 
 
@@ -178,15 +178,15 @@ def storage(planet, level):
 # --- Level prices ------------------------------------------------------------
 
 # coins of level 1, growth per level
-PART_PRICES = {'drill': (1400, 1.8), 'power': (200, 2.0), 'engine': (2000, 2.3)}
-FACTORY_PRICES = [(50, 1.45), (1500, 1.35), (8000, 1.32), (40000, 1.3), (600000, 1.25)]
-CARGO_PRICES = [(40, 1.45), (1200, 1.35), (6400, 1.32), (32000, 1.3), (480000, 1.25)]
+PART_PRICES = {'drill': (1400, 1.88), 'power': (200, 2.08), 'engine': (2000, 2.38)}
+FACTORY_PRICES = [(50, 1.45), (1500, 1.38), (8000, 1.35), (40000, 1.33), (600000, 1.28)]
+CARGO_PRICES = [(40, 1.45), (1200, 1.38), (6400, 1.35), (32000, 1.33), (480000, 1.28)]
 # The mineral each band of part levels asks for, and the planet where the
 # player is about to be mining it: iron on the first planets, gold once the
 # middle ones open, sapphire on the gem planet, iridium and void crystal on
 # the dark planet (iridium is already found deep on the gem planet, which
 # matters because the engine levels below the dark planet's gate ask for it).
-PART_BANDS = [(2, 0), (4, 1), (7, 3), (10, 4), (11, 4)]
+PART_BANDS = [(2, 0), (4, 1), (7, 3), (9, 3), (10, 4)]
 # Depth a player has about reached on a planet when buying its last factory
 # or cargo level; earlier levels expect less, growing with level^1.2.
 EXPECTED_DEPTH = 50000
@@ -350,11 +350,11 @@ LABS = [
 # amounts, star amounts, coin factor and divisor range (coins = factor x
 # depth / k, k drawn from low to high - 1).
 CUBES = [
-    (150, (30, 50, 20), [1, 1, 2, 2, 3], [1, 1, 2, 3], 3, 4, 12),
-    (200, (30, 50, 20), [1, 1, 2, 2, 3], [1, 1, 2, 3], 15, 4, 12),
-    (250, (30, 50, 20), [1, 2, 2, 3, 4], [1, 2, 2, 3], 80, 4, 12),
-    (300, (30, 50, 20), [1, 2, 2, 3, 4], [1, 2, 3, 4], 400, 4, 12),
-    (400, (30, 50, 20), [1, 2, 3, 4, 5], [2, 2, 3, 5], 2000, 4, 12),
+    (400, (30, 50, 20), [1, 1, 2, 2, 3], [1, 1, 2, 3], 3, 4, 12),
+    (500, (30, 50, 20), [1, 1, 2, 2, 3], [1, 1, 2, 3], 15, 4, 12),
+    (600, (30, 50, 20), [1, 2, 2, 3, 4], [1, 2, 2, 3], 80, 4, 12),
+    (700, (30, 50, 20), [1, 2, 2, 3, 4], [1, 2, 3, 4], 400, 4, 12),
+    (900, (30, 50, 20), [1, 2, 3, 4, 5], [2, 2, 3, 5], 2000, 4, 12),
     # the hero's cube: rarer and richer; its first value is not an interval
     (4989, (40, 30, 30), [1, 2, 2, 3], [5, 5, 10, 15], 500, 3, 6),
 ]
@@ -386,43 +386,49 @@ QUESTS = [
     (DRILL, 0, 3, COIN_REWARD, 2500),
     (FACTORY, GLACIA, 3, COIN_REWARD, 3000),
     (CARGO, GLACIA, 3, COIN_REWARD, 3000),
-    (CARGO, FERRA, 5, COIN_REWARD, 4000),
-    (POWER, 0, 3, LAB_REWARD, 7),                  # factory booster
-    (DEPTH, GLACIA, 2000, COIN_REWARD, 5000),
+    (CARGO, FERRA, 12, COIN_REWARD, 4000),
+    (POWER, 0, 5, LAB_REWARD, 7),                  # factory booster
+    (DEPTH, GLACIA, 1500, COIN_REWARD, 5000),
     (FACTORY, PYROS, 3, COIN_REWARD, 8000),
     (DRILL, 0, 5, LAB_REWARD, 10),                 # mineral shop
-    (REPAIR, 0, 1, COIN_REWARD, 10000),
-    (FACTORY, CRYSTALLIS, 3, COIN_REWARD, 20000),
     (MINERAL, 6, 300, LAB_REWARD, 3),              # emerald; drill head gate
-    (ENGINE, 0, 4, LAB_REWARD, 2),                 # engine gate
+    (FACTORY, CRYSTALLIS, 3, COIN_REWARD, 20000),
+    (ENGINE, 0, 5, LAB_REWARD, 2),                 # engine gate
     (COIN, 0, 100000, LAB_REWARD, 9),              # refinery
-    (DEPTH, CRYSTALLIS, 5000, COIN_REWARD, 50000),
+    (DEPTH, CRYSTALLIS, 3500, COIN_REWARD, 50000),
     (FACTORY, GLACIA, 8, COIN_REWARD, 60000),
-    (HERO, 0, 1, LAB_REWARD, 12),                  # early warning
-    (CARGO, CRYSTALLIS, 8, LAB_REWARD, 6),         # engine booster
-    (DRILL, 0, 8, COIN_REWARD, 150000),
-    (FACTORY, CRYSTALLIS, 10, LAB_REWARD, 4),      # factory gate
-    (ENGINE, 0, 7, LAB_REWARD, 5),                 # cargo gate
-    (SHIP, 0, 1, LAB_REWARD, 14),                  # cannon
     (POWER, 0, 8, LAB_REWARD, 1),                  # weather guard
+    (CARGO, CRYSTALLIS, 8, LAB_REWARD, 6),         # engine booster
+    (DRILL, 0, 9, COIN_REWARD, 150000),
+    (FACTORY, CRYSTALLIS, 10, LAB_REWARD, 4),      # factory gate
+    (ENGINE, 0, 8, LAB_REWARD, 5),                 # cargo gate
     (FACTORY, PYROS, 10, COIN_REWARD, 500000),
     (ENGINE, 0, 10, LAB_REWARD, 13),               # automatic repair
+    (POWER, 0, 12, LAB_REWARD, 12),                # early warning, before the event quests
     (DEPTH, NYX, 3000, COIN_REWARD, 1000000),
     (FACTORY, NYX, 5, LAB_REWARD, 8),              # cargo expander
-    (WEATHER, 0, 1, COIN_REWARD, 2000000),
-    (CARGO, GLACIA, 10, COIN_REWARD, 2000000),
+    (CARGO, GLACIA, 16, COIN_REWARD, 2000000),
     (FACTORY, CRYSTALLIS, 15, LAB_REWARD, 11),     # treasure collector
-    (MINERAL, 15, 5, COIN_REWARD, 3000000),        # star charts from the cubes
-    (DRILL, 0, 12, COIN_REWARD, 5000000),
-    (FACTORY, GLACIA, 15, COIN_REWARD, 6000000),
-    (CARGO, NYX, 10, COIN_REWARD, 10000000),
-    (DEPTH, NYX, 15000, COIN_REWARD, 20000000),
-    (POWER, 0, 15, COIN_REWARD, 30000000),
-    (FACTORY, PYROS, 20, COIN_REWARD, 50000000),
-    (CARGO, CRYSTALLIS, 20, COIN_REWARD, 60000000),
-    (HERO, 0, 2, COIN_REWARD, 80000000),
-    (COIN, 0, 200000000, COIN_REWARD, 300000000),
-    (DRILL, 0, 20, COIN_REWARD, 300000000),
-    (FACTORY, NYX, 25, COIN_REWARD, 1000000000),
-    (DEPTH, NYX, 53000, END, 0),
+    (MINERAL, 15, 5, LAB_REWARD, 14),              # star charts from the cubes; cannon
+    (DRILL, 0, 14, COIN_REWARD, 5000000),
+    (FACTORY, GLACIA, 18, COIN_REWARD, 6000000),
+    (CARGO, NYX, 8, COIN_REWARD, 8000000),
+    (DEPTH, NYX, 10000, COIN_REWARD, 10000000),
+    (ENGINE, 0, 11, COIN_REWARD, 12000000),
+    (REPAIR, 0, 1, COIN_REWARD, 12000000),
+    (FACTORY, PYROS, 15, COIN_REWARD, 15000000),
+    (POWER, 0, 14, COIN_REWARD, 20000000),
+    (HERO, 0, 1, COIN_REWARD, 20000000),
+    (CARGO, CRYSTALLIS, 16, COIN_REWARD, 25000000),
+    (FACTORY, NYX, 12, COIN_REWARD, 30000000),
+    (SHIP, 0, 1, COIN_REWARD, 30000000),
+    (DRILL, 0, 17, COIN_REWARD, 40000000),
+    (DEPTH, NYX, 20000, COIN_REWARD, 50000000),
+    (WEATHER, 0, 1, COIN_REWARD, 50000000),
+    (CARGO, NYX, 14, COIN_REWARD, 60000000),
+    (POWER, 0, 16, COIN_REWARD, 80000000),
+    (COIN, 0, 50000000, COIN_REWARD, 100000000),
+    (FACTORY, CRYSTALLIS, 20, COIN_REWARD, 150000000),
+    (ENGINE, 0, 12, COIN_REWARD, 200000000),
+    (DEPTH, NYX, 40000, END, 0),
 ]
