@@ -40,6 +40,8 @@ constexpr double kSampleSeconds = 60.0;
 constexpr double kWatchSeconds = 12.0;
 // Sold a little before it is full, so the production of the next decision is not wasted.
 constexpr double kSellFill = 0.9;
+// What the bot keeps in its purse while it waits for a spaceship.
+constexpr int64_t kShipPurse = 200000;
 // At most this share of the storage is kept back for the next upgrades; the rest is sold.
 constexpr double kSaveShare = 0.6;
 // Long enough on a planet for a few fills of storage and the purchases they pay for.
@@ -584,7 +586,7 @@ void BalanceBot::readLabItem(eng::Director& director, int id) {
 
 // The cheapest research the purse covers, bought and looked at again; false when there is none.
 bool BalanceBot::queueLabPurchase(const MyInfoData& record, double now) {
-    const int64_t reserve = coinReserve(record);
+    const int64_t reserve = std::max(coinReserve(record), huntingShips(record) ? kShipPurse : 0);
     int best = -1;
     for (int id = 0; id < BotMemory::kResearches; ++id) {
         const BotMemory::LabItem& item = memory_.lab(id);
@@ -896,8 +898,9 @@ void BalanceBot::buyUpgrade(const MyInfoData& record, double now) {
     static const UpgradeRules::Line lines[] = {UpgradeRules::DrillHead, UpgradeRules::Power, UpgradeRules::Engine,
                                                UpgradeRules::Factory, UpgradeRules::Cargo};
     // A coin quest at the head of the board is saved for: the chain waits on it, and a bot that
-    // spends every coin as it comes never holds the sum.
-    const int64_t reserve = coinReserve(record);
+    // spends every coin as it comes never holds the sum. While a spaceship quest waits the purse
+    // stays full enough to draw a ship (the help says they come for the rich).
+    const int64_t reserve = std::max(coinReserve(record), huntingShips(record) ? kShipPurse : 0);
     if (pendingLine_ >= 0) {
         if (UpgradeRules::playerLevel(record, lines[pendingLine_]) < pendingLevel_) lineBlockedUntil_[pendingLine_] = now + 60;
         pendingLine_ = -1;
@@ -1068,6 +1071,21 @@ int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
             waiting = true;
     }
     if (!waiting) return -1;
+    // Ships come only to a storage over half full, as the help says: the planet whose storage
+    // was left fullest is where one can come soonest.
+    if (huntingShips(record)) {
+        int fullest = -1;
+        double most = 0;
+        for (int p = 0; p < 5; ++p) {
+            const double capacity = capacityOf(record, p);
+            const double fill = capacity > 0 ? static_cast<double>(record.currentResourceQt(p)) / capacity : 0;
+            if (planetOpen(record.info, p) && (fullest < 0 || fill > most)) {
+                fullest = p;
+                most = fill;
+            }
+        }
+        return fullest;
+    }
     int best = -1;
     double bestRate = 0;
     for (int p = 0; p < 5; ++p) {

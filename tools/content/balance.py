@@ -135,9 +135,9 @@ def depth_table(planet):
 PLANET_HARDNESS = [1.0, 1.15, 1.3, 1.4, 1.7]
 # levels, factor of level 0, factor kept per level
 DRILL_PARTS = {
-    'drill': (24, 0.20, 0.79),
-    'engine': (14, 0.12, 0.73),
-    'power': (18, 0.08, 0.77),
+    'drill': (24, 0.20, 0.77),
+    'engine': (14, 0.12, 0.68),
+    'power': (18, 0.08, 0.74),
 }
 
 
@@ -178,9 +178,9 @@ def storage(planet, level):
 # --- Level prices ------------------------------------------------------------
 
 # coins of level 1, growth per level
-PART_PRICES = {'drill': (1400, 1.88), 'power': (200, 2.08), 'engine': (2000, 2.38)}
-FACTORY_PRICES = [(50, 1.45), (1500, 1.38), (8000, 1.35), (40000, 1.33), (600000, 1.28)]
-CARGO_PRICES = [(40, 1.45), (1200, 1.38), (6400, 1.35), (32000, 1.33), (480000, 1.28)]
+PART_PRICES = {'drill': (1400, 1.92), 'power': (200, 2.12), 'engine': (2000, 2.3)}
+FACTORY_PRICES = [(50, 1.45), (1500, 1.4), (8000, 1.37), (40000, 1.35), (600000, 1.3)]
+CARGO_PRICES = [(40, 1.45), (1200, 1.4), (6400, 1.37), (32000, 1.35), (480000, 1.3)]
 # The mineral each band of part levels asks for, and the planet where the
 # player is about to be mining it: iron on the first planets, gold once the
 # middle ones open, sapphire on the gem planet, iridium and void crystal on
@@ -411,24 +411,24 @@ QUESTS = [
     (FACTORY, CRYSTALLIS, 15, LAB_REWARD, 11),     # treasure collector
     (MINERAL, 15, 5, LAB_REWARD, 14),              # star charts from the cubes; cannon
     (DRILL, 0, 14, COIN_REWARD, 5000000),
-    (FACTORY, GLACIA, 18, COIN_REWARD, 6000000),
+    (FACTORY, GLACIA, 20, COIN_REWARD, 6000000),
     (CARGO, NYX, 8, COIN_REWARD, 8000000),
     (DEPTH, NYX, 10000, COIN_REWARD, 10000000),
     (ENGINE, 0, 11, COIN_REWARD, 12000000),
     (REPAIR, 0, 1, COIN_REWARD, 12000000),
     (FACTORY, PYROS, 15, COIN_REWARD, 15000000),
-    (POWER, 0, 14, COIN_REWARD, 20000000),
+    (POWER, 0, 15, COIN_REWARD, 20000000),
     (HERO, 0, 1, COIN_REWARD, 20000000),
-    (CARGO, CRYSTALLIS, 16, COIN_REWARD, 25000000),
+    (CARGO, CRYSTALLIS, 19, COIN_REWARD, 25000000),
     (FACTORY, NYX, 12, COIN_REWARD, 30000000),
     (SHIP, 0, 1, COIN_REWARD, 30000000),
     (DRILL, 0, 17, COIN_REWARD, 40000000),
     (DEPTH, NYX, 20000, COIN_REWARD, 50000000),
     (WEATHER, 0, 1, COIN_REWARD, 50000000),
     (CARGO, NYX, 14, COIN_REWARD, 60000000),
-    (POWER, 0, 16, COIN_REWARD, 80000000),
+    (POWER, 0, 17, COIN_REWARD, 80000000),
     (COIN, 0, 50000000, COIN_REWARD, 100000000),
     (FACTORY, CRYSTALLIS, 20, COIN_REWARD, 150000000),
     (ENGINE, 0, 12, COIN_REWARD, 200000000),
-    (DEPTH, NYX, 40000, END, 0),
+    (DEPTH, NYX, 50000, END, 0),
 ]
