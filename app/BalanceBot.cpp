@@ -1071,25 +1071,20 @@ int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
             waiting = true;
     }
     if (!waiting) return -1;
-    // Ships come only to a storage over half full, as the help says: the planet whose storage
-    // was left fullest is where one can come soonest.
-    if (huntingShips(record)) {
-        int fullest = -1;
-        double most = 0;
-        for (int p = 0; p < 5; ++p) {
-            const double capacity = capacityOf(record, p);
-            const double fill = capacity > 0 ? static_cast<double>(record.currentResourceQt(p)) / capacity : 0;
-            if (planetOpen(record.info, p) && (fullest < 0 || fill > most)) {
-                fullest = p;
-                most = fill;
-            }
-        }
-        return fullest;
-    }
-    int best = -1;
-    double bestRate = 0;
+    // Ships come only to a storage over half full, as the help says: for them a planet whose
+    // storage was left that full comes first, the fullest when none was.
+    const bool ships = huntingShips(record);
+    int best = -1, fullest = -1;
+    double bestRate = 0, most = 0;
     for (int p = 0; p < 5; ++p) {
         if (!planetOpen(record.info, p)) continue;
+        const double capacity = capacityOf(record, p);
+        const double fill = capacity > 0 ? static_cast<double>(record.currentResourceQt(p)) / capacity : 0;
+        if (fullest < 0 || fill > most) {
+            fullest = p;
+            most = fill;
+        }
+        if (ships && fill < 0.5) continue;
         const MyPlanet* planet = record.getPlanetInfo(p);
         const int64_t metres = planet ? planet->meter : 0;
         const double rate = !memory_.planet(p).played || metres < 500 ? 1e9 : memory_.metresPerSecondNow(p, metres, drillPower(record));
@@ -1098,7 +1093,7 @@ int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
             bestRate = rate;
         }
     }
-    return best;
+    return best >= 0 ? best : fullest;
 }
 
 // The cheapest next drill part that one fill of this planet's storage cannot pay in minerals, by

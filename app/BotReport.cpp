@@ -63,15 +63,20 @@ std::string BotReport::clock(double seconds) {
     return text;
 }
 
-double BotReport::longestGap(std::vector<double> times, double from, double until) {
+double BotReport::longestGap(std::vector<double> times, double from, double until, double* start) {
     std::sort(times.begin(), times.end());
-    double longest = 0, last = from;
+    times.push_back(until);
+    double longest = 0, last = from, begins = from;
     for (double t : times) {
         if (t < from || t > until) continue;
-        longest = std::max(longest, t - last);
+        if (t - last > longest) {
+            longest = t - last;
+            begins = last;
+        }
         last = t;
     }
-    return std::max(longest, until - last);
+    if (start) *start = begins;
+    return longest;
 }
 
 namespace {
@@ -125,8 +130,10 @@ bool BotReport::write(const std::string& folder, const BalanceBot& bot, const Ru
     md += "\nPacing:\n\n";
     md += "- first purchase: " + (bot.purchaseTimes().empty() ? std::string("none") : clock(*std::min_element(bot.purchaseTimes().begin(), bot.purchaseTimes().end()))) + "\n";
     md += "- longest stretch without a purchase or a claim in the first hour: " + clock(longestGap(busy, 0, std::min(end, 3600.0))) + "\n";
+    double idleFrom = 0;
+    const double idle = end > 3600 ? longestGap(busy, 3600, end, &idleFrom) : 0;
     md += "- longest stretch without a purchase or a claim after the first hour: " +
-          (end > 3600 ? clock(longestGap(busy, 3600, end)) : std::string("-")) + "\n";
+          (end > 3600 ? clock(idle) + " (from " + clock(idleFrom) + ")" : std::string("-")) + "\n";
     md += "- level quests met only by putting an older row back in use: " +
           std::string(bot.partsBackInUse().empty() ? "none" : std::to_string(bot.partsBackInUse().size())) + "\n";
     for (const auto& q : bot.partsBackInUse()) md += "  - " + q + "\n";

@@ -24,5 +24,6 @@ public:
     static std::string clock(double seconds);
     // The longest stretch between two of the times, or from `from` to the first of them after it,
     // and from the last to `until`; 0 when there are none.
-    static double longestGap(std::vector<double> times, double from, double until);
+    // `start`, when given, gets where that stretch begins.
+    static double longestGap(std::vector<double> times, double from, double until, double* start = nullptr);
 };

@@ -132,7 +132,7 @@ def depth_table(planet):
 
 # Larger is slower: the drill's step interval is hardness x (head + engine +
 # power) x depth / 1000 seconds.
-PLANET_HARDNESS = [1.0, 1.15, 1.3, 1.4, 1.7]
+PLANET_HARDNESS = [1.0, 1.15, 1.3, 1.4, 2.0]
 # levels, factor of level 0, factor kept per level
 DRILL_PARTS = {
     'drill': (24, 0.20, 0.77),
@@ -192,7 +192,7 @@ PART_BANDS = [(2, 0), (4, 1), (7, 3), (9, 3), (10, 4)]
 EXPECTED_DEPTH = 50000
 # How long the minerals of a level take to mine, as a share of the time its
 # coins take (main, side mineral).
-MINERAL_SHARE = (0.25, 0.08)
+MINERAL_SHARE = (0.16, 0.05)
 MIN_UNITS_PER_LEVEL = 3
 # The depth the part tables assume on the planet whose minerals they ask for.
 PART_DEPTH = 5000
@@ -210,8 +210,18 @@ STORAGE_SHARE = 0.4
 FILL_SHARE = 0.6
 
 
-def level_price(base, growth, level):
-    return 0 if level == 0 else nice(base * growth ** (level - 1))
+# Past these rows each level costs this much more again: the late rows are bought with the
+# income of the last planets and the late researches, which keep growing, and the game should
+# not run out of things to buy before its last mission.
+LATE_PART_ROW, LATE_PLANET_ROW = 11, 14
+LATE_GROWTH = (1.10, 1.05)
+
+
+def level_price(base, growth, level, late_row=None, late=1.0):
+    if level == 0:
+        return 0
+    extra = late ** max(0, level - late_row) if late_row is not None else 1.0
+    return nice(base * growth ** (level - 1) * extra)
 
 
 def lowest_share(planet, resource, depth):
@@ -260,7 +270,7 @@ def part_levels(part):
     base, growth = PART_PRICES[part]
     rows = []
     for lv in range(n):
-        price = level_price(base, growth, lv)
+        price = level_price(base, growth, lv, LATE_PART_ROW, LATE_GROWTH[0])
         # parts follow the player from planet to planet, so each band of
         # levels asks for the mineral of the planet the player is opening up
         mineral, planet = PART_BANDS[min(len(PART_BANDS) - 1, int(lv / (n - 1) * (len(PART_BANDS) - 0.01)))]
@@ -284,7 +294,7 @@ def planet_levels(planet, kind):
     base, growth = (FACTORY_PRICES if kind == 'factory' else CARGO_PRICES)[planet]
     rows = []
     for lv in range(n):
-        price = level_price(base, growth, lv)
+        price = level_price(base, growth, lv, LATE_PLANET_ROW, LATE_GROWTH[1])
         # the planet's signature mineral, and from the second third of the
         # table on also the ore most common at the depth reached by then
         depth = max(300, EXPECTED_DEPTH * (lv / (n - 1)) ** 1.2)
@@ -395,7 +405,7 @@ QUESTS = [
     (FACTORY, CRYSTALLIS, 3, COIN_REWARD, 20000),
     (ENGINE, 0, 5, LAB_REWARD, 2),                 # engine gate
     (COIN, 0, 100000, LAB_REWARD, 9),              # refinery
-    (DEPTH, CRYSTALLIS, 3500, COIN_REWARD, 50000),
+    (DEPTH, CRYSTALLIS, 3500, LAB_REWARD, 12),     # early warning, long before the event quests
     (FACTORY, GLACIA, 8, COIN_REWARD, 60000),
     (POWER, 0, 8, LAB_REWARD, 1),                  # weather guard
     (CARGO, CRYSTALLIS, 8, LAB_REWARD, 6),         # engine booster
@@ -404,31 +414,48 @@ QUESTS = [
     (ENGINE, 0, 8, LAB_REWARD, 5),                 # cargo gate
     (FACTORY, PYROS, 10, COIN_REWARD, 500000),
     (ENGINE, 0, 10, LAB_REWARD, 13),               # automatic repair
-    (POWER, 0, 12, LAB_REWARD, 12),                # early warning, before the event quests
+    (POWER, 0, 12, COIN_REWARD, 800000),
     (DEPTH, NYX, 3000, COIN_REWARD, 1000000),
+    # The event quests while a planet left shallow drills fast with the parts of the mid-game,
+    # one on the board at a time.
+    (REPAIR, 0, 1, COIN_REWARD, 1000000),
     (FACTORY, NYX, 5, LAB_REWARD, 8),              # cargo expander
     (CARGO, GLACIA, 16, COIN_REWARD, 2000000),
+    (HERO, 0, 1, COIN_REWARD, 3000000),
     (FACTORY, CRYSTALLIS, 15, LAB_REWARD, 11),     # treasure collector
     (MINERAL, 15, 5, LAB_REWARD, 14),              # star charts from the cubes; cannon
+    (SHIP, 0, 1, COIN_REWARD, 5000000),
     (DRILL, 0, 14, COIN_REWARD, 5000000),
-    (FACTORY, GLACIA, 20, COIN_REWARD, 6000000),
+    (FACTORY, GLACIA, 21, COIN_REWARD, 6000000),
+    (WEATHER, 0, 1, COIN_REWARD, 8000000),
     (CARGO, NYX, 8, COIN_REWARD, 8000000),
     (DEPTH, NYX, 10000, COIN_REWARD, 10000000),
     (ENGINE, 0, 11, COIN_REWARD, 12000000),
-    (REPAIR, 0, 1, COIN_REWARD, 12000000),
-    (FACTORY, PYROS, 15, COIN_REWARD, 15000000),
+    (FACTORY, PYROS, 17, COIN_REWARD, 15000000),
     (POWER, 0, 15, COIN_REWARD, 20000000),
-    (HERO, 0, 1, COIN_REWARD, 20000000),
     (CARGO, CRYSTALLIS, 19, COIN_REWARD, 25000000),
     (FACTORY, NYX, 12, COIN_REWARD, 30000000),
-    (SHIP, 0, 1, COIN_REWARD, 30000000),
     (DRILL, 0, 17, COIN_REWARD, 40000000),
     (DEPTH, NYX, 20000, COIN_REWARD, 50000000),
-    (WEATHER, 0, 1, COIN_REWARD, 50000000),
     (CARGO, NYX, 14, COIN_REWARD, 60000000),
     (POWER, 0, 17, COIN_REWARD, 80000000),
     (COIN, 0, 50000000, COIN_REWARD, 100000000),
     (FACTORY, CRYSTALLIS, 20, COIN_REWARD, 150000000),
-    (ENGINE, 0, 12, COIN_REWARD, 200000000),
-    (DEPTH, NYX, 50000, END, 0),
+    (ENGINE, 0, 13, COIN_REWARD, 200000000),
+    (DEPTH, NYX, 30000, COIN_REWARD, 200000000),
+    # The last planet's depth in steps, each a claim, between the last rows of the tables.
+    (FACTORY, NYX, 16, COIN_REWARD, 250000000),
+    (DEPTH, NYX, 37000, COIN_REWARD, 250000000),
+    (DRILL, 0, 19, COIN_REWARD, 300000000),
+    (CARGO, NYX, 18, COIN_REWARD, 300000000),
+    (DEPTH, NYX, 45000, COIN_REWARD, 400000000),
+    (FACTORY, NYX, 20, COIN_REWARD, 500000000),
+    (DEPTH, NYX, 52000, COIN_REWARD, 500000000),
+    (DRILL, 0, 21, COIN_REWARD, 600000000),
+    (DEPTH, NYX, 60000, COIN_REWARD, 800000000),
+    (CARGO, NYX, 22, COIN_REWARD, 1000000000),
+    (DEPTH, NYX, 67000, COIN_REWARD, 1000000000),
+    (DEPTH, NYX, 74000, COIN_REWARD, 1000000000),
+    (DEPTH, NYX, 80000, COIN_REWARD, 1000000000),
+    (DEPTH, NYX, 85000, END, 0),
 ]
