@@ -417,17 +417,17 @@ QUESTS = [
     (POWER, 0, 12, COIN_REWARD, 800000),
     (DEPTH, NYX, 3000, COIN_REWARD, 1000000),
     # The event quests while a planet left shallow drills fast with the parts of the mid-game,
-    # one on the board at a time.
-    (REPAIR, 0, 1, COIN_REWARD, 1000000),
+    # one on the board at a time, the rarest events first.
+    (WEATHER, 0, 1, COIN_REWARD, 1000000),
     (FACTORY, NYX, 5, LAB_REWARD, 8),              # cargo expander
     (CARGO, GLACIA, 16, COIN_REWARD, 2000000),
-    (HERO, 0, 1, COIN_REWARD, 3000000),
+    (REPAIR, 0, 1, COIN_REWARD, 3000000),
     (FACTORY, CRYSTALLIS, 15, LAB_REWARD, 11),     # treasure collector
     (MINERAL, 15, 5, LAB_REWARD, 14),              # star charts from the cubes; cannon
-    (SHIP, 0, 1, COIN_REWARD, 5000000),
+    (HERO, 0, 1, COIN_REWARD, 5000000),
     (DRILL, 0, 14, COIN_REWARD, 5000000),
     (FACTORY, GLACIA, 21, COIN_REWARD, 6000000),
-    (WEATHER, 0, 1, COIN_REWARD, 8000000),
+    (SHIP, 0, 1, COIN_REWARD, 8000000),
     (CARGO, NYX, 8, COIN_REWARD, 8000000),
     (DEPTH, NYX, 10000, COIN_REWARD, 10000000),
     (ENGINE, 0, 11, COIN_REWARD, 12000000),
