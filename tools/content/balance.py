@@ -416,18 +416,12 @@ QUESTS = [
     (ENGINE, 0, 10, LAB_REWARD, 13),               # automatic repair
     (POWER, 0, 12, COIN_REWARD, 800000),
     (DEPTH, NYX, 3000, COIN_REWARD, 1000000),
-    # The event quests while a planet left shallow drills fast with the parts of the mid-game,
-    # one on the board at a time, the rarest events first.
-    (WEATHER, 0, 1, COIN_REWARD, 1000000),
     (FACTORY, NYX, 5, LAB_REWARD, 8),              # cargo expander
     (CARGO, GLACIA, 16, COIN_REWARD, 2000000),
-    (REPAIR, 0, 1, COIN_REWARD, 3000000),
     (FACTORY, CRYSTALLIS, 15, LAB_REWARD, 11),     # treasure collector
     (MINERAL, 15, 5, LAB_REWARD, 14),              # star charts from the cubes; cannon
-    (HERO, 0, 1, COIN_REWARD, 5000000),
     (DRILL, 0, 14, COIN_REWARD, 5000000),
     (FACTORY, GLACIA, 21, COIN_REWARD, 6000000),
-    (SHIP, 0, 1, COIN_REWARD, 8000000),
     (CARGO, NYX, 8, COIN_REWARD, 8000000),
     (DEPTH, NYX, 10000, COIN_REWARD, 10000000),
     (ENGINE, 0, 11, COIN_REWARD, 12000000),
@@ -446,13 +440,19 @@ QUESTS = [
     # The last planet's depth in steps, each a claim, between the last rows of the tables.
     (FACTORY, NYX, 16, COIN_REWARD, 250000000),
     (DEPTH, NYX, 37000, COIN_REWARD, 250000000),
+    # The event quests once the drill is strong enough for any planet but the last to drill
+    # fast, one on the board at a time, the rarest events first.
+    (WEATHER, 0, 1, COIN_REWARD, 250000000),
     (DRILL, 0, 19, COIN_REWARD, 300000000),
     (CARGO, NYX, 18, COIN_REWARD, 300000000),
     (DEPTH, NYX, 45000, COIN_REWARD, 400000000),
+    (REPAIR, 0, 1, COIN_REWARD, 400000000),
     (FACTORY, NYX, 20, COIN_REWARD, 500000000),
     (DEPTH, NYX, 52000, COIN_REWARD, 500000000),
+    (HERO, 0, 1, COIN_REWARD, 500000000),
     (DRILL, 0, 21, COIN_REWARD, 600000000),
     (DEPTH, NYX, 60000, COIN_REWARD, 800000000),
+    (SHIP, 0, 1, COIN_REWARD, 800000000),
     (CARGO, NYX, 22, COIN_REWARD, 1000000000),
     (DEPTH, NYX, 67000, COIN_REWARD, 1000000000),
     (DEPTH, NYX, 74000, COIN_REWARD, 1000000000),
