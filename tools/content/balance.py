@@ -207,7 +207,7 @@ STORAGE_SHARE = 0.4
 # most this share of what the mineral's part of the ore brings into the
 # storage at hand, at the least favourable depth from half the expected
 # depth down.
-FILL_SHARE = 0.6
+FILL_SHARE = 0.45
 
 
 # Past these rows each level costs this much more again: the late rows are bought with the
