@@ -113,6 +113,13 @@ double storageFill(const MyInfoData& record) {
     return static_cast<double>(record.currentResourceQt(planet)) / capacity;
 }
 
+// The units of stock a row takes.
+int64_t mineralsOf(const LevelInfo& row) {
+    int64_t sum = 0;
+    for (const auto& [k, need] : row.needMinerals.entries()) sum += std::max<int64_t>(0, need->amount);
+    return sum;
+}
+
 // The total power the drill screens and the drill info show.
 int drillPower(const MyInfoData& record) {
     return Singleton<LevelData>::instance()->getTotalPower(record.info.drillLevel, record.info.powerLevel, record.info.engineLevel);
@@ -900,7 +907,8 @@ void BalanceBot::buyUpgrade(const MyInfoData& record, double now) {
     // A coin quest at the head of the board is saved for: the chain waits on it, and a bot that
     // spends every coin as it comes never holds the sum. While a spaceship quest waits the purse
     // stays full enough to draw a ship (the help says they come for the rich).
-    const int64_t reserve = std::max(coinReserve(record), huntingShips(record) ? kShipPurse : 0);
+    const bool ships = huntingShips(record);
+    const int64_t reserve = std::max(coinReserve(record), ships ? kShipPurse : 0);
     if (pendingLine_ >= 0) {
         if (UpgradeRules::playerLevel(record, lines[pendingLine_]) < pendingLevel_) lineBlockedUntil_[pendingLine_] = now + 60;
         pendingLine_ = -1;
@@ -914,6 +922,10 @@ void BalanceBot::buyUpgrade(const MyInfoData& record, double now) {
         if (!info || info->hold != 0) continue;
         if (UpgradeRules::refusal(record, lab, lines[i], row, *info) != 0) continue;
         if (info->price > record.info.coin - reserve) continue;
+        // A row that would take the storage below half full waits while a ship is awaited.
+        if (ships && static_cast<double>(record.currentResourceQt(record.info.planet) - mineralsOf(*info)) <
+                         0.5 * capacityOf(record, record.info.planet))
+            continue;
         if (bestLine < 0 || info->price < bestPrice) {
             bestLine = i;
             bestRow = row;
@@ -1026,7 +1038,11 @@ bool BalanceBot::waitingFor(const MyInfoData& record, int questType) const {
     return false;
 }
 
-bool BalanceBot::huntingShips(const MyInfoData& record) const { return waitingFor(record, QuestType::SpaceshipDown); }
+// A breakdown comes to a drill that keeps selling, a ship to a storage kept full: while both
+// quests wait, the repair goes first.
+bool BalanceBot::huntingShips(const MyInfoData& record) const {
+    return waitingFor(record, QuestType::SpaceshipDown) && !waitingFor(record, QuestType::BreakdownEnd);
+}
 
 int64_t BalanceBot::coinReserve(const MyInfoData& record) const {
     const QuestData& quests = *Singleton<QuestData>::instance();
@@ -1071,29 +1087,28 @@ int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
             waiting = true;
     }
     if (!waiting) return -1;
-    // Ships come only to a storage over half full, as the help says: for them a planet whose
-    // storage was left that full comes first, the fullest when none was.
-    const bool ships = huntingShips(record);
-    int best = -1, fullest = -1;
-    double bestRate = 0, most = 0;
-    for (int p = 0; p < 5; ++p) {
-        if (!planetOpen(record.info, p)) continue;
-        const double capacity = capacityOf(record, p);
-        const double fill = capacity > 0 ? static_cast<double>(record.currentResourceQt(p)) / capacity : 0;
-        if (fullest < 0 || fill > most) {
-            fullest = p;
-            most = fill;
+    // Ships come only to a storage over half full, as the help says: for them the fastest of the
+    // planets whose storage was left that full, or, with none, the fastest, whose storage fills
+    // while the lock keeps it.
+    auto fastest = [&](bool halfFull) {
+        int best = -1;
+        double bestRate = 0;
+        for (int p = 0; p < 5; ++p) {
+            if (!planetOpen(record.info, p)) continue;
+            const double capacity = capacityOf(record, p);
+            if (halfFull && (capacity <= 0 || static_cast<double>(record.currentResourceQt(p)) < 0.5 * capacity)) continue;
+            const MyPlanet* planet = record.getPlanetInfo(p);
+            const int64_t metres = planet ? planet->meter : 0;
+            const double rate = !memory_.planet(p).played || metres < 500 ? 1e9 : memory_.metresPerSecondNow(p, metres, drillPower(record));
+            if (best < 0 || rate > bestRate) {
+                best = p;
+                bestRate = rate;
+            }
         }
-        if (ships && fill < 0.5) continue;
-        const MyPlanet* planet = record.getPlanetInfo(p);
-        const int64_t metres = planet ? planet->meter : 0;
-        const double rate = !memory_.planet(p).played || metres < 500 ? 1e9 : memory_.metresPerSecondNow(p, metres, drillPower(record));
-        if (best < 0 || rate > bestRate) {
-            best = p;
-            bestRate = rate;
-        }
-    }
-    return best >= 0 ? best : fullest;
+        return best;
+    };
+    const int full = huntingShips(record) ? fastest(true) : -1;
+    return full >= 0 ? full : fastest(false);
 }
 
 // The cheapest next drill part that one fill of this planet's storage cannot pay in minerals, by
