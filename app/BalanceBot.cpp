@@ -1088,8 +1088,8 @@ int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
     }
     if (!waiting) return -1;
     // Ships come only to a storage over half full, as the help says: for them the fastest of the
-    // planets whose storage was left that full, or, with none, the fastest, whose storage fills
-    // while the lock keeps it.
+    // planets whose storage was left that full, or, with none, the fullest, whose storage gets
+    // there first while the lock keeps it.
     auto fastest = [&](bool halfFull) {
         int best = -1;
         double bestRate = 0;
@@ -1107,8 +1107,20 @@ int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
         }
         return best;
     };
-    const int full = huntingShips(record) ? fastest(true) : -1;
-    return full >= 0 ? full : fastest(false);
+    if (!huntingShips(record)) return fastest(false);
+    const int full = fastest(true);
+    if (full >= 0) return full;
+    int fullest = -1;
+    double most = -1;
+    for (int p = 0; p < 5; ++p) {
+        const double capacity = capacityOf(record, p);
+        const double fill = capacity > 0 ? static_cast<double>(record.currentResourceQt(p)) / capacity : 0;
+        if (planetOpen(record.info, p) && fill > most) {
+            fullest = p;
+            most = fill;
+        }
+    }
+    return fullest;
 }
 
 // The cheapest next drill part that one fill of this planet's storage cannot pay in minerals, by

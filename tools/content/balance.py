@@ -202,12 +202,12 @@ PART_DEPTH = 5000
 PLANET_GATES = {'engine': (10, 4, 10000)}
 # The minerals asked for may fill at most this share of the storage the
 # player has when buying (the cargo level one below for cargo rows).
-STORAGE_SHARE = 0.4
+STORAGE_SHARE = 0.3
 # Storage is sold whole, so a requirement must come up within one fill: at
 # most this share of what the mineral's part of the ore brings into the
 # storage at hand, at the least favourable depth from half the expected
 # depth down.
-FILL_SHARE = 0.45
+FILL_SHARE = 0.35
 
 
 # Past these rows each level costs this much more again: the late rows are bought with the
