@@ -132,7 +132,7 @@ def depth_table(planet):
 
 # Larger is slower: the drill's step interval is hardness x (head + engine +
 # power) x depth / 1000 seconds.
-PLANET_HARDNESS = [1.0, 1.15, 1.3, 1.4, 2.0]
+PLANET_HARDNESS = [1.0, 1.15, 1.3, 1.4, 2.6]
 # levels, factor of level 0, factor kept per level
 DRILL_PARTS = {
     'drill': (24, 0.20, 0.77),
@@ -141,9 +141,15 @@ DRILL_PARTS = {
 }
 
 
+# The last rows of each part gain more a level: by the late game every planet but the last
+# drills fast again, which is what its events, keyed to depth, need.
+LATE_PART_LEVEL = {'drill': 15, 'engine': 10, 'power': 12}
+LATE_KEEP = 0.85
+
+
 def part_factor(part, level):
     _, base, keep = DRILL_PARTS[part]
-    return base * keep ** level
+    return base * keep ** level * LATE_KEEP ** max(0, level - LATE_PART_LEVEL[part])
 
 
 def step_seconds(planet, d, e, p, depth):
@@ -456,6 +462,6 @@ QUESTS = [
     (CARGO, NYX, 22, COIN_REWARD, 1000000000),
     (DEPTH, NYX, 67000, COIN_REWARD, 1000000000),
     (DEPTH, NYX, 74000, COIN_REWARD, 1000000000),
-    (DEPTH, NYX, 80000, COIN_REWARD, 1000000000),
-    (DEPTH, NYX, 85000, END, 0),
+    (DEPTH, NYX, 82000, COIN_REWARD, 1000000000),
+    (DEPTH, NYX, 90000, END, 0),
 ]
