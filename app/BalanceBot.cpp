@@ -1194,9 +1194,12 @@ bool BalanceBot::equipPlan(const MyInfoData& record, LevelData& levels) {
         const bool planetLine = line == UpgradeRules::Factory || line == UpgradeRules::Cargo;
         if (planetLine && quest->targetId != record.info.planet) continue;
         const int row = static_cast<int>(quest->target);
-        wanted[line] = true;
         const LevelInfo* info = UpgradeRules::table(levels, line, record.info.planet).get(row);
-        if (!info || info->hold != HoldState::Owned) continue;
+        // Only a quest for a row already owned holds the line at that row; one for a row still
+        // to buy leaves the best owned row in use meanwhile.
+        if (!info || info->hold == HoldState::NotOwned) continue;
+        wanted[line] = true;
+        if (info->hold != HoldState::Owned) continue;
         char text[200];
         std::snprintf(text, sizeof text, "quest %d \"%s\": row %d put back in use", entry.first, quest->title.c_str(), row);
         if (std::find(backInUse_.begin(), backInUse_.end(), text) == backInUse_.end()) backInUse_.push_back(text);
