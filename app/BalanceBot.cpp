@@ -741,11 +741,12 @@ bool BalanceBot::answerEvents(eng::Director& director) {
         queue_.push_back({"1003/0/300", 4.0});
         return true;
     }
-    // The breakdown's overlay is the drill panel's full-screen layout 11 itself, not the bone of
-    // some animation that shares its tag.
+    // The breakdown's overlay is the drill panel's full-screen layout 11 that takes the repairing
+    // touch: not the bone of some animation that shares its tag, nor the notice a cube's payout
+    // puts up under the same tag, which takes no touch.
     eng::Node* group = find(director, "1003/1");
-    eng::Node* overlay = group ? group->getChildByTag(11) : nullptr;
-    if (overlay && overlay->isVisible() && dynamic_cast<eng::Widget*>(overlay)) {
+    auto* overlay = group ? dynamic_cast<eng::Widget*>(group->getChildByTag(11)) : nullptr;
+    if (overlay && overlay->isVisible() && overlay->isTouchEnabled()) {
         // Shaking repairs it where the settings let a shake act on events; a touch does otherwise.
         if (gVib && gSAKPOP) queue_.push_back({"", 0.4, true, Step::Shake});
         queue_.push_back({"1003/1/11", 0.2, true});
@@ -756,7 +757,8 @@ bool BalanceBot::answerEvents(eng::Director& director) {
     eng::Node* hero = find(director, "1000/1/17");
     if (hero && dynamic_cast<eng::Widget*>(hero) && static_cast<eng::Widget*>(hero)->isTouchEnabled() &&
         BotSight::reaches(director.getRunningScene(), hero)) {
-        queue_.push_back({"1000/1/17", 0.2, true});
+        // His cube plays its payout over the screen for a few seconds.
+        queue_.push_back({"1000/1/17", 3.5, true});
         event = true;
     }
     // After a theft the ship's touch area stays behind with no ship to shoot: only a hovering

@@ -1,11 +1,10 @@
 // BotReport: what a balance run leaves behind: milestones, a time series, charts and one summary line.
 #include "BotReport.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -108,7 +107,8 @@ std::string BotReport::summary(const BalanceBot& bot, const Run& run) {
 }
 
 bool BotReport::write(const std::string& folder, const BalanceBot& bot, const Run& run, std::string* error) {
-    mkdir(folder.c_str(), 0755);
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
     std::string md = "| game time | milestone |\n|---|---|\n";
     for (const auto& m : bot.milestones()) {
         md += "| ";

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
             // or its milestones would continue the last run's instead of repeating them.
             std::error_code cleared;
             std::filesystem::remove_all(opt.reportDir + "/data", cleared);
-            mkdir(opt.reportDir.c_str(), 0755);
+            std::filesystem::create_directories(opt.reportDir, cleared);
             opt.dataDir = opt.reportDir + "/data/";
             if (mkdir(opt.dataDir.c_str(), 0755) != 0) {
                 std::fprintf(stderr, "bedrockly: cannot make the bot's data folder %s: %s\n", opt.dataDir.c_str(), std::strerror(errno));
