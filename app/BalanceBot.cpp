@@ -506,6 +506,9 @@ void BalanceBot::planCentre(eng::Director& director) {
         if (visible(director, message)) queue_.push_back({message, 0.2, true});
     if (!centreStarted_) {
         centreStarted_ = true;
+        // The centre builds its lab anew on each visit, showing the first research; a second
+        // look in the same visit finds the one shown last.
+        labShown_ = 0;
         chores_.clear();
         chores_.push_back([this](eng::Director& d) { queueLabScan(d); });
         if (infoSeenAt_ < 0 || now - infoSeenAt_ >= kInfoSeconds)
@@ -558,16 +561,15 @@ void BalanceBot::queueLabScan(eng::Director& director) {
     labSeenAt_ = director.getTotalTime();
     coinsAtLab_ = Singleton<MyInfoData>::instance()->info.coin;
     queue_.push_back({"-1/2/1/12", 1.5});
-    labShown_ = 0;
     queue_.push_back({[this](eng::Director& d) {
                           std::vector<Step> steps;
                           for (int id = 0; id < BotMemory::kResearches; ++id) {
                               const std::string item = "-1/100/0/2/" + std::to_string(10 + id);
                               eng::Node* button = find(d, item);
-                              // A locked research shows its lock: nothing to read. The lab opens on
-                              // the first research, already shown.
+                              // A locked research shows its lock: nothing to read. The one shown
+                              // already is read without a touch.
                               if (!button || button->describe() == "labb_lab04.png") continue;
-                              if (id > 0) steps.push_back({item, 0.2});
+                              if (id != labShown_) steps.push_back({item, 0.2});
                               labShown_ = id;
                               steps.push_back({[this, id](eng::Director& dd) { readLabItem(dd, id); }, 0});
                           }
