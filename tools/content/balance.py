@@ -184,7 +184,7 @@ def storage(planet, level):
 # --- Level prices ------------------------------------------------------------
 
 # coins of level 1, growth per level
-PART_PRICES = {'drill': (1400, 1.92), 'power': (200, 2.12), 'engine': (2000, 2.3)}
+PART_PRICES = {'drill': (1400, 1.92), 'power': (200, 2.12), 'engine': (2000, 2.26)}
 FACTORY_PRICES = [(50, 1.45), (1500, 1.4), (8000, 1.37), (40000, 1.35), (600000, 1.3)]
 CARGO_PRICES = [(40, 1.45), (1200, 1.4), (6400, 1.37), (32000, 1.35), (480000, 1.3)]
 # The mineral each band of part levels asks for, and the planet where the
@@ -220,7 +220,7 @@ FILL_SHARE = 0.35
 # income of the last planets and the late researches, which keep growing, and the game should
 # not run out of things to buy before its last mission.
 LATE_PART_ROW, LATE_PLANET_ROW = 11, 14
-LATE_GROWTH = (1.10, 1.05)
+LATE_GROWTH = (1.08, 1.04)
 
 
 def level_price(base, growth, level, late_row=None, late=1.0):
