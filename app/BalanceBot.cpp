@@ -40,6 +40,7 @@ constexpr double kSampleSeconds = 60.0;
 constexpr double kWatchSeconds = 12.0;
 // Sold a little before it is full, so the production of the next decision is not wasted.
 constexpr double kSellFill = 0.9;
+constexpr double kRepairSellFill = 0.4;
 // What the bot keeps in its purse while it waits for a spaceship.
 constexpr int64_t kShipPurse = 200000;
 // At most this share of the storage is kept back for the next upgrades; the rest is sold.
@@ -720,7 +721,10 @@ void BalanceBot::planGame(eng::Director& director) {
     if (choosePlanet(record, now)) return;
 
     if (lockPlan(director, record)) return;
-    const bool sell = storageFill(record) >= kSellFill;
+    // While a repair quest waits the storage is sold down before it is half full: the drill has
+    // been seen to break down only over a storage less than half full.
+    const bool repairing = waitingFor(record, QuestType::BreakdownEnd);
+    const bool sell = storageFill(record) >= (repairing ? kRepairSellFill : kSellFill);
     LevelData& levels = *Singleton<LevelData>::instance();
     if (equipPlan(record, levels)) {
         if (sell) sellPlan(director);

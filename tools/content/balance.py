@@ -447,18 +447,18 @@ QUESTS = [
     (FACTORY, NYX, 16, COIN_REWARD, 250000000),
     (DEPTH, NYX, 37000, COIN_REWARD, 250000000),
     # The event quests once the drill is strong enough for any planet but the last to drill
-    # fast, one on the board at a time, the rarest events first.
-    (WEATHER, 0, 1, COIN_REWARD, 250000000),
+    # fast, one on the board at a time, the rarest last, when the drill is strongest.
+    (REPAIR, 0, 1, COIN_REWARD, 250000000),
     (DRILL, 0, 19, COIN_REWARD, 300000000),
     (CARGO, NYX, 18, COIN_REWARD, 300000000),
     (DEPTH, NYX, 45000, COIN_REWARD, 400000000),
-    (REPAIR, 0, 1, COIN_REWARD, 400000000),
+    (HERO, 0, 1, COIN_REWARD, 400000000),
     (FACTORY, NYX, 20, COIN_REWARD, 500000000),
     (DEPTH, NYX, 52000, COIN_REWARD, 500000000),
-    (HERO, 0, 1, COIN_REWARD, 500000000),
+    (SHIP, 0, 1, COIN_REWARD, 500000000),
     (DRILL, 0, 21, COIN_REWARD, 600000000),
     (DEPTH, NYX, 60000, COIN_REWARD, 800000000),
-    (SHIP, 0, 1, COIN_REWARD, 800000000),
+    (WEATHER, 0, 1, COIN_REWARD, 800000000),
     (CARGO, NYX, 22, COIN_REWARD, 1000000000),
     (DEPTH, NYX, 67000, COIN_REWARD, 1000000000),
     (DEPTH, NYX, 74000, COIN_REWARD, 1000000000),
