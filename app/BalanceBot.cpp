@@ -386,13 +386,13 @@ void BalanceBot::decide(eng::Director& director) {
     const double now = director.getTotalTime();
     rng_ = rng_ * 6364136223846793005ULL + 1442695040888963407ULL;
     nextDecision_ = now + kDecisionSeconds + static_cast<double>(rng_ >> 40) / static_cast<double>(1ULL << 24) * 0.25;
-    observe(now);
+    const bool mining = sceneHolds(director, "SceneGame");
+    observe(now, mining);
     watchStock(now, true);
     if (dumpAt_ > 0 && now >= dumpAt_) {
         dumpAt_ = 0;
         std::fputs(eng::dumpTree(director.getRunningScene()).c_str(), stderr);
     }
-    const bool mining = sceneHolds(director, "SceneGame");
     // Past its minute the look ends on the mining screen; elsewhere the bot first flies back to it,
     // where the game runs on while the phone lies on the table.
     if (mining && now >= lookEnds_ && now >= watchUntil_ && attention_ > kDecisionSeconds) {
@@ -1282,11 +1282,11 @@ void BalanceBot::buyPlan(int shop, int kind, int row) {
 // ---- what the run records ---------------------------------------------------------------------------
 
 void BalanceBot::finish(double now) {
-    observe(now);
+    observe(now, false);
     sample(now);
 }
 
-void BalanceBot::observe(double now) {
+void BalanceBot::observe(double now, bool mining) {
     const MyInfoData& record = *Singleton<MyInfoData>::instance();
     const MyInfo& info = record.info;
     const int64_t levels = levelSum(record);
@@ -1306,12 +1306,14 @@ void BalanceBot::observe(double now) {
         openSeen_[p] = true;
         if (p >= 3) milestones_.push_back({now, "planet " + std::to_string(p) + " opened"});
     }
+    // A planet is played once its mining screen is up, not while the title shows the record.
     const int planet = info.planet & 7;
-    if (planet != lastPlanet_) {
+    if (mining && planet != lastPlanet_) {
         if (playedSeen_[planet] && lastPlanet_ >= 0) use(PlanetRevisits);
         lastPlanet_ = planet;
     }
-    if (!playedSeen_[planet]) {
+    if (mining && firstMining_ < 0) firstMining_ = now;
+    if (mining && !playedSeen_[planet]) {
         playedSeen_[planet] = true;
         milestones_.push_back({now, "planet " + std::to_string(info.planet) + " first played"});
     }

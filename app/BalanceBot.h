@@ -89,6 +89,8 @@ public:
     bool endingReached() const { return ending_; }
     double endingAt() const { return endingAt_; }
     const std::vector<double>& claimTimes() const { return claims_; }
+    // When the mining screen first came up, after the title and the story; -1 before.
+    double firstMiningAt() const { return firstMining_; }
     // Upgrades, researches and mineral packs bought, and quests claimed, in game seconds.
     const std::vector<double>& purchaseTimes() const { return purchases_; }
     const std::vector<EventQuest>& eventQuests() const { return eventQuests_; }
@@ -169,7 +171,7 @@ private:
     int64_t coinReserve(const MyInfoData& record) const;
     bool equipPlan(const MyInfoData& record, LevelData& levels);
     void equipPlanFor(int line, int row);
-    void observe(double now);
+    void observe(double now, bool mining);
     void watchStock(double now, bool counted);
     void sample(double now);
     void use(Feature feature) { ++features_[static_cast<size_t>(feature)]; }
@@ -228,6 +230,7 @@ private:
     double engineCheckAt_ = 0;      // when the drill panel is next opened to see the engine booster
     bool ending_ = false;
     double endingAt_ = 0;
+    double firstMining_ = -1;
     bool firstUpgrade_ = false;
     int64_t lastLevels_ = -1;
     int64_t lastResearch_ = -1;

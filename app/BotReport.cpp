@@ -128,7 +128,14 @@ bool BotReport::write(const std::string& folder, const BalanceBot& bot, const Ru
     busy.insert(busy.end(), claims.begin(), claims.end());
     std::sort(busy.begin(), busy.end());
     md += "\nPacing:\n\n";
-    md += "- first purchase: " + (bot.purchaseTimes().empty() ? std::string("none") : clock(*std::min_element(bot.purchaseTimes().begin(), bot.purchaseTimes().end()))) + "\n";
+    if (bot.purchaseTimes().empty()) {
+        md += "- first purchase: none\n";
+    } else {
+        const double first = *std::min_element(bot.purchaseTimes().begin(), bot.purchaseTimes().end());
+        md += "- first purchase: " + clock(first);
+        if (bot.firstMiningAt() >= 0) md += " (" + clock(first - bot.firstMiningAt()) + " after the mining screen first came up)";
+        md += "\n";
+    }
     md += "- longest stretch without a purchase or a claim in the first hour: " + clock(longestGap(busy, 0, std::min(end, 3600.0))) + "\n";
     double idleFrom = 0;
     const double idle = end > 3600 ? longestGap(busy, 3600, end, &idleFrom) : 0;

@@ -43,6 +43,8 @@ def parse(report):
         return seconds(m.group(1)) if m else None
 
     run['firstPurchase'] = pace('first purchase')
+    m = re.search(r'\((\d+:\d\d:\d\d) after the mining screen', text)
+    run['afterLanding'] = seconds(m.group(1)) if m else None
     run['firstHour'] = pace('without a purchase or a claim in the first hour')
     run['afterHour'] = pace('without a purchase or a claim after the first hour')
     m = re.search(r'older row back in use: (none|\d+)', text)
@@ -97,7 +99,8 @@ def main(argv=None):
             r = results[(s, a)]
             print('| %s | %d | %s | %s | %s | %s | %s | %d | %s%s | %dx |' % (
                 a, s, hours(r['ending']) if r['ending'] else 'not reached', hours(r['claimGap']),
-                '%d s' % r['firstPurchase'] if r['firstPurchase'] is not None else '-', hours(r['firstHour']),
+                '%d s (%s s after landing)' % (r['firstPurchase'], r['afterLanding'])
+                if r['firstPurchase'] is not None else '-', hours(r['firstHour']),
                 hours(r['afterHour']), r['backInUse'], hours(r['eventWait']), ' (open)' if r['eventOpen'] else '',
                 r['speed']))
     base = profiles[0]
