@@ -194,13 +194,13 @@ TEST_F(LayerQuestTest, EachTypeShowsWhetherItIsMetAndItsProgress) {
 }
 
 TEST_F(LayerQuestTest, LevelAndCoinQuestsFallBackWhenNoLongerMetCountedQuestsNever) {
-    // Two counted quests counted to their targets, and a third with its count short of it.
-    const int repair = shipped(QuestType::BreakdownEnd), weather = shipped(QuestType::WeatherTap);
-    const int first = std::min(repair, weather), second = std::max(repair, weather);
-    const int hero = shipped(QuestType::HeroTap);
-    ASSERT_GT(hero, second);
-    const int64_t heroTarget = Singleton<QuestData>::instance()->getQuest(hero)->target;
-    chain({{2, {1}}, {6, {1}}, {first, {2, 1}}, {second, {2, 1}}, {hero, {1, heroTarget - 1}}}, hero);
+    // Two counted quests counted to their targets, and a third, the last of them in the chain,
+    // with its count short of it.
+    std::vector<int> counted = {shipped(QuestType::BreakdownEnd), shipped(QuestType::WeatherTap), shipped(QuestType::HeroTap)};
+    std::sort(counted.begin(), counted.end());
+    const int first = counted[0], second = counted[1], third = counted[2];
+    const int64_t thirdTarget = Singleton<QuestData>::instance()->getQuest(third)->target;
+    chain({{2, {1}}, {6, {1}}, {first, {2, 1}}, {second, {2, 1}}, {third, {1, thirdTarget - 1}}}, third);
     record().info.drillLevel = 1;
     record().info.coin = 1000;
     ASSERT_NE(enter(), nullptr);
