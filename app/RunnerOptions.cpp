@@ -53,6 +53,8 @@ std::string runnerUsage(const std::string& dataFolder) {
            "  --bot             the balance bot plays; --report DIR for its milestones, time series and\n"
            "                    charts. It plays a new game in DIR/data each run (what an earlier run\n"
            "                    left there is cleared), or goes on with the game of --data DIR\n"
+           "  --attention S     with --bot: the bot looks at the game once every S game seconds (default\n"
+           "                    2, never putting it down) and acts for up to a minute each time\n"
            "  --monkey          play at random (touches, back keys, shakes, waits, trips to the background)\n"
            "                    from the first screen, checking the stored saves against memory after each\n"
            "                    trip; ends with status 1 on the first difference\n"
@@ -87,6 +89,14 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* o, std
             const double h = std::strtod(v, &end);
             if (end == v || *end != '\0' || !(h > 0 && h <= 1000)) { *error = "--hours takes a number of hours above 0, at most 1000"; return false; }
             o->hours = h;
+        }
+        else if (!std::strcmp(a, "--attention")) {
+            const char* v = value(a);
+            if (!v) return false;
+            char* end = nullptr;
+            const double s = std::strtod(v, &end);
+            if (end == v || *end != '\0' || !(s >= 1 && s <= 86400)) { *error = "--attention takes game seconds from 1 to 86400"; return false; }
+            o->attention = s;
         }
         else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) o->help = true;
         else if (!std::strcmp(a, "--bot")) o->bot = true;

@@ -25,10 +25,11 @@ struct RunnerOptions {
     bool monkey = false;     // random play of every screen, checking the saves after each trip to the background
     double hours = 0;        // with --bot or --monkey: game hours to play (0: the mode's own default)
     bool keepAspect = false; // letterbox the window instead of stretching the design space to it
-    bool bot = false;        // the balance bot plays (from the mining scene unless --start says otherwise)
+    bool bot = false;        // the balance bot plays, from the title unless --start says otherwise
     std::string reportDir;   // with --bot: where the report goes
     std::string recordFile;  // write the session played to this file as a script to replay headless
     bool verbose = false;    // the game's trace lines on standard error too, not only in the data folder's log
+    double attention = 2;    // with --bot: game seconds between two looks at the game
     bool help = false;
 };
 

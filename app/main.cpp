@@ -143,18 +143,17 @@ int main(int argc, char** argv) {
     }
     // Carrying a save between machines needs no window.
     if (!opt.exportFile.empty() || !opt.importFile.empty()) opt.headless = true;
-    // The bot plays a planet from the mining scene, and keeps its save beside its report.
+    // The bot plays from the title, as a player does, and keeps its save beside its report.
     std::unique_ptr<BalanceBot> bot;
     bool freshFolder = false;
     if (opt.bot) {
-        if (opt.start == "title") opt.start = "game";
         if (opt.dataDir.empty() && !opt.reportDir.empty()) {
             // The bot's own folder: a second run with the same report starts from a new game too,
             // or its milestones would continue the last run's instead of repeating them. It is
             // emptied once it is held, never under a bot still playing there.
             std::error_code cleared;
             if (std::filesystem::is_symlink(opt.reportDir + "/data", cleared)) std::filesystem::remove(opt.reportDir + "/data", cleared);
-            mkdir(opt.reportDir.c_str(), 0755);
+            std::filesystem::create_directories(opt.reportDir, cleared);
             opt.dataDir = opt.reportDir + "/data/";
             freshFolder = true;
             if (mkdir(opt.dataDir.c_str(), 0755) != 0 && errno != EEXIST) {
@@ -162,7 +161,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
-        bot = std::make_unique<BalanceBot>(opt.hasSeed ? opt.seed : 0);
+        bot = std::make_unique<BalanceBot>(opt.hasSeed ? opt.seed : 0, opt.attention);
     }
     // Every random outcome of the game goes through lrand48, so one seed replays a session.
     const long seed = opt.hasSeed ? opt.seed : static_cast<long>(time(nullptr));
@@ -203,7 +202,25 @@ int main(int argc, char** argv) {
     }
     const bool recording = !opt.recordFile.empty();
 
+    // A bot run's wall clock follows game time from a fixed moment, so the free-star video's hour
+    // passes as the game plays it and every run of a seed writes the same history.
+    eng::ManualClock botClock;
+    if (bot) {
+        constexpr int64_t kBotEpoch = 1767225600;  // 2026-01-01 00:00 UTC
+        botClock.set(kBotEpoch);
+        director.setClock(&botClock);
+        bot->keepTime(&botClock, kBotEpoch);
+    }
+
     eng::SqliteSettingsStore settings;
+    // A bot's own folder is scratch, cleared by its next run: its saves need not reach the disk,
+    // and flushing them is most of what a run on a disk costs. A game it goes on with (--data) is
+    // saved as the game saves.
+    const bool scratch = bot && opt.dataDir == opt.reportDir + "/data/" && !opt.reportDir.empty();
+    if (scratch) {
+        settings.setSyncCommits(false);
+        files.setSyncWrites(false);
+    }
     if (!settings.open(files.getWritablePath() + "settings.db")) {
         std::fprintf(stderr, "bedrockly: cannot open the settings store in %s\n", inputExcerpt(files.getWritablePath()).c_str());
         return 1;
@@ -230,6 +247,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bedrockly: no window could be opened (try --headless)\n");
             return 1;
         }
+    } else if (bot) {
+        director.setAudio(bot->ears());
     }
     // What `dump audio` tells of: the sound the game asked for, window or not. In a window the
     // mixer takes over behind it after the first frame.
@@ -416,11 +435,15 @@ int main(int argc, char** argv) {
         const double wall = std::chrono::duration<double>(WallClock::now() - wallStart).count();
         const double game = director.getTotalTime();
         bot->finish(game);
-        if (!opt.reportDir.empty() && !BotReport::write(opt.reportDir, *bot, game, wall, &error)) {
+        BotReport::Run run;
+        run.gameSeconds = game;
+        run.wallSeconds = wall;
+        run.synced = !scratch;
+        if (!opt.reportDir.empty() && !BotReport::write(opt.reportDir, *bot, run, &error)) {
             std::fprintf(stderr, "bedrockly: %s\n", error.c_str());
             status = 1;
         }
-        std::printf("%s\n", BotReport::summary(*bot, game, wall).c_str());
+        std::printf("%s\n", BotReport::summary(*bot, run).c_str());
     }
     if (monkey) {
         monkey->loopEnded();

@@ -166,10 +166,12 @@ TEST_F(CenterConnectTest, ATouchDuringTheFlightClaimsNothingMore) {
 }
 
 TEST_F(CenterConnectTest, TheLastMissionClaimedInTheCentreStartsTheEndingAndGrantsNothing) {
-    claimBefore(53);
-    ASSERT_EQ(chain(), (std::vector<int>{53}));
+    // The last mission is the shipped chain's last quest, whatever its number.
+    const int last = MAXQUESTCOUNT - 1;
+    claimBefore(last);
+    ASSERT_EQ(chain(), (std::vector<int>{last}));
     // Deep enough for the last mission, whatever depth the shipped chain asks for.
-    record().getPlanetInfo(4)->meter = Singleton<QuestData>::instance()->getQuest(53)->target;
+    record().getPlanetInfo(4)->meter = Singleton<QuestData>::instance()->getQuest(last)->target;
     record().info.coin = 777;
     const int current = record().getCurrentQuest();
     int endings = 0;
@@ -190,9 +192,9 @@ TEST_F(CenterConnectTest, TheLastMissionClaimedInTheCentreStartsTheEndingAndGran
     ASSERT_EQ(endings, 1);
     EXPECT_EQ(std::count(audio.calls().begin(), audio.calls().end(), "stopBackgroundMusic"), 1);
     EXPECT_EQ(record().info.coin, 777);
-    EXPECT_EQ(record().quests().get(53)->status, 2);
+    EXPECT_EQ(record().quests().get(last)->status, 2);
     EXPECT_EQ(record().getCurrentQuest(), current);
-    EXPECT_EQ(chain(), (std::vector<int>{53}));
+    EXPECT_EQ(chain(), (std::vector<int>{last}));
     EXPECT_TRUE(connect->isBusy()) << "nothing more is claimed while the centre goes";
 
     center = nullptr;

@@ -499,7 +499,7 @@ TEST_F(MyInfoTest, StateDumpIsJsonOfTheWholeRecord) {
     EXPECT_EQ(static_cast<float>(doc["labs"][19]["timer2"].GetDouble()), 1234.5677f);
     EXPECT_EQ(doc["labs"][6]["ampState"].GetInt(), 2);
     EXPECT_EQ(doc["currentQuest"].GetInt(), 5);
-    ASSERT_EQ(doc["quests"].Size(), 54u);
+    ASSERT_EQ(doc["quests"].Size(), static_cast<unsigned>(MAXQUESTCOUNT));
     EXPECT_EQ(doc["quests"][0]["status"].GetInt(), 3);
     EXPECT_EQ(doc["quests"][3]["progress"].GetInt64(), 8);
     // The claimed quest left the board and the next one joined it at the end.

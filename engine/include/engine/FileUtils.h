@@ -62,6 +62,12 @@ public:
     // new content is already in place but may not survive a power cut. The first form makes its
     // calls through the real system; the second through the given layer.
     static bool writeFileDurably(const std::string& path, const std::string& bytes);
+    // Off: the first form above, and the slot files, write without flushing to the disk, for a run
+    // whose writable folder is scratch. Asked of the director's file service at each write.
+    void setSyncWrites(bool sync) { syncWrites_ = sync; }
+    bool syncsWrites() const { return syncWrites_; }
+    // Whether the director's file service (if any) syncs its writes.
+    static bool writesAreSynced();
     static bool writeFileDurably(FileLayer& layer, const std::string& path, const std::string& bytes);
 
     // Deletes the temporaries that durable writes of target left beside it when they were cut off
@@ -76,6 +82,7 @@ private:
 
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    bool syncWrites_ = true;
 };
 
 }  // namespace eng

@@ -78,6 +78,9 @@ public:
     // that takes no new files) is the folder's problem, not the file's: it opens for reading, is
     // left as it is, and every set fails.
     bool open(const std::string& path);
+    // Off before open(): commits are not flushed to the disk, for a run whose store is scratch (a
+    // bot's, cleared by its next run); a crash or a power cut may then lose or tear it.
+    void setSyncCommits(bool sync) { syncCommits_ = sync; }
     void close();
     bool isOpen() const;
     // Empty mode and Unknown level when the store is not open.
@@ -119,6 +122,7 @@ private:
     // opens the store again first. reopenPath_ is the store open() made, kept across that.
     bool reconnect_ = false;
     std::string reopenPath_;
+    bool syncCommits_ = true;
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 // Finds read-only game files along search paths and writes player files so a crash never leaves half of one.
 #include "engine/FileUtils.h"
 
+#include "engine/Director.h"
 #include "engine/FileLayer.h"
 #include "engine/Log.h"
 
@@ -266,8 +267,13 @@ std::string FileUtils::defaultDesktopWritablePath(const std::string& appFolder) 
     return absolutePath(folder);
 }
 
+bool FileUtils::writesAreSynced() {
+    Director* director = Director::current();
+    return director == nullptr || director->getFileUtils().syncsWrites();
+}
+
 bool FileUtils::writeFileDurably(const std::string& path, const std::string& bytes) {
-    PosixFileLayer posix;
+    PosixFileLayer posix(writesAreSynced());
     return writeFileDurably(posix, path, bytes);
 }
 

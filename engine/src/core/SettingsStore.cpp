@@ -316,7 +316,7 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
         return OpenResult::BadFile;
     }
 
-    rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db, syncCommits_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail("synchronous", rc);
     // No declared type on value: a declared one would give it affinity and turn "007" into 7.
     const std::string table = "settings(key TEXT PRIMARY KEY, value)";

@@ -143,7 +143,7 @@ bool SlotFile::write(const std::string& text) {
     }
     bool ok = fd >= 0 && writeAt(fd, bytes, static_cast<off_t>(target) * static_cast<off_t>(kHeaderSize + layout_.capacity));
     // The size and the blocks stay as they are, so the data is all there is to sync.
-    ok = ok && ::fdatasync(fd) == 0;
+    ok = ok && (!FileUtils::writesAreSynced() || ::fdatasync(fd) == 0);
     const int savedErrno = errno;
     if (fd >= 0) ::close(fd);
     if (!ok) {
