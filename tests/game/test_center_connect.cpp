@@ -203,8 +203,9 @@ TEST_F(CenterConnectTest, TheLastMissionClaimedInTheCentreStartsTheEndingAndGran
 }
 
 TEST_F(CenterConnectTest, TheCentreGoingWithItsExitPromptUpLeavesTheBackKeyWorkingOnTheEnding) {
-    claimBefore(53);
-    record().getPlanetInfo(4)->meter = Singleton<QuestData>::instance()->getQuest(53)->target;
+    const int last = MAXQUESTCOUNT - 1;
+    claimBefore(last);
+    record().getPlanetInfo(4)->meter = Singleton<QuestData>::instance()->getQuest(last)->target;
     SceneCenter::toEnding = [] { ChangeScene<SceneEnd>::request(); };
     ASSERT_NE(enterCenter(), nullptr);
     LayerConnect* connect = openConnect();

@@ -25,6 +25,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The quests of the shipped chain, one line each: a record's quest lines and the reader's refusals
+// count them, and the chain is the content's to lengthen.
+size_t shippedQuests() {
+    const std::string table = readFile(std::string(BEDROCKLY_ASSETS_DIR) + "/quest_en.dat");
+    return static_cast<size_t>(std::count(table.begin(), table.end(), '\n'));
+}
+
 class RunnerSavesTest : public ::testing::Test {
 protected:
     // Runs the game headless from `cwd` with these arguments and script (none when empty); `env`
@@ -87,7 +94,7 @@ protected:
     }
 
     // Records whole in themselves that the game cannot play on, as the lines of the shipped layout
-    // (5 planets, 18 minerals, 20 labs, 54 quests) place them. With one planet, play reaches
+    // (5 planets, 18 minerals, 20 labs, then the quests) place them. With one planet, play reaches
     // planet 1 and every save from then on is refused; with the last current quest, the next claim
     // overflows.
     static void onlyOnePlanet(std::vector<std::string>& l) {
@@ -475,12 +482,12 @@ TEST_F(RunnerSavesTest, AStoredRecordTheGameCannotPlayOnIsTakenAsDamagedAtLaunch
     struct Case {
         const char* name;
         void (*edit)(std::vector<std::string>&);
-        const char* why;
+        std::string why;
     };
     const Case cases[] = {
         {"one planet", onlyOnePlanet, "line 6: the number of planets is 1, but the resource table has 5"},
         {"a research short", oneResearchShort, "line 108: the number of researches is 19, but the lab table has 20"},
-        {"the last current quest", lastCurrentQuest, "line 129: the current quest 2147483647 is not one of the 54 quests"},
+        {"the last current quest", lastCurrentQuest, "line 129: the current quest 2147483647 is not one of the " + std::to_string(shippedQuests()) + " quests"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -497,7 +504,7 @@ TEST_F(RunnerSavesTest, AStoredRecordTheGameCannotPlayOnIsTakenAsDamagedAtLaunch
         // ... and stores that, whole, in place of the damaged one.
         std::vector<std::string> stored;
         linesEdited(storedString(data, "MYINFO"), [&stored](std::vector<std::string>& l) { stored = l; });
-        ASSERT_EQ(stored.size(), 184u);
+        ASSERT_EQ(stored.size(), 130u + shippedQuests());
         EXPECT_EQ(stored[5], "5");
         EXPECT_EQ(stored[107], "20;");
         EXPECT_EQ(stored[128], "4");
@@ -582,7 +589,7 @@ TEST_F(RunnerSavesTest, AFileThatIsNotAWholeSaveIsRefusedAndNothingChanges) {
     struct Case {
         const char* name;
         std::string text;
-        const char* why;
+        std::string why;
     };
     const Case cases[] = {
         {"a record with one planet", onePlanet, "line 6: the number of planets is 1, but the resource table has 5"},
@@ -591,7 +598,7 @@ TEST_F(RunnerSavesTest, AFileThatIsNotAWholeSaveIsRefusedAndNothingChanges) {
          recordEdited([](std::vector<std::string>& l) { l[108 + 6] = "6;2;2147483647;0;0.000000;0.000000;2"; }),
          "line 115: research 6 stands at step 2147483647, which has no next step"},
         {"a current quest past the quests", recordEdited(lastCurrentQuest),
-         "line 129: the current quest 2147483647 is not one of the 54 quests"},
+         "line 129: the current quest 2147483647 is not one of the " + std::to_string(shippedQuests()) + " quests"},
         {"a reward clock at the bottom of 64 bits", lowestClock,
          "CTIME -9223372036854775808 is not a time the reward clock can hold"},
         {"another file", "30;777\n", "not a save file of this game"},

@@ -126,7 +126,7 @@ TEST(RunnerSound, AShopRowBelowTheFoldIsBoughtAfterADragScrollsItIntoView) {
         // The record's third line holds the stars and coins, its 16th to 33rd planet 0's stock.
         std::vector<std::string> lines = readLines(save);
         ASSERT_GT(lines.size(), 33u);
-        ASSERT_EQ(lines[1], "record 184");
+        ASSERT_EQ(lines[1].rfind("record ", 0), 0u) << lines[1];
         lines[2] = "30;9999999";
         for (size_t i = 15; i < 33; ++i) lines[i] = "99999;0";
         writeLines(save, lines);

@@ -35,8 +35,8 @@ def rich_player(game, data, work):
     subprocess.run([game, "--data", data, "--export", save], check=True, capture_output=True)
     with open(save) as f:
         lines = f.read().split("\n")
-    if lines[1] != "record 184":
-        fail("the save's record is not the one this test knows: " + lines[1])
+    if not lines[1].startswith("record "):
+        fail("the save does not open with its record: " + lines[1])
     # The record's second line is the stars and coins, its 15th to 32nd the first planet's stock.
     lines[2] = "30;9999999"
     lines[15:33] = ["99999;0"] * 18
