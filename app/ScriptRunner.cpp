@@ -161,8 +161,20 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
                 if (output_) output_(eng::dumpTree(director.getRunningScene()));
             } else if (argc(1) && w[1] == "state" && stateDump_) {
                 if (output_) output_(stateDump_() + "\n");
+            } else if (argc(1) && w[1] == "layout" && layoutCheck_) {
+                const std::vector<std::string> findings = layoutCheck_(director.getRunningScene());
+                std::string text;
+                for (const std::string& finding : findings) text += finding + "\n";
+                // Always a last line, so that a reader can tell one dump's findings from the next one's.
+                text += "layout: " + std::to_string(findings.size()) + (findings.size() == 1 ? " finding\n" : " findings\n");
+                if (output_) output_(text);
             } else {
-                return fail(index, stateDump_ ? "dump takes: tree or state" : "dump takes: tree");
+                std::string kinds = "tree";
+                if (stateDump_) kinds += ", state";
+                if (layoutCheck_) kinds += ", layout";
+                const size_t last = kinds.rfind(", ");
+                if (last != std::string::npos) kinds.replace(last, 2, " or ");
+                return fail(index, "dump takes: " + kinds);
             }
         } else if (cmd == "screenshot") {
             if (!argc(1)) return fail(index, "screenshot takes a file name");

@@ -28,6 +28,9 @@ public:
     void setScreenshot(ScreenshotFn fn) { screenshot_ = std::move(fn); }
     // What `dump state` prints: the game's player record as one JSON object.
     void setStateDump(std::function<std::string()> fn) { stateDump_ = std::move(fn); }
+    // What `dump layout` prints: one line per layout fault found on the running scene.
+    using LayoutCheckFn = std::function<std::vector<std::string>(eng::Node* scene)>;
+    void setLayoutCheck(LayoutCheckFn fn) { layoutCheck_ = std::move(fn); }
     void setOutput(OutputFn fn) { output_ = std::move(fn); }
     const std::string& error() const { return error_; }
     size_t lineCount() const { return lines_.size(); }
@@ -39,6 +42,7 @@ private:
     ScreenshotFn screenshot_;
     OutputFn output_;
     std::function<std::string()> stateDump_;
+    LayoutCheckFn layoutCheck_;
     eng::Acceleration accel_{0, 0, -1, 0};
     bool shakePending_ = false;
     int touchId_ = 100;

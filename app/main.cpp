@@ -32,6 +32,7 @@
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/LayoutCheck.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -177,6 +178,12 @@ int main(int argc, char** argv) {
     host.setStore(store);
     JniHelpers::setHost(&host);
     script.setStateDump([] { return dumpStateJson(); });
+    // Made on the first dump: it keeps a drawing surface larger than the screen.
+    std::unique_ptr<eng::LayoutCheck> layoutCheck;
+    script.setLayoutCheck([&layoutCheck](eng::Node* scene) {
+        if (!layoutCheck) layoutCheck = std::make_unique<eng::LayoutCheck>();
+        return layoutCheck->check(scene);
+    });
 
     script.setOutput([](const std::string& text) { std::fputs(text.c_str(), stdout); std::fflush(stdout); });
     script.setScreenshot([&](const std::string& path) { return app.screenshot(director, path); });
