@@ -54,6 +54,17 @@ int ADSTAR = 10;
 
 namespace {
 
+// The title plate "labb_center_subject.png" is 320 wide with hazard stripes over its last 33 on
+// each side: a title has the rest, less a little air.
+constexpr float kPlateTitleWidth = 240;
+constexpr const char* kPlateTitleFont = "fonts/NanumGothicExtraBold.ttf";
+constexpr float kPlateTitleSize = 25;
+constexpr float kSmallestTitleSize = 16;
+// A button's caption keeps this far from each of its sides, and shrinks to no less than this
+// share of its size.
+constexpr float kButtonTitleMargin = 8;
+constexpr float kSmallestButtonTitle = 0.6f;
+
 // One list for both directions, so a switch can never be loaded and forgotten by the save.
 const UtilImage::Switch kConf[] = {
     {"SOUND", &gSound},      {"BGM", &gBGM},           {"VIB", &gVib},           {"PROG", &gPROG},
@@ -260,6 +271,13 @@ eng::Button* UtilImage::createUIButtonWithText(eng::Node* parent, const std::str
     b->setTitleText(title);
     b->setTitleFontName(font);
     b->setTitleFontSize(fontSize);
+    // A caption longer in one language than the button was drawn for is written smaller, inside
+    // its rim, rather than across it.
+    const eng::Director& d = eng::Director::get();
+    const float room = b->getContentSize().width - 2 * kButtonTitleMargin;
+    const float smallest = fontSize * kSmallestButtonTitle;
+    for (float size = fontSize; size > smallest && d.measureText(title, font, size).width > room; size -= 1)
+        b->setTitleFontSize(size - 1);
     return b;
 }
 
@@ -383,7 +401,58 @@ eng::Layout* UtilImage::createShadeBoard(eng::Node* parent, int tag, uint8_t opa
 void UtilImage::createBoardFrame(eng::Node* board, const std::string& title, const BoardFrame& f) {
     createUI9Image(board, "labb_popup.png", true, f.frameTag, f.frameZ, true, 477, 292, 868, 556, 0);
     createUIImage(board, "labb_center_subject.png", true, f.subjectTag, f.subjectZ, true, f.subjectAt.x, f.subjectAt.y, 0, 1);
-    createUILabelTTF(board, title, "fonts/NanumGothicExtraBold.ttf", 25, f.titleTag, f.titleZ, f.titleAt.x, f.titleAt.y);
+    setPlateTitle(createUILabelTTF(board, "", kPlateTitleFont, kPlateTitleSize, f.titleTag, f.titleZ, f.titleAt.x, f.titleAt.y),
+                  title);
+}
+
+void UtilImage::setPlateTitle(eng::Text* title, const std::string& text) {
+    title->setFontSize(kPlateTitleSize);
+    title->setString(text);
+    fitTextWidth(title, kPlateTitleWidth, kSmallestTitleSize);
+}
+
+eng::Size UtilImage::drawnTextSize(const eng::Text* label) {
+    const eng::Size area = label->getTextAreaSize();
+    const eng::Director& d = eng::Director::get();
+    if (area.width > 0 && area.height > 0)
+        return d.measureWrappedText(label->getString(), label->getFontName(), label->getFontSize(), area.width);
+    return d.measureText(label->getString(), label->getFontName(), label->getFontSize());
+}
+
+bool UtilImage::fitTextWidth(eng::Text* label, float width, float smallest) {
+    // Whole steps of a point: the fonts are drawn at whole pixel sizes.
+    for (float size = label->getFontSize(); size > smallest; size -= 1) {
+        if (drawnTextSize(label).width <= width) return true;
+        label->setFontSize(size - 1);
+    }
+    return drawnTextSize(label).width <= width;
+}
+
+void UtilImage::fitTextOrCut(eng::Text* label, float width, float smallest) {
+    if (fitTextWidth(label, width, smallest)) return;
+    std::string text = label->getString();
+    while (!text.empty()) {
+        // Back to the start of the last character, never into the middle of one.
+        size_t cut = text.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+        label->setString(text + "...");
+        if (drawnTextSize(label).width <= width) return;
+    }
+}
+
+bool UtilImage::fitTextInArea(eng::Text* label, float smallest) {
+    const eng::Size area = label->getTextAreaSize();
+    for (float size = label->getFontSize(); size > smallest; size -= 1) {
+        if (drawnTextSize(label).height <= area.height) return true;
+        label->setFontSize(size - 1);
+    }
+    return drawnTextSize(label).height <= area.height;
+}
+
+void UtilImage::fitNumber(eng::Node* number, float width, float scale) {
+    const float natural = number->getContentSize().width;
+    number->setScale(natural * scale > width && natural > 0 ? width / natural : scale);
 }
 
 eng::Layout* UtilImage::createCornerClose(eng::Node* owner, int groupTag, int buttonTag) {

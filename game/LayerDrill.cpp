@@ -53,6 +53,7 @@ constexpr float kStripGap = 197;
 constexpr float kStripWrapY = 679;
 
 constexpr float kDepthCentreX = 192;
+constexpr float kKilometresWidth = 104;
 constexpr float kKilometreUnitGap = 29;
 constexpr float kMetreUnitGap = 6;
 
@@ -317,6 +318,8 @@ void LayerDrill::refreshDepth() {
     if (!km || !m) return;
     km->setString(Util::lltos(metres / 1000));
     m->setString(Util::lltos(metres % 1000));
+    // The read-out's box holds the kilometres with their unit; a deeper drill writes them smaller.
+    UtilImage::fitNumber(km, kKilometresWidth, 1);
     // Number and unit together stay centred under the drill whatever the number's length.
     auto centre = [this](eng::Node* number, int unitTag, float gap) {
         eng::Node* unit = content_->getChildByTag(unitTag);

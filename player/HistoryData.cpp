@@ -2,6 +2,7 @@
 #include "player/HistoryData.h"
 
 #include "core/Util.h"
+#include "data/TableFile.h"
 #include "data/UserData.h"
 
 #include "engine/Director.h"
@@ -80,7 +81,9 @@ void HistoryData::readData() {
     // What a save cut short by a kill left beside the file.
     const std::string own = files.getWritablePath().empty() ? "" : files.writableFile(kFileName);
     if (!own.empty()) eng::FileUtils::removeStaleTemporaries(own);
-    const std::string path = files.fullPathPreferringWritable(kFileName);
+    std::string path = files.fullPathPreferringWritable(kFileName);
+    // A new player's log starts from the shipped one of the content language.
+    if (path != own) path = files.fullPathForFilename(localisedTableName("history"));
     if (path.empty()) return;
 
     std::string text;

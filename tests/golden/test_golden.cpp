@@ -215,6 +215,15 @@ struct Allowed {
     const char* why;
 };
 const std::vector<Allowed> kAllowed = {
+    {R"(upgrade-drill-effect\.png: layout .*/100/[0-9]+ )",
+     "a purchase's counting effect (glow, ring and number) plays over the shop for a second, as the upgrade screens place it"},
+    {R"(layout over-edge \S+ TextAtlas fonts/lab_number\.png "[0-9]+" on \S+ ImageView labb_lab_icon1[45]\.png)",
+     "the repair bot's and the cannon's charges are a badge on their icon's corner, as the lab places them"},
+    {R"(ending_.*layout covered \S+ Text \S+ "[^"]*" by \S+ Sprite end_light2\.png)",
+     "the ending's light sweeps over the second credit, as the credits' chain moves it"},
+    {R"(layout over-edge \S+ TextAtlas fonts/twice_number\.png "[0-9]+" on )",
+     "the refinery's multiplier is written on its turning star at the end of its badge, as the mineral panel places them"},
+    {R"(picture-words halvo\.png shows "BEDROCKLY")", "the studio's emblem carries the game's name, the same in every language"},
 };
 
 // Words the art generator draws into pictures (tools/art/screens: `text "WORDS" ... size=PX`),

@@ -27,6 +27,9 @@ class ArmatureDataManager;
 
 // Measures a text line for layout; the desktop backend installs one backed by its fonts.
 using TextMeasurer = std::function<Size(const std::string& text, const std::string& font, float size)>;
+// The size a text takes wrapped to `width`, as a text area draws it.
+using WrappedTextMeasurer =
+    std::function<Size(const std::string& text, const std::string& font, float size, float width)>;
 
 class Director {
 public:
@@ -120,6 +123,8 @@ public:
 
     void setTextMeasurer(TextMeasurer m) { measurer_ = std::move(m); }
     Size measureText(const std::string& text, const std::string& font, float size) const;
+    void setWrappedTextMeasurer(WrappedTextMeasurer m) { wrappedMeasurer_ = std::move(m); }
+    Size measureWrappedText(const std::string& text, const std::string& font, float size, float width) const;
 
 private:
     Size design_{960, 640};
@@ -151,6 +156,7 @@ private:
     Clock* clock_ = nullptr;
     HttpClient* http_ = nullptr;
     TextMeasurer measurer_;
+    WrappedTextMeasurer wrappedMeasurer_;
 
     RefPtr<Scene> running_;
     RefPtr<Scene> pending_;

@@ -35,6 +35,8 @@ constexpr int kMargin = 480;
 // Between two neighbouring pixels of a picture, a change of colour this large (summed over the
 // channels, premultiplied) is an edge: a stripe, a divider, the rim of a box.
 constexpr int kEdge = 96;
+// How far above and below an edge must go on, and how far it may slant over that height.
+constexpr int kEdgeReach = 2;
 // Text needs a little room between it and an edge it is written beside, or it reads as jammed in.
 constexpr int kPadding = 3;
 // A touch area this small is a button's, and the picture in it shows the button.
@@ -103,6 +105,19 @@ bool edgeBetween(uint32_t p, uint32_t q) {
     for (int shift : {16, 8, 0})
         d += std::abs(static_cast<int>((p >> shift) & 0xff) * pa / 255 - static_cast<int>((q >> shift) & 0xff) * qa / 255);
     return d > kEdge;
+}
+
+// An edge between columns x and its neighbour n along row y that runs on above and below it (a
+// rim, a stripe, even a slanted one): a speck in a picture stops nothing.
+bool edgeAt(const Part& b, int x, int n, int y) {
+    if (!edgeBetween(b.pixel(x, y), b.pixel(n, y))) return false;
+    for (int dy : {-kEdgeReach, kEdgeReach}) {
+        bool found = false;
+        for (int dx = -kEdgeReach; dx <= kEdgeReach && !found; ++dx)
+            found = edgeBetween(b.pixel(x + dx, y + dy), b.pixel(n + dx, y + dy));
+        if (!found) return false;
+    }
+    return true;
 }
 
 std::string excerpt(const std::string& s) {
@@ -312,8 +327,8 @@ std::vector<std::string> LayoutCheck::check(Node* scene) {
         if (base != i) {
             const Part& b = parts[base];
             int left = cx, right = cx;
-            while (b.at(left - 1, cy) >= kInk && !edgeBetween(b.pixel(left - 1, cy), b.pixel(left, cy))) --left;
-            while (b.at(right + 1, cy) >= kInk && !edgeBetween(b.pixel(right + 1, cy), b.pixel(right, cy))) ++right;
+            while (b.at(left - 1, cy) >= kInk && !edgeAt(b, left - 1, left, cy)) --left;
+            while (b.at(right + 1, cy) >= kInk && !edgeAt(b, right + 1, right, cy)) ++right;
             long beyond = 0;
             for (int y = a.box.y0; y < a.box.y1; ++y)
                 for (int x = a.box.x0; x < a.box.x1; ++x)

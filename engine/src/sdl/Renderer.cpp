@@ -277,6 +277,19 @@ public:
         return {static_cast<float>(widest), static_cast<float>(height)};
     }
 
+    // As the wrapped renderer lays the text out: its own breaking, its own line height.
+    Size measureWrapped(const std::string& text, const std::string& fontName, float size, float width) {
+        if (Director* d = Director::current()) sync(*d);
+        TTF_Font* f = font(resolve(fontName), std::max(1, static_cast<int>(std::lround(size))));
+        if (!f || text.empty()) return measure(text, fontName, size);
+        const Uint32 wrap = width > 0 ? static_cast<Uint32>(std::max(1L, std::lround(width))) : 0;
+        SDL_Surface* s = TTF_RenderUTF8_Solid_Wrapped(f, text.c_str(), {255, 255, 255, 255}, wrap);
+        if (!s) return measure(text, fontName, size);
+        const Size made{static_cast<float>(s->w), static_cast<float>(s->h)};
+        SDL_FreeSurface(s);
+        return made;
+    }
+
 private:
     FontLibrary() {
         ok_ = TTF_Init() == 0;
@@ -1384,6 +1397,9 @@ void Renderer::installTextMeasurer(Director& director) {
     if (!fonts->ok()) return; // the director's own estimate stays
     director.setTextMeasurer([fonts](const std::string& text, const std::string& font, float size) {
         return fonts->measure(text, font, size);
+    });
+    director.setWrappedTextMeasurer([fonts](const std::string& text, const std::string& font, float size, float width) {
+        return fonts->measureWrapped(text, font, size, width);
     });
 }
 
