@@ -136,9 +136,9 @@ void LayerHistory::showRow(eng::Node* content, float height, int r, const Histor
     UtilImage::fitTextOrCut(text, (counted ? look.iconX - kIconHalf : kTimeX) - kTextX - kGap, kSmallestText);
     if (!counted) return;
     UtilImage::createUIImage(content, look.icon, true, base + kRowIcon, base + kRowIcon, true, look.iconX, y, 0, 0.65f);
-    UtilImage::fitNumber(UtilImage::createAtlasInWidget(content, Util::lltos(entry.value), look.digits, 16, 22, base + kRowAmount,
-                                                        base + kRowAmount, look.amountX, y, 1, eng::Vec2{0, 0.5f}),
-                         kTimeX - look.amountX - kGap, 1);
+    UtilImage::writeCount(UtilImage::createAtlasInWidget(content, "", look.digits, 16, 22, base + kRowAmount, base + kRowAmount,
+                                                         look.amountX, y, 1, eng::Vec2{0, 0.5f}),
+                          entry.value, kTimeX - look.amountX - kGap, 1);
 }
 
 void LayerHistory::setEnable(bool enable) {

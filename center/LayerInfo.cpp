@@ -134,14 +134,14 @@ void LayerInfo::showPlanet(int p) {
     const MyPlanet* reached = myInfo_->getPlanetInfo(p);
     const Factory* factory = Singleton<FactoryData>::instance()->getFactory(p, levelAt(info.factoryLevels, p));
     const Storage* storage = Singleton<StorageData>::instance()->getStorage(p, levelAt(info.cargoLevels, p));
-    const std::string km = Util::lltos(reached ? reached->meter / 1000 : 0);
-    const std::string output = Util::itos(factory ? factory->amount : 0);
-    const std::string capacity = Util::itos(storage ? static_cast<int>(storage->capacity) : 0);
+    const int64_t km = reached ? reached->meter / 1000 : 0;
+    const int64_t output = factory ? factory->amount : 0;
+    const int64_t capacity = storage ? static_cast<int>(storage->capacity) : 0;
     // Each figure has its column up to the next column's icon, or the row's end.
-    auto number = [this, base, y](const std::string& text, int part, float x, float width) {
-        UtilImage::fitNumber(UtilImage::createAtlasInWidget(panel_, text, kRowDigits, 20, 29, base + part, kContentZ, x, y - 28,
-                                                            kRowDigitScale, eng::Vec2{0, 0.5f}),
-                             width, kRowDigitScale);
+    auto number = [this, base, y](int64_t value, int part, float x, float width) {
+        UtilImage::writeCount(UtilImage::createAtlasInWidget(panel_, "", kRowDigits, 20, 29, base + part, kContentZ, x, y - 28,
+                                                             kRowDigitScale, eng::Vec2{0, 0.5f}),
+                              value, width, kRowDigitScale);
     };
     number(km, kRowKm, 432, 78);
     number(output, kRowOutput, 596, 98);

@@ -175,6 +175,10 @@ public:
     // As fitTextWidth, and where even the smallest size is too wide, the text is cut short with "...".
     static void fitTextOrCut(eng::Text* label, float width, float smallest);
     static void fitNumber(eng::Node* number, float width, float scale);
+    // Writes `value` on a number strip in `width`: whole while it can be read there at no less
+    // than 60 % of `scale` (and 8 pixels a digit); beyond that in thousands, millions, ... with the unit's letter (K, M,
+    // B, T, Q) written after its digits, as many digits as can still be read.
+    static void writeCount(eng::TextAtlas* number, int64_t value, float width, float scale);
     // The size a label's text takes as drawn: wrapped to its area's width when it has one.
     static eng::Size drawnTextSize(const eng::Text* label);
     // The pop-ups' close button at the top right, in a touch group of its own at `groupTag` on

@@ -65,8 +65,7 @@ constexpr int kCoinAnimation = 5000;
 constexpr float kQuantityWidth = 48;
 
 void writeQuantity(TextAtlas* label, int64_t qt) {
-    label->setString(Util::lltos(qt));
-    UtilImage::fitNumber(label, kQuantityWidth, 1);
+    UtilImage::writeCount(label, qt, kQuantityWidth, 1);
 }
 
 float columnX(int id) { return id % 2 == 0 ? 61.0f : 137.0f; }

@@ -7,6 +7,7 @@
 #include "data/GlobalString.h"
 
 #include "engine/Action.h"
+#include "engine/Director.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
@@ -54,7 +55,8 @@ void LayerMessage::showMessage(const std::string& text) {
     // A long text wraps inside the screen, and the box grows round its lines rather than the
     // text running out of it.
     if (label->getContentSize().width > kWrapWidth) {
-        label->setTextAreaSize({kWrapWidth, UtilImage::drawnTextSize(label).height});
+        const Size wrapped = Director::get().measureWrappedText(label->getString(), label->getFontName(), label->getFontSize(), kWrapWidth);
+        label->setTextAreaSize({kWrapWidth, wrapped.height});
         label->setTextVerticalAlignment(TextVAlignment::Center);
     }
     const Size lines = UtilImage::drawnTextSize(label);

@@ -84,8 +84,7 @@ void LayerUI::setStar() { writeNumber(kStarNumber, myInfo_->info.star, kStarRoom
 void LayerUI::writeNumber(int tag, int64_t value, float room) {
     if (!bar_) return;
     if (auto* label = dynamic_cast<TextAtlas*>(bar_->getChildByTag(tag))) {
-        label->setString(Util::lltos(value));
-        UtilImage::fitNumber(label, room, 1);
+        UtilImage::writeCount(label, value, room, 1);
     }
 }
 

@@ -202,20 +202,20 @@ void LayerUpgrade::drawRow(Widget* rowWidget, int kind, int row) {
         const Vec2 amountAt = inRow(rowWidget, kNeedAmountAt[k]);
         UtilImage::createUIImage(rowWidget, UtilImage::resourcePicture(need->resourceId), true, k + 1, k + 1, true, iconAt.x, iconAt.y, 0, 0.5f)
             ->setOpacity(opacity);
-        TextAtlas* amount = UtilImage::createAtlasInWidget(rowWidget, Util::lltos(need->amount), "fonts/number_mineral.png", 13,
-                                                           16, k + 10, k + 10, amountAt.x, amountAt.y, 1, Vec2{0, 0.5f});
+        TextAtlas* amount = UtilImage::createAtlasInWidget(rowWidget, "", "fonts/number_mineral.png", 13, 16, k + 10, k + 10,
+                                                           amountAt.x, amountAt.y, 1, Vec2{0, 0.5f});
         amount->setOpacity(opacity);
-        UtilImage::fitNumber(amount, kNeedAmountWidth, 1);
+        UtilImage::writeCount(amount, need->amount, kNeedAmountWidth, 1);
     }
     const uint8_t coinOpacity = dimmed(UpgradeRules::isCoinShort(*myInfo_, *info));
     const Vec2 coinAt = inRow(rowWidget, {-228, -40});
     const Vec2 priceAt = inRow(rowWidget, {-212, -40});
     UtilImage::createUIImage(rowWidget, "game_ui_coin.png", true, kCoinIcon, kCoinIcon, true, coinAt.x, coinAt.y, 0, 0.5f)
         ->setOpacity(coinOpacity);
-    TextAtlas* price = UtilImage::createAtlasInWidget(rowWidget, Util::lltos(info->price), "fonts/coin_number.png", 16, 22,
-                                                      kPriceNumber, kPriceNumber, priceAt.x, priceAt.y, 1, Vec2{0, 0.5f});
+    TextAtlas* price = UtilImage::createAtlasInWidget(rowWidget, "", "fonts/coin_number.png", 16, 22, kPriceNumber, kPriceNumber,
+                                                      priceAt.x, priceAt.y, 1, Vec2{0, 0.5f});
     price->setOpacity(coinOpacity);
-    UtilImage::fitNumber(price, kPriceWidth, 1);
+    UtilImage::writeCount(price, info->price, kPriceWidth, 1);
     addRowButton(rowWidget, 104, "game_ui_get_button.png", &LayerUpgrade::clickBuy);
 }
 

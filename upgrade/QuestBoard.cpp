@@ -159,9 +159,9 @@ bool QuestBoard::addStrip(int slot, int index, int status, float y) {
         const eng::Vec2 coin = fromCentre(strip, 120, -18);
         UtilImage::createUIImage(strip, "game_ui_coin.png", true, kRewardIconTag, kRewardIconTag, true, coin.x, coin.y, 0, 0.6f);
         const eng::Vec2 at = fromCentre(strip, 140, -18);
-        UtilImage::fitNumber(UtilImage::createAtlasInWidget(strip, Util::lltos(quest->reward), "fonts/coin_number.png", 16, 22,
-                                                            kRewardNumberTag, kRewardNumberTag, at.x, at.y, 0.8f, {0, 0.5f}),
-                             kRewardNumberWidth, 0.8f);
+        UtilImage::writeCount(UtilImage::createAtlasInWidget(strip, "", "fonts/coin_number.png", 16, 22, kRewardNumberTag,
+                                                             kRewardNumberTag, at.x, at.y, 0.8f, {0, 0.5f}),
+                              quest->reward, kRewardNumberWidth, 0.8f);
     }
     return status == QuestStatus::Achieved;
 }

@@ -110,16 +110,16 @@ void ResourceBoard::showDesc(int r) {
     const int tag = look_.descTag;
     eng::ImageView* box = UtilImage::createUIImage(detail_, "mineral_mineral_box00.png", true, tag + kDescBox, tag + kDescBox,
                                                    true, 721, 390, 0, 1);
-    const eng::Vec2 centre = fromCentre(box, 0, 0);
-    UtilImage::createUIImage(box, UtilImage::resourcePicture(r), true, 1, 1, true, centre.x, centre.y, 0, 1);
+    const eng::Vec2 above = fromCentre(box, 0, kIconRise);
+    UtilImage::createUIImage(box, UtilImage::resourcePicture(r), true, 1, 1, true, above.x, above.y, 0, 1);
     UtilImage::fitTextWidth(
         UtilImage::createUILabelTTF(detail_, resources_->getResourceName(r), kBoldFont, 25, tag + kDescName, tag + kDescName, 719, 324),
         kDetailWidth, kSmallestName);
     UtilImage::createUIImage(detail_, look_.currencyPicture, true, tag + kDescCurrency, tag + kDescCurrency, true, 721, 277, 0,
                              0.6f);
-    UtilImage::fitNumber(UtilImage::createAtlasInWidget(detail_, Util::lltos(descNumber(r)), "fonts/coin_number.png", 16, 22,
-                                                        tag + kDescPrice, tag + kDescPrice, 721, 245, 1),
-                         kDetailWidth, 1);
+    UtilImage::writeCount(UtilImage::createAtlasInWidget(detail_, "", "fonts/coin_number.png", 16, 22, tag + kDescPrice,
+                                                         tag + kDescPrice, 721, 245, 1),
+                          descNumber(r), kDetailWidth, 1);
     eng::Button* action = UtilImage::createUIButtonWithText(detail_, strings_->getString(look_.buttonString), kBoldFont, 25,
                                                             "labb_button.png", "", "", true, tag + kDescButton, tag + kDescButton,
                                                             723, 160, 0);
@@ -138,8 +138,7 @@ void ResourceBoard::refreshItemNumbers() {
 }
 
 void ResourceBoard::writeItemNumber(eng::TextAtlas* number, int64_t value) {
-    number->setString(Util::lltos(value));
-    UtilImage::fitNumber(number, kItemNumberWidth, kItemNumberScale);
+    UtilImage::writeCount(number, value, kItemNumberWidth, kItemNumberScale);
 }
 
 void ResourceBoard::clickItem(eng::Ref* sender, eng::TouchEventType type) {

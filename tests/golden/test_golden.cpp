@@ -217,7 +217,7 @@ struct Allowed {
 const std::vector<Allowed> kAllowed = {
     {R"(upgrade-drill-effect\.png: layout .*/100/[0-9]+ )",
      "a purchase's counting effect (glow, ring and number) plays over the shop for a second, as the upgrade screens place it"},
-    {R"(layout over-edge \S+ TextAtlas fonts/lab_number\.png "[0-9]+" on \S+ ImageView labb_lab_icon1[45]\.png)",
+    {R"(layout over-edge (\S+)/5 TextAtlas fonts/lab_number\.png "[0-9]+" on \1(/1 ImageView labb_lab_icon1[45]| Button labb_lab0[1-4])\.png)",
      "the repair bot's and the cannon's charges are a badge on their icon's corner, as the lab places them"},
     {R"(ending_.*layout covered \S+ Text \S+ "[^"]*" by \S+ Sprite end_light2\.png)",
      "the ending's light sweeps over the second credit, as the credits' chain moves it"},

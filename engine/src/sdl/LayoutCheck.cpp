@@ -353,10 +353,13 @@ std::vector<std::string> LayoutCheck::check(Node* scene) {
                 continue;
             }
             if (b.layer != a.layer) continue;
+            // What the text stands on is what shows of a picture below it, not what something
+            // opaque drawn between them covers.
+            auto under = [&](int x, int y) { return b.shows(x, y, a) && (k > i || !Impl::hidden(parts, k, i, x, y)); };
             long meet = 0;
             for (int y = both.y0; y < both.y1; ++y)
                 for (int x = both.x0; x < both.x1; ++x)
-                    if (a.shows(x, y, b) && b.shows(x, y, a)) ++meet;
+                    if (a.shows(x, y, b) && under(x, y)) ++meet;
             if (meet == 0) continue;
             if (k > i) {
                 line("covered", a, "by", &b, meet);
@@ -365,7 +368,7 @@ std::vector<std::string> LayoutCheck::check(Node* scene) {
             long off = 0;
             for (int y = a.box.y0; y < a.box.y1; ++y)
                 for (int x = a.box.x0; x < a.box.x1; ++x)
-                    if (a.shows(x, y, b) && !b.shows(x, y, a)) ++off;
+                    if (a.shows(x, y, b) && !under(x, y)) ++off;
             if (off > 0) line("over-edge", a, "on", &b, off);
         }
     }
