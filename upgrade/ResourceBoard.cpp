@@ -24,7 +24,7 @@ constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 constexpr float kItemNumberWidth = 48;
 constexpr float kItemNumberScale = 0.9f;
 constexpr int kItemNumberZ = 3;
-constexpr float kIconRise = 6;
+constexpr float kIconRise = 10;
 // The detail box is 240 wide; its name and figure keep clear of its rim.
 constexpr float kDetailWidth = 200;
 constexpr float kSmallestName = 16;

@@ -120,6 +120,15 @@ TEST_F(LayoutCheckTest, EachFaultIsFoundAndATextOnItsPlateIsNot) {
              label(l, "Treasure cubes", 480, 320);
          },
          "layout over-edge "},
+        {"a number right up against the next picture",
+         [](LayoutCheckTest&, Layer* l) {
+             picture(l, "square.png", 520, 320);
+             // Its line ends where the square starts; its last digit's ink a pixel or two short of it.
+             Text* t = label(l, "510000", 0, 320);
+             t->setAnchorPoint({0, 0.5f});
+             t->setPositionX(500 - t->getContentSize().width);
+         },
+         "layout over-edge "},
         {"a text longer than its area",
          [](LayoutCheckTest&, Layer* l) {
              Text* t = label(l, "one two three four five six seven eight nine ten", 480, 320);
@@ -187,25 +196,28 @@ TEST_F(LayoutCheckTest, ParkedPopUpsAreLeftAloneAndAListsRowsAreComparedWherever
     l->addChild(parked);
     label(parked.get(), "9999999999", 480, 320);
     label(parked.get(), "12/31 23:59", 520, 322);
-    // A list whose rows far below its view run into each other, and a text outside the list
-    // where those rows would be if nothing clipped them.
+    // A list whose rows below its view run into each other: a pair just under the view, where a
+    // text outside the list stands that the clip keeps them from, and a pair far down the list.
     auto list = ScrollView::create();
     list->setDirection(ScrollDirection::Vertical);
     list->setAnchorPoint({0, 0});
     list->setPosition(100, 300);
     list->setSize({600, 200});
-    list->setInnerContainerSize({600, 1000});
+    list->setInnerContainerSize({600, 4000});
     l->addChild(list);
     list->jumpToTop();
     Node* rows = list->getInnerContainer();
-    // Scrolled to the top, content height 580 lies at 80 on the screen, under the view.
-    label(rows, "Minerals sold for 2750400 coins", 200, 580);
-    label(rows, "2750400", 260, 582);
+    // Scrolled to the top, content height 3580 lies at 80 on the screen, and 60 at -3440.
+    label(rows, "Minerals sold for 2750400 coins", 200, 3580);
+    label(rows, "2750400", 260, 3582);
+    label(rows, "Treasure cube: 5 stars", 200, 60);
+    label(rows, "12/31 23:59", 250, 62);
     label(l, "Outside the list", 230, 80);
     const std::vector<std::string> found = findings();
-    ASSERT_EQ(found.size(), 1u) << joined(found);
+    ASSERT_EQ(found.size(), 2u) << joined(found);
     EXPECT_NE(found[0].find("layout overlap "), std::string::npos) << found[0];
     EXPECT_NE(found[0].find("Minerals sold"), std::string::npos) << found[0];
+    EXPECT_NE(found[1].find("Treasure cube"), std::string::npos) << found[1];
 }
 
 }  // namespace

@@ -223,6 +223,13 @@ const std::vector<Allowed> kAllowed = {
      "the ending's light sweeps over the second credit, as the credits' chain moves it"},
     {R"(layout over-edge \S+ TextAtlas fonts/twice_number\.png "[0-9]+" on )",
      "the refinery's multiplier is written on its turning star at the end of its badge, as the mineral panel places them"},
+    {R"(layout covered (\S+)/101 TextAtlas fonts/drill_number\.png "[0-9]+" by \1/103 ImageView drillaa_m\.png)",
+     "the depth's metres are written right up to their unit, as one reads \"214m\""},
+    {R"(layout overlap \S+ \S+ \S+ "[^"]*" with \S+/19000/-1/2/2 Text )",
+     "a message's box is drawn at the opacity the message pop-up gives it, so the screen under it shows faintly"},
+    {R"(layout over-edge (\S+)/21 Text \S+ "[0-9]+" on \1/13 Scale9Sprite labb_index_box\.png)",
+     "the drill's total power stands just under the drill's box, where the information screen places it; at a size that "
+     "still reads it comes within the few pixels of air the check asks for"},
     {R"(picture-words halvo\.png shows "BEDROCKLY")", "the studio's emblem carries the game's name, the same in every language"},
 };
 

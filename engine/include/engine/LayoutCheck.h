@@ -27,9 +27,11 @@ class Node;
 // the node's kind, its picture or font and its text, and N counts the pixels at fault. Labels
 // are texts, number strips and button titles; buttons are buttons, menu items and the pictures
 // of small touch areas. Only pixels of at least a third of full coverage count, and a pixel
-// under an opaque one drawn later is hidden. Nodes lying wholly off the screen are parked
-// there and ignored; the rows of a scrolling list are compared with each other wherever they
-// are scrolled to.
+// under an opaque one drawn later is hidden. Text within three pixels of another text or of a
+// picture beside it counts as run into it, and text keeps three pixels from an edge it is written
+// beside. Nodes lying wholly off the screen are parked there and ignored; the rows of a
+// scrolling list are compared with each other wherever they are scrolled to (a finding
+// `layout beyond-reach LIST` says a list is longer than the check reaches).
 class LayoutCheck {
 public:
     LayoutCheck();

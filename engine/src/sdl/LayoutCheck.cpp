@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace eng {
 
@@ -30,15 +31,20 @@ namespace {
 constexpr uint8_t kInk = 85;
 // What is drawn later over a pixel hides it only when next to nothing shows through.
 constexpr uint8_t kOpaque = 250;
-// Room around the design space on every side, for what runs off the screen.
+// Room around the design space on every side, for what runs off the screen, and around a list's
+// rows; the surface grows to hold every list's rows wherever they are scrolled, up to a bound.
 constexpr int kMargin = 480;
+constexpr int kListMargin = 16;
+constexpr int kLargestSide = 16384;
 // Between two neighbouring pixels of a picture, a change of colour this large (summed over the
 // channels, premultiplied) is an edge: a stripe, a divider, the rim of a box.
 constexpr int kEdge = 96;
 // How far above and below an edge must go on, and how far it may slant over that height.
 constexpr int kEdgeReach = 2;
-// Text needs a little room between it and an edge it is written beside, or it reads as jammed in.
+// Text needs a little room between it and an edge it is written beside, or it reads as jammed in;
+// and a little air between it and another text or a picture beside it, or it reads as run into it.
 constexpr int kPadding = 3;
+constexpr int kAir = 3;
 // A touch area this small is a button's, and the picture in it shows the button.
 constexpr float kButtonAreaLimit = 960 * 640 / 8;
 // Texts in a finding are cut to this many characters.
@@ -163,6 +169,8 @@ struct LayoutCheck::Impl {
     SDL_Renderer* sdl = nullptr;
     std::unique_ptr<Renderer> renderer;
     int designW = 0, designH = 0;
+    // Where the design space's top-left corner lies on the surface.
+    int originX = kMargin, originY = kMargin;
 
     ~Impl() {
         renderer.reset();
@@ -183,28 +191,61 @@ struct LayoutCheck::Impl {
             y1 = std::max(y1, p.y);
         }
         // Design y grows upwards, the surface's downwards.
-        return {kMargin + static_cast<int>(std::lround(x0)), kMargin + designH - static_cast<int>(std::lround(y1)),
-                kMargin + static_cast<int>(std::lround(x1)), kMargin + designH - static_cast<int>(std::lround(y0))};
+        return {originX + static_cast<int>(std::lround(x0)), originY + designH - static_cast<int>(std::lround(y1)),
+                originX + static_cast<int>(std::lround(x1)), originY + designH - static_cast<int>(std::lround(y0))};
     }
 
-    Box screen() const { return {kMargin, kMargin, kMargin + designW, kMargin + designH}; }
+    Box screen() const { return {originX, originY, originX + designW, originY + designH}; }
 
-    bool ready(const Size& design, std::string* why) {
-        const int w = static_cast<int>(std::lround(design.width)), h = static_cast<int>(std::lround(design.height));
-        if (surface && w == designW && h == designH) return true;
+    // The lists on the screen, for the room their rows need.
+    static void listsOf(const Node* n, std::vector<const ScrollView*>& out) {
+        if (!n->isVisible()) return;
+        if (auto* w = dynamic_cast<const Widget*>(n); w && !w->isEnabled()) return;
+        if (auto* sv = dynamic_cast<const ScrollView*>(n)) out.push_back(sv);
+        for (const auto& c : n->getChildren()) listsOf(c.get(), out);
+    }
+
+    // Places the design space on a surface large enough for the screen with its margin and for
+    // every list's rows on it; false with `why` when no surface or renderer can be had.
+    bool ready(Node* scene, const Size& design, std::vector<std::string>& beyond, std::string* why) {
+        designW = static_cast<int>(std::lround(design.width));
+        designH = static_cast<int>(std::lround(design.height));
+        // In design units, y up: the screen with its margin, then each shown list's rows.
+        int x0 = -kMargin, y0 = -kMargin, x1 = designW + kMargin, y1 = designH + kMargin;
+        std::vector<const ScrollView*> lists;
+        listsOf(scene, lists);
+        originX = 0;
+        originY = 0;
+        for (const ScrollView* list : lists) {
+            // In surface terms with the origin at 0: a list off the screen is parked, not laid out.
+            const Box view = boxOf(list);
+            if (view.meet({0, 0, designW, designH}).empty()) continue;
+            const Box rows = boxOf(list->getInnerContainer());
+            x0 = std::min(x0, rows.x0 - kListMargin);
+            x1 = std::max(x1, rows.x1 + kListMargin);
+            y1 = std::max(y1, designH - rows.y0 + kListMargin);
+            y0 = std::min(y0, designH - rows.y1 - kListMargin);
+            if (x1 - x0 > kLargestSide || y1 - y0 > kLargestSide) beyond.push_back(describe(list, false));
+        }
+        x0 = std::max(x0, designW / 2 - kLargestSide / 2);
+        x1 = std::min(x1, x0 + kLargestSide);
+        y0 = std::max(y0, designH / 2 - kLargestSide / 2);
+        y1 = std::min(y1, y0 + kLargestSide);
+        originX = -x0;
+        originY = y1 - designH;
+        const int w = x1 - x0, h = y1 - y0;
+        if (surface && surface->w >= w && surface->h >= h) return true;
         renderer.reset();
         if (sdl) SDL_DestroyRenderer(sdl);
         if (surface) SDL_FreeSurface(surface);
         sdl = nullptr;
         surface = nullptr;
-        designW = w;
-        designH = h;
         ImageLibrary& images = ImageLibrary::shared();
         if (!images.load()) {
             *why = "layout check unavailable: " + images.error();
             return false;
         }
-        surface = SDL_CreateRGBSurfaceWithFormat(0, w + 2 * kMargin, h + 2 * kMargin, 32, SDL_PIXELFORMAT_ARGB8888);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (surface) sdl = SDL_CreateSoftwareRenderer(surface);
         if (!sdl) {
             *why = std::string("layout check unavailable: no software renderer: ") + SDL_GetError();
@@ -267,10 +308,12 @@ std::vector<std::string> LayoutCheck::check(Node* scene) {
     std::vector<std::string> found;
     std::string why;
     if (!scene) return found;
-    if (!m.ready(Director::get().getDesignResolution(), &why)) return {why};
+    std::vector<std::string> beyond;
+    if (!m.ready(scene, Director::get().getDesignResolution(), beyond, &why)) return {why};
+    for (const std::string& list : beyond) found.push_back("layout beyond-reach " + list + " (its rows are longer than the check reaches)");
 
     std::vector<Part> parts;
-    m.renderer->drawEachAlone(scene, m.surface, kMargin, kMargin, [&](const Renderer::DrawnPart& d) {
+    m.renderer->drawEachAlone(scene, m.surface, m.originX, m.originY, [&](const Renderer::DrawnPart& d) {
         Part p;
         p.node = d.node;
         p.title = d.title;
@@ -339,16 +382,25 @@ std::vector<std::string> LayoutCheck::check(Node* scene) {
         for (size_t k = 0; k < parts.size(); ++k) {
             const Part& b = parts[k];
             if (k == i || k == base || b.kind == Kind::Fill) continue;
-            const Box both = a.box.meet(b.box);
+            // Text that comes this close to something reads as run into it.
+            const Box both = a.box.meet({b.box.x0 - kAir, b.box.y0 - kAir, b.box.x1 + kAir, b.box.y1 + kAir});
             if (both.empty()) continue;
+            // A list's rows scroll right up to its edges, and what stands beside the list there.
+            const int air = a.scroll == b.scroll ? kAir : 0;
+            auto touches = [&](int x, int y, const std::function<bool(int, int)>& at) {
+                for (int dy = -air; dy <= air; ++dy)
+                    for (int dx = -air; dx <= air; ++dx)
+                        if (at(x + dx, y + dy)) return true;
+                return false;
+            };
             if (b.kind == Kind::Label) {
-                if (k < i) continue; // each pair once
+                // Each pair once; a count's unit letter is its own.
+                if (k < i || isAncestor(a.node, b.node) || isAncestor(b.node, a.node)) continue;
+                auto seen = [&](int x, int y) { return b.shows(x, y, a) && !Impl::hidden(parts, k, parts.size(), x, y); };
                 long meet = 0;
                 for (int y = both.y0; y < both.y1; ++y)
                     for (int x = both.x0; x < both.x1; ++x)
-                        if (a.shows(x, y, b) && b.shows(x, y, a) && !Impl::hidden(parts, i, parts.size(), x, y) &&
-                            !Impl::hidden(parts, k, parts.size(), x, y))
-                            ++meet;
+                        if (a.shows(x, y, b) && !Impl::hidden(parts, i, parts.size(), x, y) && touches(x, y, seen)) ++meet;
                 if (meet > 0) line("overlap", a, "with", &b, meet);
                 continue;
             }
@@ -359,12 +411,14 @@ std::vector<std::string> LayoutCheck::check(Node* scene) {
             long meet = 0;
             for (int y = both.y0; y < both.y1; ++y)
                 for (int x = both.x0; x < both.x1; ++x)
-                    if (a.shows(x, y, b) && under(x, y)) ++meet;
+                    if (a.shows(x, y, b) && touches(x, y, under)) ++meet;
             if (meet == 0) continue;
             if (k > i) {
                 line("covered", a, "by", &b, meet);
                 continue;
             }
+            // The picture a text is a child of is its own area, which the area's rule measures.
+            if (isAncestor(b.node, a.node)) continue;
             long off = 0;
             for (int y = a.box.y0; y < a.box.y1; ++y)
                 for (int x = a.box.x0; x < a.box.x1; ++x)
