@@ -186,10 +186,20 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
                 if (output_) output_(stateDump_() + "\n");
             } else if (argc(1) && w[1] == "audio" && audioDump_) {
                 if (output_) output_(audioDump_());
+            } else if (argc(1) && w[1] == "layout" && layoutCheck_) {
+                const std::vector<std::string> findings = layoutCheck_(director.getRunningScene());
+                std::string text;
+                for (const std::string& finding : findings) text += finding + "\n";
+                // Always a last line, so that a reader can tell one dump's findings from the next one's.
+                text += "layout: " + std::to_string(findings.size()) + (findings.size() == 1 ? " finding\n" : " findings\n");
+                if (output_) output_(text);
             } else {
                 std::string kinds = "tree";
                 if (stateDump_) kinds += ", state";
                 if (audioDump_) kinds += ", audio";
+                if (layoutCheck_) kinds += ", layout";
+                const size_t last = kinds.rfind(", ");
+                if (last != std::string::npos) kinds.replace(last, 2, " or ");
                 return fail(index, "dump takes: " + kinds);
             }
         } else if (cmd == "screenshot") {

@@ -36,6 +36,9 @@ public:
     void setStateDump(std::function<std::string()> fn) { stateDump_ = std::move(fn); }
     // What `dump audio` prints: the music playing, and the effects and vibrations since the last one.
     void setAudioDump(std::function<std::string()> fn) { audioDump_ = std::move(fn); }
+    // What `dump layout` prints: one line per layout fault found on the running scene.
+    using LayoutCheckFn = std::function<std::vector<std::string>(eng::Node* scene)>;
+    void setLayoutCheck(LayoutCheckFn fn) { layoutCheck_ = std::move(fn); }
     void setOutput(OutputFn fn) { output_ = std::move(fn); }
     const std::string& error() const { return error_; }
     size_t lineCount() const { return lines_.size(); }
@@ -75,6 +78,7 @@ private:
     OutputFn output_;
     std::function<std::string()> stateDump_;
     std::function<std::string()> audioDump_;
+    LayoutCheckFn layoutCheck_;
     eng::Acceleration accel_{0, 0, -1, 0};
     bool shakePending_ = false;
     int touchId_ = 100;

@@ -40,6 +40,7 @@
 #include "engine/Clock.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/LayoutCheck.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -267,6 +268,12 @@ int main(int argc, char** argv) {
     JniHelpers::setHost(&host);
     script.setStateDump([] { return dumpStateJson(); });
     script.setAudioDump([&heard] { return heard.report(); });
+    // Made on the first dump: it keeps a drawing surface larger than the screen.
+    std::unique_ptr<eng::LayoutCheck> layoutCheck;
+    script.setLayoutCheck([&layoutCheck](eng::Node* scene) {
+        if (!layoutCheck) layoutCheck = std::make_unique<eng::LayoutCheck>();
+        return layoutCheck->check(scene);
+    });
 
     script.setOutput([](const std::string& text) { std::fputs(text.c_str(), stdout); std::fflush(stdout); });
     script.setScreenshot([&](const std::string& path) { return app.screenshot(director, path); });

@@ -169,6 +169,24 @@ public:
         eng::Vec2 titleAt{477, 531};
     };
     static void createBoardFrame(eng::Node* board, const std::string& title, const BoardFrame& frame);
+    // Writes a title on the title plate, its size made to fit between the plate's striped ends.
+    static void setPlateTitle(eng::Text* title, const std::string& text);
+
+    // Text and numbers made to fit the room a screen gives them by their size, never by moving
+    // them: a text's font shrinks, no smaller than `smallest`, until its widest line is at most
+    // `width` (false when even that is too wide); a text in an area shrinks until its wrapped
+    // lines fit the area; a number strip is scaled down from `scale` until it is at most `width`.
+    static bool fitTextWidth(eng::Text* label, float width, float smallest);
+    static bool fitTextInArea(eng::Text* label, float smallest);
+    // As fitTextWidth, and where even the smallest size is too wide, the text is cut short with "...".
+    static void fitTextOrCut(eng::Text* label, float width, float smallest);
+    static void fitNumber(eng::Node* number, float width, float scale);
+    // Writes `value` on a number strip in `width`: whole while it can be read there at no less
+    // than 60 % of `scale` (and 8 pixels a digit); beyond that in thousands, millions, ... with the unit's letter (K, M,
+    // B, T, Q) written after its digits, as many digits as can still be read.
+    static void writeCount(eng::TextAtlas* number, int64_t value, float width, float scale);
+    // The size a label's text takes as drawn: wrapped to its area's width when it has one.
+    static eng::Size drawnTextSize(const eng::Text* label);
     // The pop-ups' close button at the top right, in a touch group of its own at `groupTag` on
     // `owner`, so it stays touchable above the board.
     static eng::Layout* createCornerClose(eng::Node* owner, int groupTag, int buttonTag);

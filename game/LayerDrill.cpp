@@ -53,6 +53,7 @@ constexpr float kStripGap = 197;
 constexpr float kStripWrapY = 679;
 
 constexpr float kDepthCentreX = 192;
+constexpr float kKilometresWidth = 104;
 constexpr float kKilometreUnitGap = 29;
 constexpr float kMetreUnitGap = 6;
 
@@ -315,7 +316,8 @@ void LayerDrill::refreshDepth() {
     auto* km = dynamic_cast<eng::TextAtlas*>(content_->getChildByTag(kKilometres));
     auto* m = dynamic_cast<eng::TextAtlas*>(content_->getChildByTag(kMetres));
     if (!km || !m) return;
-    km->setString(Util::lltos(metres / 1000));
+    // The read-out's box holds the kilometres with their unit; a deeper drill writes them smaller.
+    UtilImage::writeCount(km, metres / 1000, kKilometresWidth, 1);
     m->setString(Util::lltos(metres % 1000));
     // Number and unit together stay centred under the drill whatever the number's length.
     auto centre = [this](eng::Node* number, int unitTag, float gap) {

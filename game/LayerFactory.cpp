@@ -61,7 +61,12 @@ constexpr int kCoinAnimation = 5000;
 
 
 // Quantities past five digits would run into the neighbouring column at full size.
-float labelScale(int64_t qt) { return qt > 99999 ? 0.8f : 1.0f; }
+// A slot's count is written on the strip along its bottom (58 wide, rounded), smaller as it grows.
+constexpr float kQuantityWidth = 48;
+
+void writeQuantity(TextAtlas* label, int64_t qt) {
+    UtilImage::writeCount(label, qt, kQuantityWidth, 1);
+}
 
 float columnX(int id) { return id % 2 == 0 ? 61.0f : 137.0f; }
 float rowY(int id, float top) { return top - 72.0f * static_cast<float>(id / 2); }
@@ -167,8 +172,9 @@ void LayerFactory::buildGrid() {
         UtilImage::createUIImage(inner, "mineral_mineral_box01.png", true, id + kHighlightBase, id + kHighlightBase, false, x,
                                  rowY(id, 661), 0, 1);
         UtilImage::createUIImage(inner, UtilImage::resourcePicture(id), true, id + kPictureBase, id + kPictureBase, true, x, rowY(id, 667), 0, 1);
-        UtilImage::createAtlas(inner, Util::lltos(qt), "fonts/number_mineral.png", 13, 16, id + kLabelBase, id + kLabelBase, x,
-                               rowY(id, 637), labelScale(qt));
+        writeQuantity(UtilImage::createAtlas(inner, "", "fonts/number_mineral.png", 13, 16, id + kLabelBase, id + kLabelBase, x,
+                                             rowY(id, 637), 1),
+                      qt);
         UtilImage::createUIImage(inner, "mineral_lock.png", true, id + kLockBase, id + kLockBase, locked, x - 19, rowY(id, 677),
                                  0, 1);
     }
@@ -222,10 +228,7 @@ void LayerFactory::factoryStep(float) {
     myInfo_->addResourceQty(planet, id, workerAmount_);
 
     const int64_t qt = myInfo_->getResourceQt(planet, id);
-    if (TextAtlas* label = labels_[static_cast<size_t>(id)].get()) {
-        label->setString(Util::lltos(qt));
-        label->setScale(labelScale(qt));
-    }
+    if (TextAtlas* label = labels_[static_cast<size_t>(id)].get()) writeQuantity(label, qt);
     if (Node* highlight = highlights_[static_cast<size_t>(id)].get()) {
         highlight->stopActionByTag(kBlinkAction);
         highlight->setVisible(true);
@@ -287,7 +290,7 @@ void LayerFactory::refreshMineralQt() {
     const int planet = myInfo_->info.planet;
     for (int id = 0; id < kResourceCount; ++id) {
         if (auto* label = dynamic_cast<TextAtlas*>(inner->getChildByTag(id + kLabelBase)))
-            label->setString(Util::lltos(myInfo_->getResourceQt(planet, id)));
+            writeQuantity(label, myInfo_->getResourceQt(planet, id));
     }
     setStoragePercent();
 }

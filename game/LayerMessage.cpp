@@ -7,12 +7,22 @@
 #include "data/GlobalString.h"
 
 #include "engine/Action.h"
+#include "engine/Director.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TouchGroup.h"
 
 using namespace eng;
+
+namespace {
+
+// The widest a message's lines run before they wrap: inside the screen with room for the box.
+constexpr float kWrapWidth = 600;
+// Between the text and the box's edges, all round.
+constexpr Size kBoxMargin{48, 36};
+
+}  // namespace
 
 RefPtr<LayerMessage> LayerMessage::create() {
     RefPtr<LayerMessage> layer(new LayerMessage());
@@ -42,10 +52,19 @@ void LayerMessage::showMessage(const std::string& text) {
         UtilImage::createUILabelTTF(box, Util::replaceAll(text, "|n", "\n"), "fonts/NanumGothic.ttf", 20, kText, kText, 480, 320);
     // Lines of a broken text stay centred under each other in the box.
     label->setTextHorizontalAlignment(TextHAlignment::Center);
-    // A long text widens the box rather than running out of it.
-    const float needed = label->getContentSize().width + 48;
-    const float width = picture->getContentSize().width;
-    if (width > 0 && needed > width * picture->getScaleX()) picture->setScaleX(needed / width);
+    // A long text wraps inside the screen, and the box grows round its lines rather than the
+    // text running out of it.
+    if (label->getContentSize().width > kWrapWidth) {
+        const Size wrapped = Director::get().measureWrappedText(label->getString(), label->getFontName(), label->getFontSize(), kWrapWidth);
+        label->setTextAreaSize({kWrapWidth, wrapped.height});
+        label->setTextVerticalAlignment(TextVAlignment::Center);
+    }
+    const Size lines = UtilImage::drawnTextSize(label);
+    const Size frame = picture->getContentSize();
+    if (frame.width > 0 && lines.width + kBoxMargin.width > frame.width * picture->getScaleX())
+        picture->setScaleX((lines.width + kBoxMargin.width) / frame.width);
+    if (frame.height > 0 && lines.height + kBoxMargin.height > frame.height * picture->getScaleY())
+        picture->setScaleY((lines.height + kBoxMargin.height) / frame.height);
 
     group->runAction(Sequence::create({DelayTime::create(kShowSeconds), RemoveSelf::create()}));
 }

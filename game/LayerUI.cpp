@@ -21,6 +21,9 @@ constexpr int kStarArea = 5;
 constexpr int kCoinNumber = 101;
 constexpr int kStarNumber = 102;
 constexpr int kCloseLayout = 300;
+// A field's number grows left from its right end up to the field's icon, less some air.
+constexpr float kCoinRoom = 216;
+constexpr float kStarRoom = 205;
 // The weather button exists only once the research that calls the weather off is done.
 
 }  // namespace
@@ -49,10 +52,10 @@ void LayerUI::showLayer(bool bar, bool close) {
         UtilImage::createUIImage(bar_, "game_ui_star2.png", true, 5, 5, true, 389, 600, 0, 1);
         starArea_ = UtilImage::createLayout(group_, kStarArea, kStarArea, 344, 595, 270, 40, true, true);
         // Right-aligned at the anchor, so longer numbers grow to the left.
-        UtilImage::createAtlasInWidget(bar_, Util::lltos(myInfo_->info.coin), "fonts/coin_number.png", 16, 22, kCoinNumber,
-                                       kCoinNumber, 304, 614, 1, {1, 0.5f});
-        UtilImage::createAtlasInWidget(bar_, Util::lltos(myInfo_->info.star), "fonts/star_number.png", 16, 22, kStarNumber,
-                                       kStarNumber, 608, 614, 1, {1, 0.5f});
+        UtilImage::createAtlasInWidget(bar_, "", "fonts/coin_number.png", 16, 22, kCoinNumber, kCoinNumber, 304, 614, 1, {1, 0.5f});
+        UtilImage::createAtlasInWidget(bar_, "", "fonts/star_number.png", 16, 22, kStarNumber, kStarNumber, 608, 614, 1, {1, 0.5f});
+        setCoin();
+        setStar();
     }
     if (close) {
         close_ = UtilImage::createLayout(group_, kCloseLayout, kCloseLayout, 870.5f, 590, 46, 46, true, true);
@@ -74,14 +77,15 @@ void LayerUI::showLayer(bool bar, bool close) {
     }
 }
 
-void LayerUI::setCoin() {
-    if (!bar_) return;
-    if (auto* label = dynamic_cast<TextAtlas*>(bar_->getChildByTag(kCoinNumber))) label->setString(Util::lltos(myInfo_->info.coin));
-}
+void LayerUI::setCoin() { writeNumber(kCoinNumber, myInfo_->info.coin, kCoinRoom); }
 
-void LayerUI::setStar() {
+void LayerUI::setStar() { writeNumber(kStarNumber, myInfo_->info.star, kStarRoom); }
+
+void LayerUI::writeNumber(int tag, int64_t value, float room) {
     if (!bar_) return;
-    if (auto* label = dynamic_cast<TextAtlas*>(bar_->getChildByTag(kStarNumber))) label->setString(Util::lltos(myInfo_->info.star));
+    if (auto* label = dynamic_cast<TextAtlas*>(bar_->getChildByTag(tag))) {
+        UtilImage::writeCount(label, value, room, 1);
+    }
 }
 
 Widget* LayerUI::getButton(int tag) const { return bar_ ? dynamic_cast<Widget*>(bar_->getChildByTag(tag)) : nullptr; }

@@ -38,6 +38,8 @@ public:
 
 private:
     LayerUI();
+    // A bar number, made to fit its field.
+    void writeNumber(int tag, int64_t value, float room);
 
     MyInfoData* myInfo_;
     eng::RefPtr<eng::TouchGroup> group_;

@@ -3,6 +3,7 @@
 
 #include "core/Amount.h"
 #include "core/Util.h"
+#include "data/TableFile.h"
 #include "data/UserData.h"
 
 #include "engine/Director.h"
@@ -98,6 +99,8 @@ void HistoryData::readData() {
     // missing one: it is not replaced by the shipped log, and is left alone like a failed read.
     struct stat info {};
     if (!own.empty() && path != own && ::stat(own.c_str(), &info) == 0) path = own;
+    // A new player's log starts from the shipped one of the content language.
+    if (path != own) path = files.fullPathForFilename(localisedTableName("history"));
     if (path.empty()) return;
 
     std::string text;

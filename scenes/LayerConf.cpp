@@ -77,7 +77,7 @@ void LayerConf::showLayer() {
 
     UtilImage::createUI9Image(board_, "game_ui_popup2.png", true, 1, 1, true, 480, 300, 865, 550, 0);
     UtilImage::createUIImage(board_, "labb_center_subject.png", true, 3, 3, true, 480, 531, 0, 1);
-    UtilImage::createUILabelTTF(board_, strings_->getString(319), kBoldFont, 25, 4, 4, 480, 531);
+    UtilImage::setPlateTitle(UtilImage::createUILabelTTF(board_, "", kBoldFont, 25, 4, 4, 480, 531), strings_->getString(319));
     const char* const headings[] = {"game_setup01.png", "game_setup02.png", "game_setup03.png"};
     for (int c = 0; c < 3; ++c) {
         const float x = 210.0f + 270.0f * static_cast<float>(c);

@@ -4,6 +4,8 @@
 #include "core/Sound.h"
 #include "core/UtilImage.h"
 #include "core/ChangeScene.h"
+#include "core/Singleton.h"
+#include "data/GlobalString.h"
 #include "game/LayerExit.h"
 #include "scenes/SceneTitle.h"
 
@@ -12,6 +14,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -20,6 +23,17 @@ constexpr eng::Vec2 kLowerRight{1, 0};
 constexpr eng::Vec2 kLowerLeft{0, 0};
 constexpr eng::Vec2 kTopRight{1, 1};
 constexpr eng::Vec2 kRightCentre{1, 0.5f};
+
+// The credits' words, from the string table: the roles in order, the team, the thanks.
+constexpr int kGameDesignString = 840;
+constexpr int kTeamString = 845;
+constexpr int kThanksString = 846;
+constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
+constexpr eng::Color3B kRoleColour{255, 210, 60};
+constexpr eng::Color3B kThanksColour{255, 226, 110};
+// A card's words keep this much of its width clear, half on each side.
+constexpr float kCardMargin = 40;
+constexpr float kSmallestCreditSize = 16;
 
 }  // namespace
 
@@ -55,9 +69,20 @@ bool SceneEnd::init() {
     return true;
 }
 
-void SceneEnd::showCredit(const char* picture, float x, float y, eng::Vec2 anchor, void (SceneEnd::*next)(eng::Node*)) {
+void SceneEnd::showCredit(const char* picture, int role, float x, float y, eng::Vec2 anchor,
+                          void (SceneEnd::*next)(eng::Node*)) {
     eng::Sprite* credit = UtilImage::createImageByCache(this, picture, kCreditTag, kCreditTag, x, y, 1, true);
     credit->setAnchorPoint(anchor);
+    if (role != 0) {
+        // The card is a plain plate; the words are the content language's and fade with it.
+        const GlobalString* strings = Singleton<GlobalString>::instance();
+        const float middle = credit->getContentSize().width / 2;
+        eng::Text* title = UtilImage::createUILabelTTF(credit, strings->getString(role), kBoldFont, 26, 1, 1, middle, 72,
+                                                       kCentre, kRoleColour);
+        UtilImage::fitTextWidth(title, credit->getContentSize().width - kCardMargin, kSmallestCreditSize);
+        eng::Text* names = UtilImage::createUILabelTTF(credit, strings->getString(kTeamString), kBoldFont, 22, 2, 2, middle, 34);
+        UtilImage::fitTextWidth(names, credit->getContentSize().width - kCardMargin, kSmallestCreditSize);
+    }
     credit->setOpacity(0);
     credit->runAction(eng::Sequence::create({eng::FadeIn::create(2), eng::DelayTime::create(5), eng::FadeOut::create(2),
                                              eng::CallFunc::create([this, next](eng::Node* n) { (this->*next)(n); })}));
@@ -76,7 +101,7 @@ void SceneEnd::endBackAppear(eng::Node*) {
     eng::Sprite* cloud = UtilImage::createImageByCache(this, "end_cloud1.png", kCloudTag, kCloudTag, 0, 320, 1, true);
     cloud->setAnchorPoint(kLowerRight);
     cloud->runAction(eng::MoveTo::create(54, {810, 320}));
-    showCredit("gd.png", 910, 153, kLowerRight, &SceneEnd::endGameDesign);
+    showCredit("gd.png", kGameDesignString, 910, 153, kLowerRight, &SceneEnd::endGameDesign);
 }
 
 void SceneEnd::endGameDesign(eng::Node* credit) {
@@ -86,35 +111,39 @@ void SceneEnd::endGameDesign(eng::Node* credit) {
     light->runAction(eng::Sequence::create({eng::DelayTime::create(2), eng::FadeIn::create(2),
                                             eng::MoveTo::create(5, {610, 420}), eng::FadeOut::create(2),
                                             eng::RemoveSelf::create()}));
-    showCredit("uid.png", 480, 220, kCentre, &SceneEnd::endUIDesign);
+    showCredit("uid.png", kGameDesignString + 1, 480, 220, kCentre, &SceneEnd::endUIDesign);
 }
 
 void SceneEnd::endUIDesign(eng::Node* credit) {
     credit->removeFromParent();
-    showCredit("illust.png", 115, 120, kLowerLeft, &SceneEnd::endIllustDesign);
+    showCredit("illust.png", kGameDesignString + 2, 115, 120, kLowerLeft, &SceneEnd::endIllustDesign);
 }
 
 void SceneEnd::endIllustDesign(eng::Node* credit) {
     credit->removeFromParent();
-    showCredit("program.png", 853, 406, kTopRight, &SceneEnd::endProgram);
+    showCredit("program.png", kGameDesignString + 3, 853, 406, kTopRight, &SceneEnd::endProgram);
     flyAcross("end_smoke.png", -210, 543, kRightCentre, {830, 543});
     flyAcross("end_spaceship.png", -200, 540, kCentre, {840, 540});
 }
 
 void SceneEnd::endProgram(eng::Node* credit) {
     credit->removeFromParent();
-    showCredit("end_sound.png", 30, 355, kLowerLeft, &SceneEnd::endSound);
+    showCredit("end_sound.png", kGameDesignString + 4, 30, 355, kLowerLeft, &SceneEnd::endSound);
 }
 
 void SceneEnd::endSound(eng::Node* credit) {
     credit->removeFromParent();
-    showCredit("halvo.png", 480, 320, kCentre, &SceneEnd::endHalvo);
+    showCredit("halvo.png", 0, 480, 320, kCentre, &SceneEnd::endHalvo);
     flyAcross("spaceship_m3.png", -200, 540, kCentre, {840, 540});
 }
 
 void SceneEnd::endHalvo(eng::Node* credit) {
     credit->removeFromParent();
     eng::Sprite* thanks = UtilImage::createImageByCache(this, "thanks.png", kCreditTag, kCreditTag, 480, 320, 1, true);
+    eng::Text* words = UtilImage::createUILabelTTF(thanks, Singleton<GlobalString>::instance()->getString(kThanksString),
+                                                   kBoldFont, 42, 1, 1, thanks->getContentSize().width / 2, 70, kCentre,
+                                                   kThanksColour);
+    UtilImage::fitTextWidth(words, thanks->getContentSize().width - kCardMargin, kSmallestCreditSize);
     thanks->setOpacity(0);
     thanks->runAction(eng::FadeIn::create(2));
     if (eng::Node* background = getChildByTag(kBackgroundTag))

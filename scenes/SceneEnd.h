@@ -39,8 +39,9 @@ private:
     void endHalvo(eng::Node* credit);
     void endBackRm(eng::Node* background);
 
-    // A credit from the sheet, transparent, that fades in, stays and fades out before `next`.
-    void showCredit(const char* picture, float x, float y, eng::Vec2 anchor, void (SceneEnd::*next)(eng::Node*));
+    // A credit from the sheet, transparent, that fades in, stays and fades out before `next`;
+    // `role` is the string of the role written on it with the team's name, 0 for none.
+    void showCredit(const char* picture, int role, float x, float y, eng::Vec2 anchor, void (SceneEnd::*next)(eng::Node*));
     // A ship (or its smoke) that waits, then crosses to `to` while fading and shrinking away.
     void flyAcross(const char* picture, float x, float y, eng::Vec2 anchor, eng::Vec2 to);
 

@@ -42,6 +42,8 @@ constexpr float kListRestX = 408;
 constexpr float kListAwayX = 1084;
 constexpr float kPreviewWidth = 401;
 constexpr float kRowPitch = 150;
+// The close picture's middle in its panel (783, 572): (893.5, 613) on the screen.
+constexpr Vec2 kCloseAt{110.5f, 41};
 constexpr int kNeedCount = 6;
 
 const char* const kFont = "fonts/NanumGothic.ttf";
@@ -50,6 +52,12 @@ const char* const kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 // Where requirement k's icon and amount stand in a row, from the row's centre.
 constexpr Vec2 kNeedIconAt[kNeedCount] = {{-227, 14}, {-127, 14}, {-30, 14}, {-227, -10}, {-127, -10}, {-30, -10}};
 constexpr Vec2 kNeedAmountAt[kNeedCount] = {{-210, 14}, {-113, 14}, {-14, 14}, {-210, -10}, {-113, -10}, {-14, -10}};
+// An amount has the 97 to the next requirement's icon, less that icon's half and some air; the
+// price has the row's box to its right edge; the name the bar above the box.
+constexpr float kNeedAmountWidth = 69;
+constexpr float kPriceWidth = 280;
+constexpr float kNameWidth = 420;
+constexpr float kSmallestName = 14;
 
 // A row's pieces are laid out from its centre, whatever size its picture turns out to have.
 Vec2 inRow(const Widget* row, Vec2 fromCentre) {
@@ -86,7 +94,9 @@ void LayerUpgrade::build() {
         listPanels_.push_back(UtilImage::createLayout(root.get(), tag, tag, kListAwayX, 0, 544, 504, false, k == 0));
     }
     closePanel_ = UtilImage::createLayout(root.get(), kClosePanel, kClosePanel, 783, 572, 176, 68, true, false);
-    UtilImage::createUIImage(closePanel_, "game_ui_exit.png", true, 1, 1, true, 88, 34, 0, 1);
+    // Where every other screen's close button stands, clear of the top bar's quest button to its
+    // left; the whole panel still takes the touch.
+    UtilImage::createUIImage(closePanel_, "game_ui_exit.png", true, 1, 1, true, kCloseAt.x, kCloseAt.y, 0, 1);
     closePanel_->addTouchEventListener([this](Ref* sender, TouchEventType type) { clickClose(sender, type); });
     tabBar_ = UtilImage::createLayout(root.get(), kTabBar, kTabBar, 621, 500, 332, 78, false, false);
     effect_ = UtilImage::createLayout(root.get(), kEffect, kEffect, 0, 0, 960, 640, false, false);
@@ -172,7 +182,9 @@ void LayerUpgrade::drawRow(Widget* rowWidget, int kind, int row) {
     const Vec2 boxAt = inRow(rowWidget, {-81, -13});
     UtilImage::createUI9Image(rowWidget, "game_ui_lab_indexbox.png", true, kRowBox, kRowBoxZ, true, boxAt.x, boxAt.y, 332, 86, 0);
     const Vec2 nameAt = inRow(rowWidget, {-205, 52});
-    UtilImage::createUILabelTTF(rowWidget, info->name, kFont, 20, kRowName, kRowName, nameAt.x, nameAt.y, Vec2{0, 0.5f});
+    UtilImage::fitTextWidth(
+        UtilImage::createUILabelTTF(rowWidget, info->name, kFont, 20, kRowName, kRowName, nameAt.x, nameAt.y, Vec2{0, 0.5f}),
+        kNameWidth, kSmallestName);
 
     if (info->hold != HoldState::NotOwned) {
         const Vec2 stampAt = inRow(rowWidget, {-113, -3});
@@ -190,18 +202,20 @@ void LayerUpgrade::drawRow(Widget* rowWidget, int kind, int row) {
         const Vec2 amountAt = inRow(rowWidget, kNeedAmountAt[k]);
         UtilImage::createUIImage(rowWidget, UtilImage::resourcePicture(need->resourceId), true, k + 1, k + 1, true, iconAt.x, iconAt.y, 0, 0.5f)
             ->setOpacity(opacity);
-        UtilImage::createAtlasInWidget(rowWidget, Util::lltos(need->amount), "fonts/number_mineral.png", 13, 16, k + 10, k + 10,
-                                       amountAt.x, amountAt.y, 1, Vec2{0, 0.5f})
-            ->setOpacity(opacity);
+        TextAtlas* amount = UtilImage::createAtlasInWidget(rowWidget, "", "fonts/number_mineral.png", 13, 16, k + 10, k + 10,
+                                                           amountAt.x, amountAt.y, 1, Vec2{0, 0.5f});
+        amount->setOpacity(opacity);
+        UtilImage::writeCount(amount, need->amount, kNeedAmountWidth, 1);
     }
     const uint8_t coinOpacity = dimmed(UpgradeRules::isCoinShort(*myInfo_, *info));
     const Vec2 coinAt = inRow(rowWidget, {-228, -40});
     const Vec2 priceAt = inRow(rowWidget, {-212, -40});
     UtilImage::createUIImage(rowWidget, "game_ui_coin.png", true, kCoinIcon, kCoinIcon, true, coinAt.x, coinAt.y, 0, 0.5f)
         ->setOpacity(coinOpacity);
-    UtilImage::createAtlasInWidget(rowWidget, Util::lltos(info->price), "fonts/coin_number.png", 16, 22, kPriceNumber, kPriceNumber,
-                                   priceAt.x, priceAt.y, 1, Vec2{0, 0.5f})
-        ->setOpacity(coinOpacity);
+    TextAtlas* price = UtilImage::createAtlasInWidget(rowWidget, "", "fonts/coin_number.png", 16, 22, kPriceNumber, kPriceNumber,
+                                                      priceAt.x, priceAt.y, 1, Vec2{0, 0.5f});
+    price->setOpacity(coinOpacity);
+    UtilImage::writeCount(price, info->price, kPriceWidth, 1);
     addRowButton(rowWidget, 104, "game_ui_get_button.png", &LayerUpgrade::clickBuy);
 }
 

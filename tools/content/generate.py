@@ -87,16 +87,17 @@ STAR_PACKS = [1000, 3000, 6000, 12000, 25000]
 START_STARS = 30
 START_COINS = 50
 
-# The history file is the same for both languages, so its welcome line is
-# written in both.
-WELCOME = '환영합니다 Welcome'
+# A new player's history starts with a welcome in the content language (history.dat
+# in Korean, history_en.dat in English, as the tables are named).
+WELCOME = {'ko': '환영합니다', 'en': 'Welcome'}
 WELCOME_TIME = '--/-- --:--'
 
 # Every string number a screen asks for.
 STRING_NUMBERS = (list(range(10, 15)) + list(range(100, 107)) + [110] + list(range(150, 157))
                   + [160, 161, 170] + list(range(200, 206)) + list(range(300, 317))
                   + list(range(318, 327)) + list(range(401, 412)) + list(range(500, 516))
-                  + list(range(600, 606)) + list(range(701, 708)) + list(range(800, 836)))
+                  + list(range(600, 606)) + list(range(701, 708)) + list(range(800, 836))
+                  + list(range(840, 847)))
 
 # The conversions each caller passes, in order; every other text is shown as
 # it stands and must hold no "%".
@@ -389,8 +390,8 @@ def lv_hold():
                  for t in order)
 
 
-def history_dat():
-    return lines(['%s;%s;%d;%d' % (WELCOME, WELCOME_TIME, 2, START_STARS)])
+def history_dat(lang):
+    return lines(['%s;%s;%d;%d' % (WELCOME[lang], WELCOME_TIME, 2, START_STARS)])
 
 
 # --- whole-content rules ----------------------------------------------------
@@ -453,7 +454,8 @@ def build():
     files['factory_info.dat'] = factory_info()
     files['my.dat'] = my_dat()
     files['lv_hold.dat'] = lv_hold()
-    files['history.dat'] = history_dat()
+    for lang in LANGUAGES:
+        files['history' + SUFFIX[lang]] = history_dat(lang)
     return files
 
 

@@ -27,6 +27,9 @@ class ArmatureDataManager;
 
 // Measures a text line for layout; the desktop backend installs one backed by its fonts.
 using TextMeasurer = std::function<Size(const std::string& text, const std::string& font, float size)>;
+// The size a text takes wrapped to `width`, as a text area draws it.
+using WrappedTextMeasurer =
+    std::function<Size(const std::string& text, const std::string& font, float size, float width)>;
 
 class Director {
 public:
@@ -122,6 +125,8 @@ public:
 
     void setTextMeasurer(TextMeasurer m) { measurer_ = std::move(m); }
     Size measureText(const std::string& text, const std::string& font, float size) const;
+    void setWrappedTextMeasurer(WrappedTextMeasurer m) { wrappedMeasurer_ = std::move(m); }
+    Size measureWrappedText(const std::string& text, const std::string& font, float size, float width) const;
 
 private:
     Size design_{960, 640};
@@ -154,6 +159,7 @@ private:
     HttpClient* http_ = nullptr;
     TextMeasurer measurer_;
     InputObserver* observer_ = nullptr;
+    WrappedTextMeasurer wrappedMeasurer_;
 
     RefPtr<Scene> running_;
     RefPtr<Scene> pending_;

@@ -181,4 +181,39 @@ Size Director::measureText(const std::string& text, const std::string& font, flo
     return {static_cast<float>(glyphs) * size * 0.6f, size * 1.2f};
 }
 
+Size Director::measureWrappedText(const std::string& text, const std::string& font, float size, float width) const {
+    if (wrappedMeasurer_) return wrappedMeasurer_(text, font, size, width);
+    // Without a font backend: words laid into lines by the single-line measure, as the wrapped
+    // renderer breaks them at spaces and at line breaks.
+    float widest = 0, lineHeight = 0;
+    int lines = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string paragraph = text.substr(start, end - start);
+        std::string line;
+        size_t word = 0;
+        while (true) {
+            const size_t space = std::min(paragraph.find(' ', word), paragraph.size());
+            const std::string next = line.empty() ? paragraph.substr(word, space - word) : line + " " + paragraph.substr(word, space - word);
+            const Size s = measureText(next, font, size);
+            lineHeight = std::max(lineHeight, s.height);
+            if (!line.empty() && width > 0 && s.width > width) {
+                widest = std::max(widest, measureText(line, font, size).width);
+                ++lines;
+                line = paragraph.substr(word, space - word);
+            } else {
+                line = next;
+            }
+            if (space >= paragraph.size()) break;
+            word = space + 1;
+        }
+        widest = std::max(widest, measureText(line, font, size).width);
+        ++lines;
+        start = end + 1;
+    }
+    if (lineHeight == 0) lineHeight = measureText("", font, size).height;
+    return {widest, lineHeight * static_cast<float>(lines)};
+}
+
 } // namespace eng
