@@ -511,6 +511,12 @@ void UtilImage::writeCount(eng::TextAtlas* number, int64_t value, float width, f
     fitNumber(number, width, scale);
 }
 
+std::string UtilImage::countShown(const eng::TextAtlas* number) {
+    std::string shown = number->getString();
+    if (const auto* letter = dynamic_cast<const eng::Text*>(number->getChildByTag(kCountUnitTag))) shown += letter->getString();
+    return shown;
+}
+
 eng::Layout* UtilImage::createCornerClose(eng::Node* owner, int groupTag, int buttonTag) {
     auto group = eng::TouchGroup::create();
     owner->addChild(group, groupTag, groupTag);

@@ -185,6 +185,8 @@ public:
     // than 60 % of `scale` (and 8 pixels a digit); beyond that in thousands, millions, ... with the unit's letter (K, M,
     // B, T, Q) written after its digits, as many digits as can still be read.
     static void writeCount(eng::TextAtlas* number, int64_t value, float width, float scale);
+    // What writeCount left on a strip, as the player reads it: its digits, then the unit's letter.
+    static std::string countShown(const eng::TextAtlas* number);
     // The size a label's text takes as drawn: wrapped to its area's width when it has one.
     static eng::Size drawnTextSize(const eng::Text* label);
     // The pop-ups' close button at the top right, in a touch group of its own at `groupTag` on

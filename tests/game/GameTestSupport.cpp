@@ -51,6 +51,14 @@ bool storeAsNewest(eng::SettingsStore& store, const std::string& key, const std:
     return store.setStrings({{key, text}, {stampKey, SaveStamp::of(key, before.sequence + 1, text).toString()}});
 }
 
+std::string countInUnitOf(int64_t value, const std::string& shown) {
+    const std::string units = "KMBTQ";
+    const size_t unit = shown.empty() ? std::string::npos : units.find(shown.back());
+    if (unit == std::string::npos) return std::to_string(value);
+    for (size_t i = 0; i <= unit; ++i) value /= 1000;
+    return std::to_string(value) + units[unit];
+}
+
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 GameRun runCommand(const std::string& command, const std::string& outPath, const std::string& errPath) {

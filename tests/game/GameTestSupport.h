@@ -29,6 +29,10 @@ private:
 
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
+
+// `value` written as a count strip shows it in the unit `shown` ends with (K, M, B, T, Q, or none):
+// what a redrawn strip must read, whichever unit its room chose.
+std::string countInUnitOf(int64_t value, const std::string& shown);
 // The file's lines as the game splits them, changed one at a time by tests, and written back.
 std::vector<std::string> readLines(const std::string& path);
 void writeLines(const std::string& path, const std::vector<std::string>& lines);
