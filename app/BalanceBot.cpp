@@ -15,7 +15,7 @@
 #include "player/MyInfoData.h"
 #include "player/MyPlanetResource.h"
 #include "player/QuestRules.h"
-#include "upgrade/UpgradeRules.h"
+#include "player/UpgradeRules.h"
 
 #include "engine/Clock.h"
 #include "engine/Scene.h"
