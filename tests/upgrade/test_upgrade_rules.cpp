@@ -28,21 +28,26 @@ namespace {
 
 using Line = UpgradeRules::Line;
 
+// A made-up row, so the amounts can go past 32 bits and two entries can ask for one mineral.
+eng::RefPtr<LevelInfo> levelRow(int hold, int64_t price, std::initializer_list<std::pair<int, int64_t>> needs = {}) {
+    eng::RefPtr<LevelInfo> row(new LevelInfo());
+    row->hold = hold;
+    row->price = price;
+    int k = 0;
+    for (const auto& [id, amount] : needs) {
+        eng::RefPtr<NeedMineral> need(new NeedMineral());
+        need->resourceId = id;
+        need->amount = amount;
+        row->needMinerals.set(k++, need);
+    }
+    for (; k < 6; ++k) row->needMinerals.set(k, eng::RefPtr<NeedMineral>(new NeedMineral()));
+    return row;
+}
+
 class UpgradeRulesTest : public SceneGameTest {
 protected:
-    // A made-up row, so the amounts can go past 32 bits and two entries can ask for one mineral.
     static eng::RefPtr<LevelInfo> rowAsking(int64_t price, std::initializer_list<std::pair<int, int64_t>> needs) {
-        eng::RefPtr<LevelInfo> row(new LevelInfo());
-        row->price = price;
-        int k = 0;
-        for (const auto& [id, amount] : needs) {
-            eng::RefPtr<NeedMineral> need(new NeedMineral());
-            need->resourceId = id;
-            need->amount = amount;
-            row->needMinerals.set(k++, need);
-        }
-        for (; k < 6; ++k) row->needMinerals.set(k, eng::RefPtr<NeedMineral>(new NeedMineral()));
-        return row;
+        return levelRow(HoldState::NotOwned, price, needs);
     }
     void stock(int planet, int id, int64_t qt) const { record().setResourceQt(planet, id, qt); }
 };
@@ -163,21 +168,6 @@ const char* const kLevelQuests =
     "0;0;Drill head 3;0;3;0;100;Coins %lld\n"
     "1;3;Factory 2 on planet 1;1;2;0;100;Coins %lld\n"
     "2;4;Cargo 2 on planet 1;1;2;0;100;Coins %lld\n";
-
-eng::RefPtr<LevelInfo> levelRow(int hold, int64_t price, std::initializer_list<std::pair<int, int64_t>> needs = {}) {
-    eng::RefPtr<LevelInfo> row(new LevelInfo());
-    row->hold = hold;
-    row->price = price;
-    int k = 0;
-    for (const auto& [id, amount] : needs) {
-        eng::RefPtr<NeedMineral> need(new NeedMineral());
-        need->resourceId = id;
-        need->amount = amount;
-        row->needMinerals.set(k++, need);
-    }
-    for (; k < 6; ++k) row->needMinerals.set(k, eng::RefPtr<NeedMineral>(new NeedMineral()));
-    return row;
-}
 
 // A player on planet 1 with the drill head's row 0 in use and row 1 owned, the factory's row 0
 // in use on every planet, and the cargo line's row 1 in use on planet 1; the three level quests
