@@ -62,8 +62,8 @@ public:
     const MyLab* getLabData(int id) const;
 
     // ---- quests. checkQuest is true when an active quest of that type met its condition in
-    // this call. setQuestStatus only sets the status: a claim pays first, so it goes through
-    // QuestRules::claim, which ends with retireQuest.
+    // this call. setQuestStatus only sets the status: a claim goes through QuestRules::claim,
+    // which pays it and has retireQuest move the chain on.
     bool checkQuest(QuestType::Type type, int64_t value);
     void setQuestStatus(int index, int status);
     // Marks a quest of the board claimed, takes it off the board and puts the next quest of the
