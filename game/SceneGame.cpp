@@ -26,7 +26,7 @@
 #include "upgrade/LayerCargoUpgrade.h"
 #include "upgrade/LayerDrillUpgrade.h"
 #include "upgrade/LayerFactoryUpgrade.h"
-#include "upgrade/UpgradeRules.h"
+#include "player/UpgradeRules.h"
 #include "upgrade/LayerQuest.h"
 
 #include "engine/Director.h"

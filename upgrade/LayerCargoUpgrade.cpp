@@ -6,7 +6,7 @@
 eng::RefPtr<LayerCargoUpgrade> LayerCargoUpgrade::create() { return eng::RefPtr<LayerCargoUpgrade>(new LayerCargoUpgrade()); }
 
 LayerCargoUpgrade::LayerCargoUpgrade()
-    : LayerLineUpgrade(UpgradeRules::Cargo, 106, 316, {"cargo2", {186, 200}, "game_ui_capacity.png", 100}) {
+    : LayerLineUpgrade(UpgradeRules::Cargo, 106, {"cargo2", {186, 200}, "game_ui_capacity.png", 100}) {
     build();
 }
 

@@ -42,7 +42,6 @@ LayerDrillUpgrade::LayerDrillUpgrade()
     : LayerUpgrade({10,
                     {{UpgradeRules::DrillHead, 100, 60}, {UpgradeRules::Power, 101, 154}, {UpgradeRules::Engine, 102, 247}},
                     30,
-                    314,
                     "game_ui_s_menu_select2.png",
                     "game_ui_s_menu_select.png"}) {
     build();

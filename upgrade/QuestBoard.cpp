@@ -222,13 +222,11 @@ void QuestBoard::endBtnShow2(eng::Node* button) {
         if (endingPath_) endingPath_();
         return;
     }
-    const int index = active[static_cast<size_t>(position)].first;
-    const std::string message = QuestRules::rewardMessage(*quest);
-    myInfo_->setQuestStatus(index, QuestStatus::Claimed);
+    const QuestRules::Claim claim = QuestRules::claim(*myInfo_, *questData_, active[static_cast<size_t>(position)].first);
     refreshCoin();
     if (saveClaim_ == SaveClaim::BeforeMessage) myInfo_->saveMyInfo();
     Sound::playEffect("fx/fx_cube1.mp3");
-    showMessage(message);
+    showMessage(claim.message);
     if (saveClaim_ == SaveClaim::AfterMessage) myInfo_->saveMyInfo();
     showLayerDetail();
     busy_ = false;

@@ -7,6 +7,7 @@
 #include "game/LayerMessage.h"
 #include "game/LayerUI.h"
 #include "player/MyInfoData.h"
+#include "player/QuestRules.h"
 #include "scenes/SceneEnd.h"
 #include "upgrade/LayerConnect.h"
 #include "upgrade/LayerQuest.h"
@@ -33,7 +34,7 @@ protected:
     }
     // Claims, by the rule alone, every quest of the chain before `index`, so the board starts there.
     void claimBefore(int index) {
-        while (!chain().empty() && chain().front() < index) record().setQuestStatus(chain().front(), 3);
+        while (!chain().empty() && chain().front() < index) QuestRules::claim(record(), *Singleton<QuestData>::instance(), chain().front());
         ASSERT_FALSE(chain().empty());
         ASSERT_EQ(chain().front(), index);
     }

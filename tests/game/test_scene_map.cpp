@@ -8,10 +8,12 @@
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
+#include "data/QuestData.h"
 #include "game/LayerMessage.h"
 #include "game/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
+#include "player/QuestRules.h"
 #include "game/LayerExit.h"
 #include "scenes/LayerVungle.h"
 #include "scenes/LayerConf.h"
@@ -552,7 +554,8 @@ TEST_F(SceneMapTest, TheScoreGoesToTheServiceOnlyWhenSignedIn) {
     // Every planet at the ceiling: the product needs more than 64 bits, and the service still gets
     // the low 32 bits of the true one.
     for (auto& [index, planet] : record().planets()) planet->meter = Amount::kMax;
-    for (int claimed = 0; claimed < 2; ++claimed) record().setQuestStatus(record().activeQuests().entries()[0].first, 3);
+    for (int claimed = 0; claimed < 2; ++claimed)
+        QuestRules::claim(record(), *Singleton<QuestData>::instance(), record().activeQuests().entries()[0].first);
     ASSERT_EQ(record().getCurrentQuest(), quest + 2);
     ASSERT_NE(enterMap(), nullptr);
     const __int128 exact = static_cast<__int128>(5 * Amount::kMax) * (quest + 2 - 3);
