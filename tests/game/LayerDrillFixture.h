@@ -1,6 +1,7 @@
 // The drill panel on a running director with the shipped content, and a screen that records what it is asked.
 #pragma once
 
+#include "ForcedDraw.h"
 #include "GameTestSupport.h"
 
 #include "bridge/GameServiceHost.h"

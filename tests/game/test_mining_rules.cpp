@@ -1,4 +1,5 @@
 // The mining screen's rules without a screen: the cube's prize, the amplifiers' and the collector's cycles, digging and charges, production, the fill, the sale and the spaceship's theft.
+#include "ForcedDraw.h"
 #include "SceneGameFixture.h"
 
 #include "core/Amount.h"
