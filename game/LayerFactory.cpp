@@ -272,10 +272,9 @@ void LayerFactory::refreshMineralQt() {
 void LayerFactory::showLock(int id) {
     if (id < 0 || id >= kResourceCount) return;
     Sound::playEffect("fx/fx_rectouch.mp3");
-    MyResource* stock = resourceOf(id);
-    if (!stock) return;
-    stock->locked = stock->locked != 1 ? 1 : 0;
-    if (Node* mark = scroll_->getInnerContainer()->getChildByTag(id + kLockBase)) mark->setVisible(stock->locked == 1);
+    if (!resourceOf(id)) return;
+    const bool locked = MiningRules::switchLock(*myInfo_, id);
+    if (Node* mark = scroll_->getInnerContainer()->getChildByTag(id + kLockBase)) mark->setVisible(locked);
 }
 
 int LayerFactory::refineryMultiplier() const { return SaleRules::refineryMultiplier(refinery_.get(), *labs_); }

@@ -13,6 +13,8 @@
 #include "player/MyInfoData.h"
 #include "player/MyLab.h"
 #include "player/MyPlanet.h"
+#include "player/MyPlanetResource.h"
+#include "player/MyResource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +198,14 @@ int MiningRules::produce(MyInfoData& record, const ResourceData& resources, cons
     const int id = std::clamp(resources.getResourceID(planet, depth), 0, kResourceCount - 1);
     record.addResourceQty(planet, id, amount);
     return id;
+}
+
+bool MiningRules::switchLock(MyInfoData& record, int id) {
+    const MyPlanetResource* stock = record.info.planetResources.get(record.info.planet);
+    MyResource* held = stock ? stock->resources.get(id) : nullptr;
+    if (!held) return false;
+    held->locked = held->locked != 1 ? 1 : 0;
+    return held->locked == 1;
 }
 
 int MiningRules::fillPercent(const MyInfoData& record, const StorageData& storage, const MyLab* cargoAmplifier) {

@@ -118,6 +118,9 @@ public:
     // produced, or -1 for none.
     static int produce(MyInfoData& record, const ResourceData& resources, const StorageData& storage,
                        const EventData& events, const MyLab* cargoAmplifier, int64_t depth, int amount);
+    // The factory panel's lock of resource `id` of the current planet switched: a locked stock is
+    // kept through a sale. Whether it is locked now; false, changing nothing, for no such stock.
+    static bool switchLock(MyInfoData& record, int id);
     // How full the current planet's stock is, in whole percent of the table's capacity, as the
     // gauge shows it (halved while the cargo amplifier runs; pass none for the plain figure the
     // event roll reads). No room at all reads 100.

@@ -465,6 +465,16 @@ TEST_F(MiningRulesTest, ASaleEmptiesEveryUnlockedStockOfThePlanetAtItsPrice) {
     }
 }
 
+TEST_F(MiningRulesTest, ALockSwitchesEachTimeOnTheCurrentPlanetOnly) {
+    record().info.planet = 2;
+    EXPECT_TRUE(MiningRules::switchLock(record(), 4));
+    EXPECT_EQ(record().info.planetResources.get(2)->resources.get(4)->locked, 1);
+    EXPECT_EQ(record().info.planetResources.get(0)->resources.get(4)->locked, 0) << "another planet's lock is its own";
+    EXPECT_FALSE(MiningRules::switchLock(record(), 4));
+    EXPECT_EQ(record().info.planetResources.get(2)->resources.get(4)->locked, 0);
+    EXPECT_FALSE(MiningRules::switchLock(record(), MiningRules::kResourceCount)) << "no such stock";
+}
+
 TEST_F(MiningRulesTest, AnUntouchedSpaceshipTakesAFifthOfTheCoinsOrThreeTenthsOfTheLargestStock) {
     struct Coins {
         int64_t held, left;
