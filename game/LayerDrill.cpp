@@ -297,10 +297,10 @@ void LayerDrill::moveLand(float dt) {
 
 void LayerDrill::checkDrillStep() {
     if (isBroken_) return;
-    const int64_t metres = MiningRules::dig(*planet_, engineLab_.get());
+    MiningRules::dig(*planet_, engineLab_.get());
     refreshDepth();
     if (scene_) scene_->stepDrill();
-    myInfo_->checkQuest(QuestType::Depth, metres);
+    myInfo_->checkQuest(QuestType::Depth, planet_->meter);
 }
 
 void LayerDrill::refreshDepth() {

@@ -1,7 +1,7 @@
 // The mining screen's random events: the roll at each drill step and the five events it can start.
 #pragma once
 
-// The layer's shake flag is read and cleared by whoever ends or resets the events.
+// Whoever resets the events (a new game, the tests) clears their shake flag with them.
 #include "game/ShakeFlag.h"
 
 #include "engine/Armature.h"
