@@ -15,11 +15,11 @@ class MyPlanet;
 class ResourceData;
 class StorageData;
 
-// The mining screen's layers keep the widgets, the animations and the order of the effects; every
-// amount and every change of state is decided here, so it can be checked without a screen, and the
-// places that follow the same rule (the drill's cube and the hero's, the drill's boost and the
-// buildings') can never drift apart. Random outcomes still draw through UserMath, in the order
-// they always have, so a seeded run plays the same.
+// The mining screen's layers keep the widgets, the animations and the order of the effects; the
+// amounts and the changes of state are decided here, so they can be checked without a screen, and
+// the places that follow one rule (the drill's cube and the hero's, the drill's boost and the
+// buildings') cannot drift apart. Random outcomes draw through UserMath in a fixed order, so a
+// seeded run plays the same.
 class MiningRules {
 public:
     // A planet's stock list: ids 0-11 the minerals, 12-17 the rare finds.
