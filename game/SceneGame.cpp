@@ -19,6 +19,7 @@
 #include "game/LayerTuto.h"
 #include "game/LayerUI.h"
 #include "player/HistoryData.h"
+#include "player/MiningRules.h"
 #include "player/MyInfoData.h"
 #include "player/QuestRules.h"
 #include "game/LayerExit.h"
@@ -798,10 +799,7 @@ void SceneGame::setAmplifier(Amplifier& amp) {
     blink->runAction(
         eng::RepeatForever::create(eng::Sequence::create({eng::FadeIn::create(0.16), eng::FadeOut::create(0.16)})));
 
-    const LabBase* research = labData_->getData(amp.research);
-    const LabUpgradeBase* row = labData_->getUpgradeData(amp.research, amp.lab->level);
-    amp.coolTime = research ? static_cast<float>(research->param) : 0;
-    amp.runTime = row ? static_cast<float>(row->value) : 0;
+    amp.times = MiningRules::amplifierTimes(*labData_, amp.research, *amp.lab);
     amp.built = true;
 }
 
@@ -819,7 +817,6 @@ void SceneGame::startCooltimeAmplifier(Amplifier& amp) {
 
 void SceneGame::waitAmplifier(Amplifier& amp) {
     if (!amp.lab) return;
-    amp.lab->ampState = AmpState::Ready;
     if (eng::Node* glow = amplifierPart(amp, kGlow)) glow->setVisible(false);
     for (int part : {kIcon, kBar, kBlink})
         if (eng::Node* n = amplifierPart(amp, part)) n->resume();
@@ -836,9 +833,7 @@ void SceneGame::waitAmplifier(Amplifier& amp) {
 }
 
 void SceneGame::clickAmplifier(Amplifier& amp, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended || !amp.lab || amp.lab->ampState != AmpState::Ready) return;
-    amp.lab->ampState = AmpState::Running;
-    amp.lab->timer1 = 0;
+    if (type != eng::TouchEventType::Ended || !amp.lab || !MiningRules::fireAmplifier(*amp.lab)) return;
     // The area is the sender of this very touch; the touch group keeps it alive until we return.
     UtilImage::removeWidgetByTag(touchGroup_, amp.touchTag);
     startAmplifier(amp);
@@ -855,33 +850,19 @@ void SceneGame::redrawGaugeFor(const Amplifier& amp) {
 
 void SceneGame::stepAmplifier(Amplifier& amp, float dt) {
     if (!amp.built || !amp.lab || amp.lab->state != LabState::Researched) return;
-    MyLab& lab = *amp.lab;
-    // A missing table row ends the phase at once rather than dividing by nothing.
-    switch (lab.ampState) {
-        case AmpState::Running: {
-            const double ratio = amp.runTime > 0 ? amp.run.elapsed(lab.timer1) / amp.runTime : 1;
-            if (ratio >= 1) {
-                lab.ampState = AmpState::Cooling;
-                lab.timer2 = 0;
-                startCooltimeAmplifier(amp);
-                redrawGaugeFor(amp);
-            } else {
-                if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(static_cast<float>(1 - ratio));
-                amp.run.advance(lab.timer1, dt);
-            }
+    const MiningRules::AmplifierStep step = MiningRules::stepAmplifier(*amp.lab, amp.times, amp.run, amp.cool, dt);
+    switch (step.what) {
+        case MiningRules::AmplifierStep::Gauge:
+            if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(step.bar);
             break;
-        }
-        case AmpState::Cooling: {
-            const double ratio = amp.coolTime > 0 ? amp.cool.elapsed(lab.timer2) / amp.coolTime : 1;
-            if (ratio >= 1) {
-                waitAmplifier(amp);
-            } else {
-                if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(static_cast<float>(ratio));
-                amp.cool.advance(lab.timer2, dt);
-            }
+        case MiningRules::AmplifierStep::CoolingBegins:
+            startCooltimeAmplifier(amp);
+            redrawGaugeFor(amp);
             break;
-        }
-        default:
+        case MiningRules::AmplifierStep::ReadyNow:
+            waitAmplifier(amp);
+            break;
+        case MiningRules::AmplifierStep::Nothing:
             break;  // ready: waits for the touch
     }
 }

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "game/CallerGame.h"
-#include "game/PhaseClock.h"
+#include "player/MiningRules.h"
+#include "player/PhaseClock.h"
 #include "player/MyLab.h"
 
 #include "engine/Action.h"
@@ -199,9 +200,8 @@ private:
         eng::Size touchSize;
         const char* icon = "";
         eng::RefPtr<MyLab> lab;
-        // Seconds; looked up once, when the screen is built.
-        float runTime = 0;
-        float coolTime = 0;
+        // Looked up once, when the screen is built.
+        MiningRules::AmplifierTimes times;
         bool built = false;
         // Behind the record's timer1 and timer2.
         PhaseClock run;
