@@ -10,11 +10,9 @@
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/UtilImage.h"
-#include "data/LevelData.h"
 #include "game/LayerExit.h"
 #include "game/LayerMessage.h"
 #include "game/LayerUI.h"
-#include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "upgrade/LayerConnect.h"
 #include "upgrade/LayerLab.h"
@@ -48,8 +46,6 @@ SceneCenter::~SceneCenter() {
         director->getNotificationCenter().removeObserver(this, kChangeStar);
         director->getNotificationCenter().removeObserver(this, MyInfoData::kSaveFailedNotification);
     }
-    // A prompt going away with the screen must not leave the back key dead in the next one.
-    if (getChildByTag(kLayerExit)) ISEXIT = false;
 }
 
 bool SceneCenter::init() {
@@ -111,12 +107,7 @@ bool SceneCenter::init() {
 
     Sound::playBGM("bgm/bgm_spaceship.mp3", true);
 
-    eng::EventDispatcher& events = eng::Director::get().getEventDispatcher();
-    auto keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key) {
-        if (key == eng::KeyCode::Back) keyBackClicked();
-    };
-    events.addEventListenerWithSceneGraphPriority(keys.get(), this);
+    LayerExit::attach(this, LayerExit::Saves::Progress);
     return true;
 }
 
@@ -186,17 +177,3 @@ void SceneCenter::clickClose(eng::Ref*, eng::TouchEventType type) {
     if (leaveToMap) leaveToMap();
 }
 
-void SceneCenter::clickExit(eng::Ref*, eng::TouchEventType type) {
-    LayerExit::confirm(type, [this] {
-        myInfo_->saveMyInfo();
-        Singleton<LevelData>::instance()->saveHoldData();
-        Singleton<HistoryData>::instance()->saveData();
-    });
-}
-
-void SceneCenter::clickCancel(eng::Ref*, eng::TouchEventType type) { LayerExit::cancel(this, kLayerExit, type); }
-
-void SceneCenter::keyBackClicked() {
-    LayerExit::open(this, kLayerExit, [this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); },
-                    [this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
-}

@@ -57,9 +57,6 @@ public:
     void clickClose2(eng::Ref* sender, eng::TouchEventType type);
     // The bar's close button: back to the map.
     void clickClose(eng::Ref* sender, eng::TouchEventType type);
-    void clickExit(eng::Ref* sender, eng::TouchEventType type);
-    void clickCancel(eng::Ref* sender, eng::TouchEventType type);
-    void keyBackClicked();
 
     PopupLayer* getScreen(int index) const;
     LayerUI* getLayerUI() const { return layerUI_; }
@@ -72,7 +69,6 @@ public:
     // In the touch group, while a screen is open.
     static constexpr int kDimTag = 1;
     static constexpr int kLayerMessage = 19000;
-    static constexpr int kLayerExit = 29000;
     // Each screen's z-order and tag, by index.
     static constexpr std::array<int, kScreens> kScreenTags = {100, 101, 102, 103, 104, 4};
 

@@ -4,8 +4,6 @@
 #include "engine/Event.h"
 #include "engine/Scene.h"
 
-#include <functional>
-
 namespace eng {
 class Button;
 }
@@ -13,37 +11,47 @@ class Button;
 // Set while an exit prompt is on screen, so a second back key press cannot stack another one.
 extern bool ISEXIT;
 
-// The prompt knows nothing of what quitting must save: the scene that opens it connects the two
-// buttons to its own handlers, since only the scene knows what it owns.
+// Every scene answers the back key with this prompt and nothing else: the back key never
+// navigates. What quitting saves is the one thing the scenes differ in, and they say it when they
+// attach the prompt.
 class LayerExit final : public eng::Layer {
 public:
-    static eng::RefPtr<LayerExit> create();
-    const char* kind() const override { return "LayerExit"; }
+    // What confirming saves before the game ends: the title, the story and the ending hold no
+    // progress; the map, the mining screen and the centre hold all of it.
+    enum class Saves { Nothing, Progress };
 
-    // Builds the prompt; the scene calls it once, right after create().
+    // The prompt's tag and z-order in its scene: above every pop-up, the ad's included.
+    static constexpr int kTag = 29000;
+    static constexpr int kConfirmTag = 200;
+    static constexpr int kCancelTag = 100;
+
+    // From now on the back key of `scene` opens the prompt over it, unless one is up already.
+    static void attach(eng::Node* scene, Saves saves);
+    static bool isOpen() { return ISEXIT; }
+
+    const char* kind() const override { return "LayerExit"; }
+    // A prompt going away with its screen must not leave the back key dead in the next one.
+    ~LayerExit() override;
+
+    // Builds the prompt; once, right after it is made.
     void showMessage();
 
-    // What every scene does with the back key, written once: unless a prompt is up, build one and
-    // add it to `scene` at `tag`, its confirm button calling `scene`'s clickExit and its cancel
-    // button its clickCancel (each given the touch).
-    static void open(eng::Node* scene, int tag, std::function<void(eng::Ref*, eng::TouchEventType)> clickExit,
-                     std::function<void(eng::Ref*, eng::TouchEventType)> clickCancel);
-    // The two answers as the scenes' handlers give them, when the touch ends: quitting saves what
-    // the scene owns (`save` may be empty: the title, the story and the ending own nothing) and
-    // ends the game; cancelling takes the prompt at `tag` off `scene`.
-    static void confirm(eng::TouchEventType type, const std::function<void()>& save);
-    static void cancel(eng::Node* scene, int tag, eng::TouchEventType type);
+    // The two answers, when the touch ends: quitting saves what the scene holds and ends the
+    // game; cancelling takes the prompt away.
+    void clickExit(eng::Ref* sender, eng::TouchEventType type);
+    void clickCancel(eng::Ref* sender, eng::TouchEventType type);
 
     // Null until showMessage() has built them.
     eng::Button* getConfirmButton() const { return confirm_; }
     eng::Button* getCancelButton() const { return cancel_; }
 
-    static constexpr int kConfirmTag = 200;
-    static constexpr int kCancelTag = 100;
-
 private:
-    LayerExit() = default;
+    explicit LayerExit(Saves saves) : saves_(saves) {}
+    static void open(eng::Node* scene, Saves saves);
 
+    Saves saves_;
+    // This prompt set ISEXIT and has not cleared it yet.
+    bool holdsFlag_ = false;
     // Children of this layer, so they live exactly as long as the prompt does.
     eng::Button* confirm_ = nullptr;
     eng::Button* cancel_ = nullptr;

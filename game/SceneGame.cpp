@@ -18,7 +18,6 @@
 #include "game/LayerMessage.h"
 #include "game/LayerTuto.h"
 #include "game/LayerUI.h"
-#include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "player/QuestRules.h"
 #include "game/LayerExit.h"
@@ -138,8 +137,6 @@ SceneGame::~SceneGame() {
         director->getNotificationCenter().removeObserver(this, kChangeStar);
         director->getNotificationCenter().removeObserver(this, MyInfoData::kSaveFailedNotification);
     }
-    // A prompt going away with the screen must not leave the back key dead in the next one.
-    if (getChildByTag(kLayerExit)) ISEXIT = false;
 }
 
 bool SceneGame::init() {
@@ -153,11 +150,7 @@ bool SceneGame::init() {
     eng::EventDispatcher& events = eng::Director::get().getEventDispatcher();
     auto shake = eng::EventListenerAcceleration::create([this](const eng::Acceleration& a) { didAccelerate(a); });
     events.addEventListenerWithSceneGraphPriority(shake.get(), this);
-    auto keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key) {
-        if (key == eng::KeyCode::Back) keyBackClicked();
-    };
-    events.addEventListenerWithSceneGraphPriority(keys.get(), this);
+    LayerExit::attach(this, LayerExit::Saves::Progress);
     // The screen's own touches all arrive through its touch groups; it needs no listener of its own.
     return true;
 }
@@ -610,16 +603,6 @@ void SceneGame::touchEvent2(eng::Ref* sender, eng::TouchEventType type) {
     }
 }
 
-void SceneGame::clickExit(eng::Ref*, eng::TouchEventType type) {
-    LayerExit::confirm(type, [this] {
-        myInfo_->saveMyInfo();
-        levelData_->saveHoldData();
-        Singleton<HistoryData>::instance()->saveData();
-    });
-}
-
-void SceneGame::clickCancel(eng::Ref*, eng::TouchEventType type) { LayerExit::cancel(this, kLayerExit, type); }
-
 void SceneGame::changeStar(eng::Ref*) { refreshStar(); }
 
 void SceneGame::mineralToCoin() {
@@ -935,11 +918,6 @@ void SceneGame::didAccelerate(const eng::Acceleration& reading) {
         if (gSAKCOIN == 1) mineralToCoin();
     }
     lastAcceleration_ = {static_cast<float>(reading.x), static_cast<float>(reading.y)};
-}
-
-void SceneGame::keyBackClicked() {
-    LayerExit::open(this, kLayerExit, [this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); },
-                    [this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
 }
 
 // ---- helpers ------------------------------------------------------------------------------

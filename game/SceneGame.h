@@ -95,8 +95,6 @@ public:
     void clickCloseShop(eng::Ref* sender, eng::TouchEventType type);
     void clickCloseBuy(eng::Ref* sender, eng::TouchEventType type);
     void touchEvent2(eng::Ref* sender, eng::TouchEventType type);
-    void clickExit(eng::Ref* sender, eng::TouchEventType type);
-    void clickCancel(eng::Ref* sender, eng::TouchEventType type);
     void clickFactoryAmplifier(eng::Ref* sender, eng::TouchEventType type);
     void clickCargoAmplifier(eng::Ref* sender, eng::TouchEventType type);
 
@@ -127,10 +125,9 @@ public:
     void startCooltimeCargoAmplifier();
     void waitCargoAmplifier();
 
-    // ---- frame, accelerometer and back key
+    // ---- frame and accelerometer
     void update(float dt) override;
     void didAccelerate(const eng::Acceleration& reading);
-    void keyBackClicked();
 
     // ---- what the screen stands at, for its owner and for tools
     bool isLanded() const { return isLanded_; }
@@ -186,7 +183,6 @@ public:
         kCoinEffect = 5000,
         kLayerMessage = 19000,
         kLayerTuto = 20000,
-        kLayerExit = 29000,
     };
 
 private:

@@ -20,7 +20,6 @@
 #include "game/LayerMessage.h"
 #include "game/LayerTuto.h"
 #include "game/SceneGame.h"
-#include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "core/ChangeScene.h"
 #include "game/LayerExit.h"
@@ -110,8 +109,6 @@ SceneMap::~SceneMap() {
         director->getNotificationCenter().removeObserver(this, OrinaxNative::kVideoNotification);
         director->getNotificationCenter().removeObserver(this, MyInfoData::kSaveFailedNotification);
     }
-    // A prompt going away with the screen must not leave the back key dead in the next one.
-    if (getChildByTag(kLayerExit)) ISEXIT = false;
 }
 
 bool SceneMap::init() {
@@ -172,11 +169,7 @@ bool SceneMap::init() {
     touches->onTouchBegan = [](eng::Touch*) { return true; };
     touches->onTouchEnded = [this](eng::Touch* t) { touchEnded(t->location); };
     events.addEventListenerWithSceneGraphPriority(touches.get(), this);
-    auto keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key) {
-        if (key == eng::KeyCode::Back) keyBackClicked();
-    };
-    events.addEventListenerWithSceneGraphPriority(keys.get(), this);
+    LayerExit::attach(this, LayerExit::Saves::Progress);
     return true;
 }
 
@@ -437,33 +430,6 @@ void SceneMap::clickLeader(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
     if (NativeUtils::isSignedIn()) NativeUtils::showLeaderboards();
     else showMessageInt(kStringNotSignedIn);
-}
-
-// ---- back key -----------------------------------------------------------------------------
-
-void SceneMap::keyBackClicked() {
-    if (ISEXIT) return;
-    ISEXIT = true;
-    auto prompt = LayerExit::create();
-    prompt->showMessage();
-    prompt->getConfirmButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); });
-    prompt->getCancelButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
-    addChild(prompt, kLayerExit, kLayerExit);
-}
-
-void SceneMap::clickExit(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    myInfo_->saveMyInfo();
-    Singleton<LevelData>::instance()->saveHoldData();
-    Singleton<HistoryData>::instance()->saveData();
-    eng::Director::get().end();
-}
-
-void SceneMap::clickCancel(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    removeChildByTag(kLayerExit);
 }
 
 // ---- the free-star offer ------------------------------------------------------------------

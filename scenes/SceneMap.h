@@ -49,11 +49,8 @@ public:
     void clickClose(eng::Ref* sender, eng::TouchEventType type);
     void clickArchive(eng::Ref* sender, eng::TouchEventType type);
     void clickLeader(eng::Ref* sender, eng::TouchEventType type);
-    void clickExit(eng::Ref* sender, eng::TouchEventType type);
-    void clickCancel(eng::Ref* sender, eng::TouchEventType type);
     // Anywhere on the screen: the walking character shows or hides the games-service buttons.
     void touchEnded(eng::Vec2 at);
-    void keyBackClicked();
 
     void endPlanetAnimation(eng::Armature* armature, eng::MovementEventType type, const std::string& movement);
     // "CHANGE_STAR": the star shop sold stars.
@@ -114,7 +111,6 @@ public:
         kLayerMessage = 19000,
         kLayerTuto = 20000,
         kLayerVungle = 28900,
-        kLayerExit = 29000,
     };
 
 private:

@@ -60,8 +60,6 @@ eng::RefPtr<eng::Scene> SceneTitle::scene() { return sceneHolding<SceneTitle>();
 SceneTitle::~SceneTitle() {
     if (eng::Director* director = eng::Director::current())
         director->getNotificationCenter().removeObserver(this, kNoticeNotification);
-    // A prompt going away with the screen must not leave the back key dead in the next one.
-    if (getChildByTag(kLayerExit)) ISEXIT = false;
 }
 
 bool SceneTitle::init() {
@@ -96,11 +94,8 @@ bool SceneTitle::init() {
     touches->onTouchBegan = [this](eng::Touch* t) { return onTouchBegan(t); };
     touches->onTouchEnded = [this](eng::Touch* t) { onTouchEnded(t); };
     events.addEventListenerWithSceneGraphPriority(touches.get(), this);
-    auto keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key) {
-        if (key == eng::KeyCode::Back) keyBackClicked();
-    };
-    events.addEventListenerWithSceneGraphPriority(keys.get(), this);
+    // Nothing of the player's changes on this screen, so quitting saves nothing.
+    LayerExit::attach(this, LayerExit::Saves::Nothing);
 
     // A build without a notice page must not keep the player waiting for one.
     if (noticeAddress.empty()) noticeDone_ = true;
@@ -194,12 +189,3 @@ void SceneTitle::loadEntry(const LoadEntry& entry) {
     else eng::Director::get().getArmatureDataManager().addArmatureFileInfo(entry.name);
 }
 
-void SceneTitle::keyBackClicked() {
-    LayerExit::open(this, kLayerExit, [this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); },
-                    [this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
-}
-
-// Nothing of the player's has changed on this screen, so nothing is saved.
-void SceneTitle::clickExit(eng::Ref*, eng::TouchEventType type) { LayerExit::confirm(type, {}); }
-
-void SceneTitle::clickCancel(eng::Ref*, eng::TouchEventType type) { LayerExit::cancel(this, kLayerExit, type); }

@@ -4,6 +4,7 @@
 #include "core/ChangeScene.h"
 #include "core/Singleton.h"
 #include "data/QuestData.h"
+#include "game/LayerExit.h"
 #include "game/LayerMessage.h"
 #include "game/LayerUI.h"
 #include "player/MyInfoData.h"
@@ -214,12 +215,12 @@ TEST_F(CenterConnectTest, TheCentreGoingWithItsExitPromptUpLeavesTheBackKeyWorki
     // The player reaches for the back key while the last mission's claim flies.
     seconds(0.5);
     director.keyReleased(eng::KeyCode::Back);
-    ASSERT_NE(center->getChildByTag(SceneCenter::kLayerExit), nullptr);
+    ASSERT_NE(center->getChildByTag(LayerExit::kTag), nullptr);
     center = nullptr;
     for (int i = 0; i < 200 && runningKind() != "SceneEnd"; ++i) frames(1);
     ASSERT_EQ(runningKind(), "SceneEnd") << "the flight ends in the ending, prompt or not";
 
     director.keyReleased(eng::KeyCode::Back);
     const eng::Node* ending = director.getRunningScene()->getChildren().front().get();
-    EXPECT_NE(ending->getChildByTag(SceneEnd::kLayerExit), nullptr) << "the back key opens the ending's own prompt";
+    EXPECT_NE(ending->getChildByTag(LayerExit::kTag), nullptr) << "the back key opens the ending's own prompt";
 }
