@@ -18,7 +18,7 @@
 #include "game/LayerEvent.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
-#include "game/LayerExit.h"
+#include "widgets/LayerExit.h"
 
 void resetGameState() {
     Singleton<Static>::destroyInstance();

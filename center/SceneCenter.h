@@ -1,7 +1,7 @@
 // SceneCenter: the research centre, the hub whose buildings open the lab, the drill information, the mission chain, the history, the exchange and the star shop.
 #pragma once
 
-#include "center/CallerCenter.h"
+#include "core/CallerCenter.h"
 
 #include "engine/Event.h"
 #include "engine/Scene.h"

@@ -11,9 +11,9 @@
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "game/LayerExit.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
+#include "widgets/LayerExit.h"
 
 #include "engine/Action.h"
 #include "engine/Director.h"

@@ -16,7 +16,7 @@
 #include "data/LabData.h"
 #include "data/QuestType.h"
 #include "data/ResourceData.h"
-#include "game/CallerGame.h"
+#include "core/CallerGame.h"
 #include "game/LayerEvent.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"

@@ -16,7 +16,7 @@
 #include "data/QuestType.h"
 #include "data/ResourceData.h"
 #include "data/StorageData.h"
-#include "game/CallerGame.h"
+#include "core/CallerGame.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 

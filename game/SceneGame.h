@@ -1,7 +1,7 @@
 // SceneGame: the mining screen of one planet, owner of every layer on it and of the work that belongs to none.
 #pragma once
 
-#include "game/CallerGame.h"
+#include "core/CallerGame.h"
 #include "game/PhaseClock.h"
 #include "player/MyLab.h"
 

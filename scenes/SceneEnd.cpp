@@ -6,7 +6,7 @@
 #include "core/ChangeScene.h"
 #include "core/Singleton.h"
 #include "data/GlobalString.h"
-#include "game/LayerExit.h"
+#include "widgets/LayerExit.h"
 #include "scenes/SceneTitle.h"
 
 #include "engine/Action.h"

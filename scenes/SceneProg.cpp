@@ -7,8 +7,8 @@
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "game/LayerExit.h"
 #include "scenes/MapPath.h"
+#include "widgets/LayerExit.h"
 
 #include "engine/Action.h"
 #include "engine/Director.h"

@@ -7,7 +7,7 @@
 #include "core/UtilImage.h"
 #include "player/MyInfoData.h"
 #include "core/ChangeScene.h"
-#include "game/LayerExit.h"
+#include "widgets/LayerExit.h"
 #include "scenes/MapPath.h"
 #include "scenes/NoticeDocument.h"
 #include "scenes/SceneProg.h"

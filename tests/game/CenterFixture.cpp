@@ -6,7 +6,7 @@
 #include "core/PopupLayer.h"
 #include "core/Singleton.h"
 #include "data/GlobalString.h"
-#include "game/LayerUI.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"

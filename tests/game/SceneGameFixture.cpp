@@ -7,11 +7,11 @@
 #include "core/UtilImage.h"
 #include "data/LevelData.h"
 #include "game/LayerEvent.h"
-#include "game/LayerUI.h"
+#include "widgets/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "app/PlayerHooks.h"
-#include "game/LayerExit.h"
+#include "widgets/LayerExit.h"
 
 #include "engine/Armature.h"
 #include "engine/SceneQuery.h"

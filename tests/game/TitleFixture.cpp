@@ -1,9 +1,9 @@
 // A launched game in which tests build and drive the title, the prologue and the ending, with a stand-in map.
 #include "TitleFixture.h"
 
-#include "game/LayerExit.h"
 #include "scenes/MapPath.h"
 #include "scenes/SceneTitle.h"
+#include "widgets/LayerExit.h"
 
 #include <chrono>
 #include <thread>

@@ -8,11 +8,11 @@
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "game/LayerExit.h"
-#include "game/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "scenes/SceneMap.h"
+#include "widgets/LayerExit.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ProgressTimer.h"
 #include "engine/ui/Button.h"

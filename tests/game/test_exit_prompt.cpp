@@ -7,7 +7,6 @@
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/LevelData.h"
-#include "game/LayerExit.h"
 #include "game/SceneGame.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
@@ -15,6 +14,7 @@
 #include "scenes/SceneMap.h"
 #include "scenes/SceneProg.h"
 #include "scenes/SceneTitle.h"
+#include "widgets/LayerExit.h"
 
 #include "engine/ui/Button.h"
 

@@ -10,11 +10,11 @@
 #include "data/GlobalString.h"
 #include "data/QuestData.h"
 #include "data/QuestType.h"
-#include "game/LayerMessage.h"
-#include "game/LayerUI.h"
 #include "player/MyInfoData.h"
 #include "scenes/SceneEnd.h"
 #include "upgrade/LayerQuest.h"
+#include "widgets/LayerMessage.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"

@@ -4,8 +4,8 @@
 #include "core/GameIds.h"
 #include "core/PopupLayer.h"
 #include "core/Singleton.h"
-#include "game/LayerUI.h"
 #include "player/MyInfoData.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/Director.h"
 #include "engine/ui/Button.h"

@@ -10,7 +10,7 @@
 #include "game/LayerEvent.h"
 #include "game/LayerFactory.h"
 #include "game/LayerTuto.h"
-#include "game/LayerUI.h"
+#include "widgets/LayerUI.h"
 #include "player/MyInfoData.h"
 #include "core/ChangeScene.h"
 #include "upgrade/LayerBuy.h"

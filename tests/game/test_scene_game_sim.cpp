@@ -11,10 +11,10 @@
 #include "game/LayerDrill.h"
 #include "game/LayerEvent.h"
 #include "game/LayerFactory.h"
-#include "game/LayerMessage.h"
-#include "game/LayerUI.h"
+#include "widgets/LayerMessage.h"
+#include "widgets/LayerUI.h"
 #include "player/MyInfoData.h"
-#include "game/LayerExit.h"
+#include "widgets/LayerExit.h"
 #include "upgrade/LayerQuest.h"
 
 #include "engine/SceneQuery.h"

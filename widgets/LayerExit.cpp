@@ -1,5 +1,5 @@
 // LayerExit: the "quit the game?" prompt that the device back key opens in every scene.
-#include "game/LayerExit.h"
+#include "widgets/LayerExit.h"
 
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
