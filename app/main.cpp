@@ -18,6 +18,7 @@
 #include "app/AppDelegate.h"
 #include "app/SaveTransfer.h"
 #include "app/SceneConfHost.h"
+#include "app/SceneNavigator.h"
 #include "core/ArtSheets.h"
 #include "core/SaveSet.h"
 #include "core/Static.h"
@@ -289,9 +290,9 @@ int main(int argc, char** argv) {
     // and the engine demo is there for the engine's own checks. Carrying a save shows nothing.
     const bool transfer = !opt.exportFile.empty() || !opt.importFile.empty();
     SceneTitle::noticeAddress = opt.notice;
-    // The mining scene's take-off and the centre's close lead back to the map, whichever screen
-    // came first.
-    SceneMap::connectScenes();
+    // Every way between screens, whichever screen came first.
+    SceneNavigator navigator;
+    Navigator::install(&navigator);
     hooks.runFirstScene = [&director, &opt, &assets, transfer] {
         if (transfer) return;
         if (opt.start == "title") {

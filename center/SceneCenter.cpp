@@ -6,6 +6,7 @@
 #include "center/LayerInfo.h"
 #include "center/LayerShop.h"
 #include "core/ChangeScene.h"
+#include "core/Navigator.h"
 #include "core/PopupLayer.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
@@ -29,9 +30,6 @@ constexpr const char* kChangeStar = "CHANGE_STAR";
 constexpr int kStringSaveFailed = 835;
 
 }  // namespace
-
-std::function<void()> SceneCenter::leaveToMap = [] { eng::Director::get().end(); };
-std::function<void()> SceneCenter::toEnding = [] { eng::Director::get().end(); };
 
 eng::RefPtr<SceneCenter> SceneCenter::create() {
     eng::RefPtr<SceneCenter> layer(new SceneCenter());
@@ -74,9 +72,6 @@ bool SceneCenter::init() {
     lab->setParentNode(this);
     auto connect = LayerConnect::create();
     connect->setParentNode(this);
-    connect->setEndingPath([] {
-        if (toEnding) toEnding();
-    });
     auto resource = LayerResource::create();
     resource->setParentNode(this);
     const std::array<eng::RefPtr<PopupLayer>, kScreens> built = {lab, LayerInfo::create(), connect, LayerHistory::create(),
@@ -174,6 +169,6 @@ void SceneCenter::clickClose(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
     Sound::playEffect("fx/fx_touch.mp3");
     // The music goes on: the map starts its own.
-    if (leaveToMap) leaveToMap();
+    Navigator::get().toMap();
 }
 

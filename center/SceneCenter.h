@@ -7,7 +7,6 @@
 #include "engine/Scene.h"
 
 #include <array>
-#include <functional>
 
 namespace eng {
 class TouchGroup;
@@ -25,11 +24,6 @@ public:
     static eng::RefPtr<SceneCenter> create();
     // An engine scene holding one SceneCenter (empty when it could not be made).
     static eng::RefPtr<eng::Scene> scene();
-
-    // Where the close button leads and where the last mission of the chain leads: set by the
-    // screens above (the map), which this one cannot name. Unset, leaving ends the run.
-    static std::function<void()> leaveToMap;
-    static std::function<void()> toEnding;
 
     const char* kind() const override { return "SceneCenter"; }
     ~SceneCenter() override;

@@ -3,6 +3,7 @@
 
 #include "center/LayerShop.h"
 #include "core/ChangeScene.h"
+#include "core/Navigator.h"
 #include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
@@ -89,11 +90,6 @@ int senderTag(eng::Ref* sender) {
 }
 
 }  // namespace
-
-// Until the application names the map screen, the end of a visit ends the run: there is nowhere
-// else to go, and staying on a screen whose ship has left would leave the player stuck.
-std::function<void()> SceneGame::leaveToMap = [] { eng::Director::get().end(); };
-std::function<void()> SceneGame::toEnding = [] { eng::Director::get().end(); };
 
 eng::RefPtr<SceneGame> SceneGame::create() {
     eng::RefPtr<SceneGame> layer(new SceneGame());
@@ -302,9 +298,6 @@ void SceneGame::addImage() {
     auto quest = LayerQuest::create();
     layerQuest_ = quest.get();
     layerQuest_->setParentNode(this);
-    layerQuest_->setEndingPath([] {
-        if (toEnding) toEnding();
-    });
     addChild(quest, kLayerQuest, kLayerQuest);
     layerQuest_->setEnable(false);
     auto shop = LayerShop::create();
@@ -637,7 +630,7 @@ void SceneGame::animationEvent(eng::Armature*, eng::MovementEventType type, cons
     if (type != eng::MovementEventType::Complete) return;
     if (!isLanded_) {
         // The request takes effect at the next frame, so this screen is still whole until then.
-        if (leaveToMap) leaveToMap();
+        Navigator::get().toMap();
         Sound::stopBGM();
         return;
     }

@@ -11,7 +11,6 @@
 #include "engine/Geometry.h"
 #include "engine/Scene.h"
 
-#include <functional>
 #include <string>
 
 namespace eng {
@@ -47,13 +46,6 @@ public:
     // An engine scene holding one SceneGame (empty when it could not be made), announced by the
     // drill-ship's sound.
     static eng::RefPtr<eng::Scene> scene();
-
-    // Where a finished take-off leads: set by the application, which knows the map screen (a
-    // test puts a stand-in there). Unset, the run ends.
-    static std::function<void()> leaveToMap;
-    // Where claiming the last mission leads: the ending, once the screens above have said so
-    // (the map does, as it connects itself); until then the run ends.
-    static std::function<void()> toEnding;
 
     const char* kind() const override { return "SceneGame"; }
     ~SceneGame() override;

@@ -4,10 +4,10 @@
 #include "core/Sound.h"
 #include "core/UtilImage.h"
 #include "core/ChangeScene.h"
+#include "core/Navigator.h"
 #include "core/Singleton.h"
 #include "data/GlobalString.h"
 #include "widgets/LayerExit.h"
-#include "scenes/SceneTitle.h"
 
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -157,7 +157,7 @@ bool SceneEnd::onTouchBegan(eng::Touch*) {
     if (finished_ && !left_) {
         left_ = true;
         Sound::stopBGM();
-        ChangeScene<SceneTitle>::request();
+        Navigator::get().toTitle();
     }
     return true;
 }

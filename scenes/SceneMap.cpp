@@ -1,15 +1,12 @@
 // SceneMap: the planet map, the hub between the title, the mining screen and the research centre, with the free-star offer.
 #include "scenes/SceneMap.h"
 #include "scenes/LayerConf.h"
-#include "scenes/SceneEnd.h"
-#include "scenes/SceneTitle.h"
 
 #include "config/HostConfig.h"
 #include "bridge/NativeUtils.h"
 #include "bridge/OrinaxNative.h"
 #include "bridge/OrinaxNativeData.h"
 #include "center/LayerShop.h"
-#include "center/SceneCenter.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Static.h"
@@ -19,9 +16,9 @@
 #include "data/LevelData.h"
 #include "widgets/LayerMessage.h"
 #include "game/LayerTuto.h"
-#include "game/SceneGame.h"
 #include "player/MyInfoData.h"
 #include "core/ChangeScene.h"
+#include "core/Navigator.h"
 #include "widgets/LayerExit.h"
 #include "scenes/LayerVungle.h"
 
@@ -84,8 +81,6 @@ eng::RefPtr<eng::Action> pulse() {
 
 }  // namespace
 
-std::function<void()> SceneMap::leaveToTitle = [] { ChangeScene<SceneTitle>::request(); };
-
 eng::RefPtr<SceneMap> SceneMap::create() {
     eng::RefPtr<SceneMap> layer(new SceneMap());
     if (!layer->init()) return nullptr;
@@ -93,13 +88,6 @@ eng::RefPtr<SceneMap> SceneMap::create() {
 }
 
 eng::RefPtr<eng::Scene> SceneMap::scene() { return sceneHolding<SceneMap>(); }
-
-void SceneMap::connectScenes() {
-    SceneGame::leaveToMap = [] { ChangeScene<SceneMap>::request(); };
-    SceneGame::toEnding = [] { ChangeScene<SceneEnd>::request(); };
-    SceneCenter::leaveToMap = [] { ChangeScene<SceneMap>::request(); };
-    SceneCenter::toEnding = [] { ChangeScene<SceneEnd>::request(); };
-}
 
 SceneMap::SceneMap() = default;
 
@@ -286,7 +274,7 @@ void SceneMap::clickPlanet(eng::Ref* sender, eng::TouchEventType type) {
 void SceneMap::endPlanetAnimation(eng::Armature* armature, eng::MovementEventType, const std::string&) {
     // The first event is the one that counts; the screen is on its way out after it.
     if (armature) armature->getAnimation()->setMovementEventCallFunc(nullptr);
-    ChangeScene<SceneGame>::request();
+    Navigator::get().toGame();
 }
 
 void SceneMap::clickCenter(eng::Ref*, eng::TouchEventType type) {
@@ -296,7 +284,7 @@ void SceneMap::clickCenter(eng::Ref*, eng::TouchEventType type) {
 
 void SceneMap::goCenter() {
     Sound::stopBGM();
-    ChangeScene<SceneCenter>::request();
+    Navigator::get().toCenter();
 }
 
 void SceneMap::clickShop(eng::Ref*, eng::TouchEventType type) {
@@ -351,7 +339,7 @@ void SceneMap::clickClose(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
     Sound::stopBGM();
     Sound::playEffect("fx/fx_touch.mp3");
-    if (leaveToTitle) leaveToTitle();
+    Navigator::get().toTitle();
 }
 
 void SceneMap::changeStar(eng::Ref*) {

@@ -6,7 +6,6 @@
 #include "engine/Scene.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace eng {
@@ -27,13 +26,6 @@ public:
     static eng::RefPtr<SceneMap> create();
     // An engine scene holding one SceneMap (empty when it could not be made).
     static eng::RefPtr<eng::Scene> scene();
-
-    // Points the ways out of the mining screen and the research centre (leaving, and the last
-    // mission) at this screen and the ending.
-    static void connectScenes();
-    // Where the exit button leads: the title, once the application names it. Unset, the run ends,
-    // as there is nowhere else to go.
-    static std::function<void()> leaveToTitle;
 
     const char* kind() const override { return "SceneMap"; }
     ~SceneMap() override;

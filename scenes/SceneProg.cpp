@@ -2,12 +2,12 @@
 #include "scenes/SceneProg.h"
 
 #include "core/ChangeScene.h"
+#include "core/Navigator.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "scenes/MapPath.h"
 #include "widgets/LayerExit.h"
 
 #include "engine/Action.h"
@@ -107,6 +107,6 @@ void SceneProg::animationEvent(eng::Armature*, eng::MovementEventType, const std
     if (left_) return;
     left_ = true;
     Sound::stopBGM();
-    MapPath::request();
+    Navigator::get().toMap();
 }
 

@@ -7,10 +7,9 @@
 #include "core/UtilImage.h"
 #include "player/MyInfoData.h"
 #include "core/ChangeScene.h"
+#include "core/Navigator.h"
 #include "widgets/LayerExit.h"
-#include "scenes/MapPath.h"
 #include "scenes/NoticeDocument.h"
-#include "scenes/SceneProg.h"
 #include "scenes/htpDATA.h"
 #include "scenes/httpData.h"
 
@@ -150,7 +149,7 @@ void SceneTitle::onTouchEnded(eng::Touch*) {
     if (myInfo->info.loaded) {
         left_ = true;
         Sound::stopBGM();
-        MapPath::request();
+        Navigator::get().toMap();
         return;
     }
     if (loading_) return;
@@ -179,8 +178,8 @@ void SceneTitle::update(float) {
     left_ = true;
     Singleton<MyInfoData>::instance()->info.loaded = true;
     Sound::stopBGM();
-    if (gINI == 1) ChangeScene<SceneProg>::request();
-    else MapPath::request();
+    if (gINI == 1) Navigator::get().toStory();
+    else Navigator::get().toMap();
 }
 
 void SceneTitle::loadEntry(const LoadEntry& entry) {

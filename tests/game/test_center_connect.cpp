@@ -1,11 +1,9 @@
 // The mission chain in the research centre: the mining scene's chain, claimed from either screen, and the last mission's road to the ending.
 #include "CenterFixture.h"
 
-#include "core/ChangeScene.h"
 #include "core/Singleton.h"
 #include "data/QuestData.h"
 #include "player/MyInfoData.h"
-#include "scenes/SceneEnd.h"
 #include "upgrade/LayerConnect.h"
 #include "upgrade/LayerQuest.h"
 #include "widgets/LayerExit.h"
@@ -175,22 +173,17 @@ TEST_F(CenterConnectTest, TheLastMissionClaimedInTheCentreStartsTheEndingAndGran
     record().getPlanetInfo(4)->meter = Singleton<QuestData>::instance()->getQuest(last)->target;
     record().info.coin = 777;
     const int current = record().getCurrentQuest();
-    int endings = 0;
-    // As the map connects the centre to the screens around it.
-    SceneCenter::toEnding = [&endings] {
-        ++endings;
-        ChangeScene<SceneEnd>::request();
-    };
+    auto endings = [this] { return navigator.count(TestNavigator::kEnding); };
     ASSERT_NE(enterCenter(), nullptr);
     LayerConnect* connect = openConnect();
     ASSERT_NE(connect, nullptr);
     ASSERT_EQ(shown(connect).claimable, (std::vector<int>{0}));
     tap(connect->getBoard()->getChildByTag(QuestBoard::kClaimTag));
     seconds(1.3);
-    EXPECT_EQ(endings, 0) << "not before the flight ends";
+    EXPECT_EQ(endings(), 0) << "not before the flight ends";
     // The ending's request takes effect at the next frame: the centre is still whole until then.
-    for (int i = 0; i < 12 && endings == 0; ++i) frames(1);
-    ASSERT_EQ(endings, 1);
+    for (int i = 0; i < 12 && endings() == 0; ++i) frames(1);
+    ASSERT_EQ(endings(), 1);
     EXPECT_EQ(std::count(audio.calls().begin(), audio.calls().end(), "stopBackgroundMusic"), 1);
     EXPECT_EQ(record().info.coin, 777);
     EXPECT_EQ(record().quests().get(last)->status, 2);
@@ -207,7 +200,6 @@ TEST_F(CenterConnectTest, TheCentreGoingWithItsExitPromptUpLeavesTheBackKeyWorki
     const int last = MAXQUESTCOUNT - 1;
     claimBefore(last);
     record().getPlanetInfo(4)->meter = Singleton<QuestData>::instance()->getQuest(last)->target;
-    SceneCenter::toEnding = [] { ChangeScene<SceneEnd>::request(); };
     ASSERT_NE(enterCenter(), nullptr);
     LayerConnect* connect = openConnect();
     ASSERT_NE(connect, nullptr);

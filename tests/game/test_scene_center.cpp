@@ -24,7 +24,7 @@ class SceneCenterTest : public CenterTest {
 protected:
     SceneCenterTest() {
         launch();
-        SceneCenter::leaveToMap = [this] { ++leftToMap; };
+        navigator.standIn(TestNavigator::kMap, [this] { ++leftToMap; });
     }
     const eng::Node* dim() const {
         return center->getChildByTag(SceneCenter::kTouchGroupTag)->getChildByTag(SceneCenter::kDimTag);

@@ -94,7 +94,6 @@ protected:
         JniHelpers::setHost(&host);
         EXPECT_TRUE(director.getArmatureDataManager().addArmatureFileInfo("mainmap.ExportJson"));
         gTutoMap = 0;
-        SceneMap::connectScenes();
     }
     ~SceneMapTest() override { JniHelpers::setHost(nullptr); }
 
