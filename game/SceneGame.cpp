@@ -3,8 +3,8 @@
 
 #include "center/LayerShop.h"
 #include "core/ChangeScene.h"
-#include "core/Navigator.h"
 #include "core/GameIds.h"
+#include "core/Navigator.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Static.h"
