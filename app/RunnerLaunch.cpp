@@ -118,7 +118,7 @@ std::optional<int> RunnerLaunch::launch(bool emptyFolder) {
     for (const RunnerDriver* d : drivers_) showsScreens = showsScreens && d->showsScreens();
     AppHooks hooks;
     hooks.runFirstScene = [this, showsScreens] {
-        if (showsScreens) runFirstScene();
+        if (showsScreens) showFirstScreen();
     };
     addPlayerHooks(hooks);
     addPlayerSaveHooks(hooks);
@@ -139,7 +139,7 @@ std::optional<int> RunnerLaunch::launch(bool emptyFolder) {
 
 // The title comes first, as on the phone; tools and tests may open the mining scene directly, and
 // the engine demo is there for the engine's own checks.
-void RunnerLaunch::runFirstScene() {
+void RunnerLaunch::showFirstScreen() {
     if (opt_.start == "title") {
         director_.runWithScene(SceneTitle::scene());
     } else if (opt_.start == "game" || opt_.start == "map" || opt_.start == "center") {

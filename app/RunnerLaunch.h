@@ -72,7 +72,7 @@ public:
 private:
     std::optional<int> launch(bool emptyFolder);
     int play();
-    void runFirstScene();
+    void showFirstScreen();
     RunnerDriver::Next beforeFrame(int64_t frame);
 
     const RunnerOptions opt_;
