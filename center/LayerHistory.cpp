@@ -5,8 +5,8 @@
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "game/LayerUI.h"
 #include "player/HistoryData.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"

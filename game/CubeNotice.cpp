@@ -5,7 +5,7 @@
 #include "core/Util.h"
 #include "data/GlobalString.h"
 #include "data/ResourceData.h"
-#include "game/CallerGame.h"
+#include "core/CallerGame.h"
 #include "player/HistoryData.h"
 
 namespace {

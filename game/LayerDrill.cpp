@@ -14,7 +14,7 @@
 #include "data/GlobalString.h"
 #include "data/LabData.h"
 #include "data/QuestType.h"
-#include "game/CallerGame.h"
+#include "core/CallerGame.h"
 #include "game/CubeNotice.h"
 #include "game/ShakeFlag.h"
 #include "player/MiningRules.h"

@@ -15,7 +15,7 @@
 #include "data/LevelData.h"
 #include "data/QuestType.h"
 #include "data/StorageData.h"
-#include "game/CallerGame.h"
+#include "core/CallerGame.h"
 #include "game/CubeNotice.h"
 #include "player/HistoryData.h"
 #include "player/MiningRules.h"

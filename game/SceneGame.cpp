@@ -4,6 +4,7 @@
 #include "center/LayerShop.h"
 #include "core/ChangeScene.h"
 #include "core/GameIds.h"
+#include "core/Navigator.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Static.h"
@@ -15,14 +16,14 @@
 #include "game/LayerDrill.h"
 #include "game/LayerEvent.h"
 #include "game/LayerFactory.h"
-#include "game/LayerMessage.h"
+#include "widgets/LayerMessage.h"
 #include "game/LayerTuto.h"
-#include "game/LayerUI.h"
+#include "widgets/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MiningRules.h"
 #include "player/MyInfoData.h"
 #include "player/QuestRules.h"
-#include "game/LayerExit.h"
+#include "widgets/LayerExit.h"
 #include "upgrade/LayerBuy.h"
 #include "upgrade/LayerCargoUpgrade.h"
 #include "upgrade/LayerDrillUpgrade.h"
@@ -92,11 +93,6 @@ int senderTag(eng::Ref* sender) {
 
 }  // namespace
 
-// Until the application names the map screen, the end of a visit ends the run: there is nowhere
-// else to go, and staying on a screen whose ship has left would leave the player stuck.
-std::function<void()> SceneGame::leaveToMap = [] { eng::Director::get().end(); };
-std::function<void()> SceneGame::toEnding = [] { eng::Director::get().end(); };
-
 eng::RefPtr<SceneGame> SceneGame::create() {
     eng::RefPtr<SceneGame> layer(new SceneGame());
     if (!layer->init()) return nullptr;
@@ -139,8 +135,6 @@ SceneGame::~SceneGame() {
         director->getNotificationCenter().removeObserver(this, kChangeStar);
         director->getNotificationCenter().removeObserver(this, MyInfoData::kSaveFailedNotification);
     }
-    // A prompt going away with the screen must not leave the back key dead in the next one.
-    if (getChildByTag(kLayerExit)) ISEXIT = false;
 }
 
 bool SceneGame::init() {
@@ -154,11 +148,7 @@ bool SceneGame::init() {
     eng::EventDispatcher& events = eng::Director::get().getEventDispatcher();
     auto shake = eng::EventListenerAcceleration::create([this](const eng::Acceleration& a) { didAccelerate(a); });
     events.addEventListenerWithSceneGraphPriority(shake.get(), this);
-    auto keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key) {
-        if (key == eng::KeyCode::Back) keyBackClicked();
-    };
-    events.addEventListenerWithSceneGraphPriority(keys.get(), this);
+    LayerExit::attach(this, LayerExit::Saves::Progress);
     // The screen's own touches all arrive through its touch groups; it needs no listener of its own.
     return true;
 }
@@ -310,9 +300,6 @@ void SceneGame::addImage() {
     auto quest = LayerQuest::create();
     layerQuest_ = quest.get();
     layerQuest_->setParentNode(this);
-    layerQuest_->setEndingPath([] {
-        if (toEnding) toEnding();
-    });
     addChild(quest, kLayerQuest, kLayerQuest);
     layerQuest_->setEnable(false);
     auto shop = LayerShop::create();
@@ -611,16 +598,6 @@ void SceneGame::touchEvent2(eng::Ref* sender, eng::TouchEventType type) {
     }
 }
 
-void SceneGame::clickExit(eng::Ref*, eng::TouchEventType type) {
-    LayerExit::confirm(type, [this] {
-        myInfo_->saveMyInfo();
-        levelData_->saveHoldData();
-        Singleton<HistoryData>::instance()->saveData();
-    });
-}
-
-void SceneGame::clickCancel(eng::Ref*, eng::TouchEventType type) { LayerExit::cancel(this, kLayerExit, type); }
-
 void SceneGame::changeStar(eng::Ref*) { refreshStar(); }
 
 void SceneGame::mineralToCoin() {
@@ -655,7 +632,7 @@ void SceneGame::animationEvent(eng::Armature*, eng::MovementEventType type, cons
     if (type != eng::MovementEventType::Complete) return;
     if (!isLanded_) {
         // The request takes effect at the next frame, so this screen is still whole until then.
-        if (leaveToMap) leaveToMap();
+        Navigator::get().toMap();
         Sound::stopBGM();
         return;
     }
@@ -916,11 +893,6 @@ void SceneGame::didAccelerate(const eng::Acceleration& reading) {
         if (gSAKCOIN == 1) mineralToCoin();
     }
     lastAcceleration_ = {static_cast<float>(reading.x), static_cast<float>(reading.y)};
-}
-
-void SceneGame::keyBackClicked() {
-    LayerExit::open(this, kLayerExit, [this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); },
-                    [this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
 }
 
 // ---- helpers ------------------------------------------------------------------------------

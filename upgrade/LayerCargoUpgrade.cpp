@@ -1,7 +1,7 @@
 // LayerCargoUpgrade: the mining scene's pop-up for buying and switching the cargo levels of the planet being mined.
 #include "upgrade/LayerCargoUpgrade.h"
 
-#include "game/CallerGame.h"
+#include "core/CallerGame.h"
 
 eng::RefPtr<LayerCargoUpgrade> LayerCargoUpgrade::create() { return eng::RefPtr<LayerCargoUpgrade>(new LayerCargoUpgrade()); }
 

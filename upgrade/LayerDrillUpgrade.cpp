@@ -1,10 +1,10 @@
 // LayerDrillUpgrade: the mining scene's pop-up for buying and switching the drill head, power unit and engine.
 #include "upgrade/LayerDrillUpgrade.h"
 
+#include "core/CallerGame.h"
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/LevelData.h"
-#include "game/CallerGame.h"
 #include "player/MyInfoData.h"
 
 #include "engine/Armature.h"

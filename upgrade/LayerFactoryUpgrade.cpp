@@ -1,8 +1,8 @@
 // LayerFactoryUpgrade: the mining scene's pop-up for buying and switching the factory levels of the planet being mined.
 #include "upgrade/LayerFactoryUpgrade.h"
 
+#include "core/CallerGame.h"
 #include "core/UtilImage.h"
-#include "game/CallerGame.h"
 
 #include "engine/ui/Layout.h"
 

@@ -2,6 +2,7 @@
 #include "upgrade/LayerUpgrade.h"
 
 #include "bridge/NativeUtils.h"
+#include "core/CallerGame.h"
 #include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
@@ -11,7 +12,6 @@
 #include "data/GlobalString.h"
 #include "data/LabData.h"
 #include "data/LevelData.h"
-#include "game/CallerGame.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 

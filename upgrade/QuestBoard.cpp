@@ -5,6 +5,7 @@
 
 #include "bridge/NativeUtils.h"
 #include "core/GameIds.h"
+#include "core/Navigator.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Util.h"
@@ -219,7 +220,7 @@ void QuestBoard::endBtnShow2(eng::Node* button) {
     if (quest->isEnd) {
         // Nothing is granted: the chain ends here, and the board stays busy until the scene goes.
         Sound::stopBGM();
-        if (endingPath_) endingPath_();
+        Navigator::get().toEnding();
         return;
     }
     const QuestRules::Claim claim = QuestRules::claim(*myInfo_, *questData_, active[static_cast<size_t>(position)].first);

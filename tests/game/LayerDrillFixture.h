@@ -6,6 +6,7 @@
 
 #include "bridge/GameServiceHost.h"
 #include "bridge/JniHelpers.h"
+#include "core/CallerGame.h"
 #include "core/Singleton.h"
 #include "core/Static.h"
 #include "data/CubeData.h"
@@ -14,7 +15,6 @@
 #include "data/LabData.h"
 #include "data/QuestData.h"
 #include "data/ResourceData.h"
-#include "game/CallerGame.h"
 #include "game/LayerDrill.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"

@@ -10,7 +10,7 @@
 #include "data/ResourceData.h"
 #include "game/LayerEvent.h"
 #include "game/LayerFactory.h"
-#include "game/LayerUI.h"
+#include "widgets/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "player/MyPlanet.h"
