@@ -2,6 +2,7 @@
 #include "core/SaveSet.h"
 
 #include "core/SaveSlot.h"
+#include "core/Singleton.h"
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -27,6 +28,12 @@ bool sameEntries(const SaveCopy::Entries& a, const SaveCopy::Entries& b) {
 }
 
 }  // namespace
+
+SaveSlotSet& SaveSlotSet::shared() { return *Singleton<SaveSet>::instance(); }
+
+SaveSlotSet* SaveSlotSet::sharedIfMade() {
+    return Singleton<SaveSet>::hasInstance() ? Singleton<SaveSet>::instance() : nullptr;
+}
 
 SaveSet::SaveSet() = default;
 SaveSet::~SaveSet() = default;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/SaveCopy.h"
+#include "core/SaveSlotSet.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,10 +22,9 @@ class SaveSlot;
 // store's text, the newer, and brings the copy up to it.
 //
 // One per process (Singleton<SaveSet>); each SaveSlot joins it at its first read or save.
-class SaveSet {
+class SaveSet final : public SaveSlotSet {
 public:
-    // The outside copy in the writable folder, and the record it held alone before it held them all.
-    static constexpr const char* kCopyFile = "myinfo.copy";
+    // The record the outside copy (kCopyFile) held alone before it held them all.
     static constexpr const char* kCopyAlone = "MYINFO";
 
     // Told of every write of the copy with the records it holds: before it (false) and once it
@@ -38,23 +38,23 @@ public:
     SaveSet& operator=(const SaveSet&) = delete;
 
     // A slot of a record the set already holds takes the other's place.
-    void join(SaveSlot& slot);
-    void leave(SaveSlot& slot);
+    void join(SaveSlot& slot) override;
+    void leave(SaveSlot& slot) override;
 
     // Every whole slot of the copy, the newest first, as the records each holds; none, with `why`,
     // when there is no usable copy. Read from the disk each time; what the newest holds is what
     // the next write starts from.
-    std::vector<SaveCopy::Entries> readCopy(std::string* why = nullptr);
+    std::vector<SaveCopy::Entries> readCopy(std::string* why = nullptr) override;
     // A sequence found on a text whose stamp fits: every later save numbers above it.
-    void sawSequence(uint64_t sequence);
+    void sawSequence(uint64_t sequence) override;
 
     // Stores `text` as the asking slot's record, with every other read member whose text in memory
     // differs from what the store holds, in one commit; then writes the copy. True, with nothing
     // written, when nothing differs. See SaveSlot::save for when it is false.
-    bool save(SaveSlot& asking, const std::string& text);
+    bool save(SaveSlot& asking, const std::string& text) override;
     // Writes the copy unless it already holds what every read member holds. A failed write is
     // logged once, and tried again at the next save.
-    void refreshCopy();
+    void refreshCopy() override;
 
 private:
     eng::SlotFile* copyFile();

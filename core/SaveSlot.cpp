@@ -1,8 +1,7 @@
 // One stored record of the player's (its key, backup, stamps, first-run flag, starting file and copies) read one way, and saved with the others of its set.
 #include "core/SaveSlot.h"
 
-#include "core/SaveSet.h"
-#include "core/Singleton.h"
+#include "core/SaveSlotSet.h"
 
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -43,7 +42,7 @@ std::string sequenceText(uint64_t sequence) { return std::to_string(static_cast<
 SaveSlot::SaveSlot(SaveSlotSpec spec, Check check) : spec_(std::move(spec)), check_(std::move(check)) {}
 
 SaveSlot::~SaveSlot() {
-    if (Singleton<SaveSet>::hasInstance()) Singleton<SaveSet>::instance()->leave(*this);
+    if (SaveSlotSet* set = SaveSlotSet::sharedIfMade()) set->leave(*this);
 }
 
 std::string SaveSlot::keepAside(const std::string& key, const std::string& text) const {
@@ -64,7 +63,7 @@ void SaveSlot::storeFlag() {
 }
 
 bool SaveSlot::read(std::string& text, std::string* error) {
-    SaveSet& set = *Singleton<SaveSet>::instance();
+    SaveSlotSet& set = SaveSlotSet::shared();
     set.join(*this);
     eng::SettingsStore& settings = store();
     eng::FileUtils& files = eng::Director::get().getFileUtils();
@@ -94,7 +93,7 @@ bool SaveSlot::read(std::string& text, std::string* error) {
         const auto found = slots[slot].find(spec_.key);
         if (found == slots[slot].end()) continue;
         const SaveCopy::Entry& entry = found->second;
-        const std::string where = std::string(slot == 0 ? "the copy " : "the older slot of the copy ") + SaveSet::kCopyFile;
+        const std::string where = std::string(slot == 0 ? "the copy " : "the older slot of the copy ") + SaveSlotSet::kCopyFile;
         candidates.push_back({Source::Copy, where, entry.text, "", entry.stamped, entry.stamp,
                               entry.stamped && !entry.stamp.fits(spec_.key, entry.text), 1 + static_cast<int>(slot)});
     }
@@ -154,7 +153,7 @@ bool SaveSlot::read(std::string& text, std::string* error) {
         }
     }
     if (copyWhy != "it does not exist" && slots.empty() && (!winner || winner->source != Source::Stored))
-        note("the copy " + std::string(SaveSet::kCopyFile) + " is unusable (" + copyWhy + ")");
+        note("the copy " + std::string(SaveSlotSet::kCopyFile) + " is unusable (" + copyWhy + ")");
 
     std::string chosen;
     SaveStamp chosenStamp;
@@ -232,4 +231,4 @@ bool SaveSlot::read(std::string& text, std::string* error) {
     return true;
 }
 
-bool SaveSlot::save(const std::string& text) { return Singleton<SaveSet>::instance()->save(*this, text); }
+bool SaveSlot::save(const std::string& text) { return SaveSlotSet::shared().save(*this, text); }

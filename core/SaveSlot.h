@@ -58,7 +58,7 @@ public:
     // in `error`, only when no text anywhere passes the check; nothing is written then.
     bool read(std::string& text, std::string* error = nullptr);
     // Stores the text, and every other record of the set that changed since the store last held
-    // it, in one commit (SaveSet::save). False, with one log line, when the slot was never read
+    // it, in one commit (SaveSlotSet::save). False, with one log line, when the slot was never read
     // (its empty state would replace the player's), when the text would not read back, or when the
     // store did not keep it; the record in memory stays as it is and the next save tries again.
     bool save(const std::string& text);
