@@ -4,6 +4,7 @@
 #include "config/HostConfig.h"
 #include "bridge/NativeUtils.h"
 #include "core/GameIds.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/UserMath.h"

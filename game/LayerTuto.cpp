@@ -2,6 +2,7 @@
 #include "game/LayerTuto.h"
 
 #include "core/CallerGame.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Util.h"
 #include "core/UtilImage.h"

@@ -5,6 +5,7 @@
 #include "core/ChangeScene.h"
 #include "core/GameIds.h"
 #include "core/Navigator.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Static.h"

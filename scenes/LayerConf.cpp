@@ -3,6 +3,7 @@
 
 #include "config/HostConfig.h"
 #include "bridge/NativeUtils.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/UtilImage.h"

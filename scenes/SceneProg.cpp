@@ -3,6 +3,7 @@
 
 #include "core/ChangeScene.h"
 #include "core/Navigator.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Util.h"

@@ -1,6 +1,7 @@
 // SceneTitle: the first screen; fetches the notice while its logo plays, then loads the game behind a progress ring.
 #include "scenes/SceneTitle.h"
 
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Static.h"
