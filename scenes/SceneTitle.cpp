@@ -86,7 +86,8 @@ bool SceneTitle::init() {
     ring->setVisible(false);
     ring_ = ring.get();
     addChild(ring, 1000, kRingTag);
-    wait_ = UtilImage::createImage(this, "wait.png", kWaitTag, 999, 480, 320, 1, false);
+    wait_ = UtilImage::createImage(this, {.picture = "wait.png", .tag = kWaitTag, .z = 999, .visible = false,
+                                          .at = {480, 320}});
 
     scheduleUpdate();
     eng::EventDispatcher& events = director.getEventDispatcher();
