@@ -2,9 +2,9 @@
 #include "app/AppDelegate.h"
 
 #include "core/DeviceLanguage.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Static.h"
-#include "core/UtilImage.h"
 #include "data/CubeData.h"
 #include "data/DrillData.h"
 #include "data/FactoryData.h"

@@ -4,8 +4,8 @@
 #include "BotSight.h"
 
 #include "core/GameIds.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/FactoryData.h"
 #include "data/LabData.h"
 #include "data/LevelData.h"

@@ -142,13 +142,14 @@ void DesktopHost::playAd() {
     auto group = eng::TouchGroup::create();
     adScreen_->addChild(group, 0, 0);
     // Touch-enabled: nothing of the game can be touched while the video plays.
-    eng::Layout* screen = UtilImage::createLayout(group.get(), 0, 0, 0, 0, 960, 640, true, true);
+    eng::Layout* screen = UtilImage::createLayout(group.get(), {.tag = 0, .touchEnabled = true});
     screen->setBackGroundColorType(eng::Layout::Background::Solid);
     screen->setBackGroundColor({20, 24, 48});
     screen->setBackGroundColorOpacity(255);
-    UtilImage::createUILabelTTF(screen, "VIDEO AD", "fonts/NanumGothicExtraBold.ttf", 48, 1, 1, 480, 350);
-    UtilImage::createUILabelTTF(screen, "a stand-in video of the desktop build", "fonts/NanumGothic.ttf", 22, 2, 2, 480,
-                                290);
+    UtilImage::createUILabelTTF(screen, {.text = "VIDEO AD", .font = "fonts/NanumGothicExtraBold.ttf", .size = 48,
+                                         .tag = 1, .at = {480, 350}});
+    UtilImage::createUILabelTTF(screen, {.text = "a stand-in video of the desktop build",
+                                         .font = "fonts/NanumGothic.ttf", .size = 22, .tag = 2, .at = {480, 290}});
     scene->addChild(adScreen_, kAdZ, kAdZ);
 }
 

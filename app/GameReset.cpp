@@ -3,9 +3,9 @@
 
 #include "core/Navigator.h"
 #include "core/SaveSet.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Static.h"
-#include "core/UtilImage.h"
 #include "data/CubeData.h"
 #include "data/DrillData.h"
 #include "data/EventData.h"

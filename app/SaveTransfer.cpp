@@ -1,8 +1,8 @@
 // SaveTransfer: the whole save (player record, owned levels, settings, history) as one versioned text file, out and back in.
 #include "app/SaveTransfer.h"
 
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/LevelData.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"

@@ -21,7 +21,7 @@ SceneConfHost::SceneConfHost() {
     auto group = eng::TouchGroup::create();
     addChild(group, 0, 0);
     // The map's night sky, without the map's pictures.
-    eng::Layout* backdrop = UtilImage::createLayout(group.get(), 1, 1, 0, 0, 960, 640, true, true);
+    eng::Layout* backdrop = UtilImage::createLayout(group.get(), {.tag = 1, .touchEnabled = true});
     backdrop->setBackGroundColorType(eng::Layout::Background::Solid);
     backdrop->setBackGroundColor({0x12, 0x16, 0x38});
     backdrop->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickConfig(s, t); });

@@ -4,7 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/GameReset.h"
 #include "app/PlayerHooks.h"
-#include "core/UtilImage.h"
+#include "core/Settings.h"
 
 #include "engine/Armature.h"
 #include "engine/Audio.h"

@@ -41,7 +41,8 @@ LayerCenterUI::LayerCenterUI()
 
     for (int k = 0; k < kAreas; ++k) {
         const Area& a = kAreaRects[k];
-        UtilImage::createLayout(group_, kFirstAreaTag + k, kFirstAreaTag + k, a.x, a.y, a.width, a.height, true, true);
+        UtilImage::createLayout(group_, {.tag = kFirstAreaTag + k, .at = {a.x, a.y}, .size = {a.width, a.height},
+                                         .touchEnabled = true});
     }
 }
 

@@ -124,19 +124,24 @@ void LayerHistory::showRow(eng::Node* content, float height, int r, const Histor
     const int base = kRowTag + 10 * r;
     // Every other row striped, so a long line of text is easy to follow to its time and amount.
     if (r % 2 == 0)
-        UtilImage::createUIImage(content, "labb_history_bar02.png", true, base + kRowStripe, base + kRowStripe, true, 394, y, 0, 1);
+        UtilImage::createUIImage(content, {.picture = "labb_history_bar02.png", .tag = base + kRowStripe,
+                                           .at = {394, y}});
     eng::Text* text =
-        UtilImage::createUILabelTTF(content, entry.text, kFont, 20, base + kRowText, base + kRowText, 8, y, eng::Vec2{0, 0.5f});
-    UtilImage::createUILabelTTF(content, entry.dateTime, kFont, 20, base + kRowTime, base + kRowTime, kTimeX, y, eng::Vec2{0, 0.5f});
+        UtilImage::createUILabelTTF(content, {.text = entry.text, .font = kFont, .size = 20, .tag = base + kRowText,
+                                              .at = {8, y}, .anchor = {0, 0.5f}});
+    UtilImage::createUILabelTTF(content, {.text = entry.dateTime, .font = kFont, .size = 20, .tag = base + kRowTime,
+                                          .at = {kTimeX, y}, .anchor = {0, 0.5f}});
     KindLook look;
     const bool counted = lookOf(entry.kind, look);
     // The text has the row up to the amount's icon, or to the time when there is none; the amount
     // has the rest up to the time.
     UtilImage::fitTextOrCut(text, (counted ? look.iconX - kIconHalf : kTimeX) - kTextX - kGap, kSmallestText);
     if (!counted) return;
-    UtilImage::createUIImage(content, look.icon, true, base + kRowIcon, base + kRowIcon, true, look.iconX, y, 0, 0.65f);
-    UtilImage::writeCount(UtilImage::createAtlasInWidget(content, "", look.digits, 16, 22, base + kRowAmount, base + kRowAmount,
-                                                         look.amountX, y, 1, eng::Vec2{0, 0.5f}),
+    UtilImage::createUIImage(content, {.picture = look.icon, .tag = base + kRowIcon, .at = {look.iconX, y},
+                                       .scale = 0.65f});
+    UtilImage::writeCount(UtilImage::createAtlasInWidget(content, {.digits = look.digits, .cellWidth = 16,
+                                                                   .cellHeight = 22, .tag = base + kRowAmount,
+                                                                   .at = {look.amountX, y}, .anchor = {0, 0.5f}}),
                           entry.value, kTimeX - look.amountX - kGap, 1);
 }
 

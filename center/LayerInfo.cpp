@@ -70,10 +70,11 @@ void LayerInfo::showLayer() {
     panel_ = UtilImage::createShadeBoard(root.get(), kPanelTag, 125);
     UtilImage::createBoardFrame(panel_, strings_->getString(kTitleString),
                                 {kFrameTag, kBoardZ, kSubjectTag, kBoxZ, kSubjectTextTag, kContentZ});
-    UtilImage::createUI9Image(panel_, "labb_index_box.png", true, kDrillBoxTag, kBoxZ, true, 200, 265, 263, 416, 0);
+    UtilImage::createUI9Image(panel_, {.picture = "labb_index_box.png", .tag = kDrillBoxTag, .z = kBoxZ,
+                                       .at = {200, 265}, .size = {263, 416}});
     for (int p = 0; p < kPlanets; ++p) {
-        UtilImage::createUI9Image(panel_, "labb_index_box.png", true, kRowBoxTag + p, kBoxZ, true, 616,
-                                  439 - 86.0f * static_cast<float>(p), 552, 80, 0);
+        UtilImage::createUI9Image(panel_, {.picture = "labb_index_box.png", .tag = kRowBoxTag + p, .z = kBoxZ,
+                                           .at = {616, 439 - 86.0f * static_cast<float>(p)}, .size = {552, 80}});
     }
 
     showDrill();
@@ -88,7 +89,7 @@ void LayerInfo::showLayer() {
 }
 
 void LayerInfo::showDrill() {
-    drill_ = UtilImage::createLayout(panel_, kDrillTag, kContentZ, 69, 58, 263, 412, false, true);
+    drill_ = UtilImage::createLayout(panel_, {.tag = kDrillTag, .z = kContentZ, .at = {69, 58}, .size = {263, 412}});
     const MyInfo& info = myInfo_->info;
     auto add = [this](int tag, const char* file, const char* pattern, int level) {
         char movement[32];
@@ -107,11 +108,13 @@ void LayerInfo::showDrill() {
     add(kEngineTag, "drill_engine", "ani_engine_%02d", std::min(info.engineLevel, kLastEnginePose));
     add(kPowerUnitTag, "drill_power", "ani_power_%02d", std::min(info.powerLevel, kLastPowerPose));
 
-    UtilImage::createUIImage(panel_, "game_ui_power.png", true, kPowerIconTag, kContentZ, true, 88, 49, 0, 1);
+    UtilImage::createUIImage(panel_, {.picture = "game_ui_power.png", .tag = kPowerIconTag, .z = kContentZ,
+                                      .at = {88, 49}});
     const int power = Singleton<LevelData>::instance()->getTotalPower(info.drillLevel, info.powerLevel, info.engineLevel);
     // Between the drill's box and the board's rim there is less height than the size asked for.
-    UtilImage::fitTextWidth(UtilImage::createUILabelTTF(panel_, Util::itos(power), kBoldFont, kPowerSize, kPowerTag, kContentZ,
-                                                        155, 49, eng::Vec2{0, 0.5f}),
+    UtilImage::fitTextWidth(UtilImage::createUILabelTTF(panel_, {.text = Util::itos(power), .font = kBoldFont,
+                                                                 .size = kPowerSize, .tag = kPowerTag, .z = kContentZ,
+                                                                 .at = {155, 49}, .anchor = {0, 0.5f}}),
                             kPowerWidth, kSmallestPower);
 }
 
@@ -119,7 +122,8 @@ void LayerInfo::showPlanet(int p) {
     const float y = 450 - 86.0f * static_cast<float>(p);
     const int base = kRowTag + 10 * p;
     auto picture = [this, base](const std::string& name, int part, float x, float py, float scale) {
-        UtilImage::createUIImage(panel_, name, true, base + part, kContentZ, true, x, py, 0, scale);
+        UtilImage::createUIImage(panel_, {.picture = name, .tag = base + part, .z = kContentZ, .at = {x, py},
+                                          .scale = scale});
     };
     char planet[32];
     std::snprintf(planet, sizeof planet, "labb_info_planet%02d.png", p + 1);
@@ -139,8 +143,9 @@ void LayerInfo::showPlanet(int p) {
     const int64_t capacity = storage ? static_cast<int>(storage->capacity) : 0;
     // Each figure has its column up to the next column's icon, or the row's end.
     auto number = [this, base, y](int64_t value, int part, float x, float width) {
-        UtilImage::writeCount(UtilImage::createAtlasInWidget(panel_, "", kRowDigits, 20, 29, base + part, kContentZ, x, y - 28,
-                                                             kRowDigitScale, eng::Vec2{0, 0.5f}),
+        UtilImage::writeCount(UtilImage::createAtlasInWidget(
+            panel_, {.digits = kRowDigits, .cellWidth = 20, .cellHeight = 29, .tag = base + part, .z = kContentZ,
+                     .at = {x, y - 28}, .scale = kRowDigitScale, .anchor = {0, 0.5f}}),
                               value, width, kRowDigitScale);
     };
     number(km, kRowKm, 432, 78);

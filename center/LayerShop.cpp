@@ -50,7 +50,8 @@ void LayerShop::showLayer() {
     // Touch-enabled over the whole screen, so the screen underneath takes no touches; the rows are
     // inside it, so disabling it takes them away too.
     board_ = UtilImage::createShadeBoard(group.get(), kBoardTag, 125);
-    UtilImage::createUI9Image(board_, "game_ui_popup2.png", true, kPopupTag, kPopupTag, true, 480, 300, 540, 500, 0);
+    UtilImage::createUI9Image(board_, {.picture = "game_ui_popup2.png", .tag = kPopupTag, .at = {480, 300},
+                                       .size = {540, 500}});
     for (int row = 0; row < buyPop::kPacks; ++row) addRow(row);
 
     auto ui = LayerUI::create();
@@ -63,19 +64,20 @@ void LayerShop::showLayer() {
 void LayerShop::addRow(int row) {
     const StarPack& pack = *buyPop::pack(row);
     const float y = rowY(row);
-    UtilImage::createUIImage(board_, "game_ui_star_bar.png", true, kRowBarTag + row, kRowBarTag + row, true, 480, y, 0, 1);
-    UtilImage::createUIImage(board_, "game_ui_star_eff.png", true, kRowGlowTag + row, kRowGlowTag + row, true, 278, y + 5,
-                             0, 1);
+    UtilImage::createUIImage(board_, {.picture = "game_ui_star_bar.png", .tag = kRowBarTag + row, .at = {480, y}});
+    UtilImage::createUIImage(board_, {.picture = "game_ui_star_eff.png", .tag = kRowGlowTag + row, .at = {278, y + 5}});
     for (int k = 0; k < kStackHeights[static_cast<size_t>(row)]; ++k) {
         const int tag = kRowStarTag + 10 * row + k;
-        UtilImage::createUIImage(board_, "game_ui_star3.png", true, tag, tag, true, 289.0f + 10.0f * static_cast<float>(k),
-                                 y + 2.0f * static_cast<float>(k), 0, 1);
+        UtilImage::createUIImage(
+            board_, {.picture = "game_ui_star3.png", .tag = tag,
+                     .at = {289.0f + 10.0f * static_cast<float>(k), y + 2.0f * static_cast<float>(k)}});
     }
-    UtilImage::createAtlasInWidget(board_, Util::lltos(pack.stars), "fonts/star_number.png", 16, 22, kRowNumberTag + row,
-                                   kRowNumberTag + row, 480, y, 1, {0.5f, 0.5f});
-    eng::Button* buy = UtilImage::createUIButtonWithText(board_, strings_->getString(pack.label),
-                                                         "fonts/NanumGothicExtraBold.ttf", 35, "labb_button.png", "", "",
-                                                         true, kBuyButtonTag + row, kBuyButtonTag + row, 662, y, 0);
+    UtilImage::createAtlasInWidget(board_, {.text = Util::lltos(pack.stars), .digits = "fonts/star_number.png",
+                                            .cellWidth = 16, .cellHeight = 22, .tag = kRowNumberTag + row,
+                                            .at = {480, y}});
+    eng::Button* buy = UtilImage::createUIButtonWithText(
+        board_, {.text = strings_->getString(pack.label), .font = "fonts/NanumGothicExtraBold.ttf", .size = 35},
+        {.normal = "labb_button.png", .tag = kBuyButtonTag + row, .at = {662, y}});
     buy->setScaleX(0.62f);
     buy->setScaleY(0.64f);
     buy->setTouchEnabled(true);

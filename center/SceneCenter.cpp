@@ -54,7 +54,7 @@ bool SceneCenter::init() {
         if (layerMessage_) layerMessage_->showMessageByID(kStringSaveFailed);
     });
 
-    UtilImage::createImage(this, "center_bg.png", 0, 0, 480, 320, 2, true);
+    UtilImage::createImage(this, {.picture = "center_bg.png", .tag = 0, .at = {480, 320}, .scale = 2});
     auto group = eng::TouchGroup::create();
     touchGroup_ = group.get();
     addChild(group, kTouchGroupTag, kTouchGroupTag);
@@ -124,7 +124,7 @@ void SceneCenter::showLayer(bool show, int index) {
         // The centre cannot be left while a screen is open over it.
         if (close) close->setEnabled(false);
         touchGroup_->removeChildByTag(kDimTag);
-        eng::Layout* dim = UtilImage::createLayout(touchGroup_, kDimTag, kDimTag, 0, 0, 960, 640, false, true);
+        eng::Layout* dim = UtilImage::createLayout(touchGroup_, {.tag = kDimTag});
         dim->setBackGroundColorType(eng::Layout::Background::Solid);
         dim->setBackGroundColor(eng::colors::black);
         dim->setBackGroundColorOpacity(127);

@@ -90,7 +90,7 @@ void buyPop::loadIni() {
     addChild(group, kGroupTag, kGroupTag);
     // Takes every touch the menu leaves, so the shop's buttons under the dialog stay out of reach.
     UtilImage::createShadeBoard(group.get(), kShadeTag, 125);
-    UtilImage::createImage(this, "images/buy/img_ui_shop_bg0.png", kBackTag, kBackTag, 480, 320, 1, true);
+    UtilImage::createImage(this, {.picture = "images/buy/img_ui_shop_bg0.png", .tag = kBackTag, .at = {480, 320}});
 
     auto menu = eng::Menu::create();
     menu_ = menu.get();
@@ -107,7 +107,8 @@ void buyPop::loadIni() {
                    [this](eng::Ref* s) { clickOK(s); });
     // The price the shop's row showed goes on the button too, beside its star: the player pays
     // with this touch.
-    UtilImage::createUILabelTTF(buy.get(), strings_->getString(pack(index_)->label), kBoldFont, 26, kPriceTag, 1, 112, 31);
+    UtilImage::createUILabelTTF(buy.get(), {.text = strings_->getString(pack(index_)->label), .font = kBoldFont,
+                                            .size = 26, .tag = kPriceTag, .z = 1, .at = {112, 31}});
     ok->setAnchorPoint({0.5f, 0});
     ok->setVisible(false);
     close_ = close.get();
@@ -117,8 +118,9 @@ void buyPop::loadIni() {
     menu_->addChild(buy);
     menu_->addChild(ok);
 
-    label_ = UtilImage::createUILabelTTF(this, Util::replaceAll(strings_->getString(pack(index_)->offer), "|n", "\n"),
-                                         kBoldFont, 33, kLabelTag, 100, 480, 320);
+    label_ = UtilImage::createUILabelTTF(
+        this, {.text = Util::replaceAll(strings_->getString(pack(index_)->offer), "|n", "\n"), .font = kBoldFont,
+               .size = 33, .tag = kLabelTag, .z = 100, .at = {480, 320}});
     label_->setTextAreaSize({406, 150});
     label_->setTextHorizontalAlignment(eng::TextHAlignment::Center);
     label_->setTextVerticalAlignment(eng::TextVAlignment::Center);

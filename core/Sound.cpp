@@ -1,7 +1,7 @@
 // The game's only way to music, effects and the vibrator, gated by the player's switches.
 #include "core/Sound.h"
 
-#include "core/UtilImage.h"
+#include "core/Settings.h"
 
 #include "engine/Audio.h"
 #include "engine/Director.h"

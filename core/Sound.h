@@ -5,7 +5,7 @@
 #include <string>
 
 // Screens simply ask for a sound; whether it is heard is decided here from gSound, gBGM and
-// gVib (core/UtilImage.h). Stopping, pausing and loading are never gated, so a switch turned off
+// gVib (core/Settings.h). Stopping, pausing and loading are never gated, so a switch turned off
 // while something plays can still silence it.
 class Sound {
 public:

@@ -1,4 +1,4 @@
-// The persisted settings, tutorial and first-run flags, the save-text keys and the reward clock.
+// The widget factory: each description made into its widget and added to its parent.
 #include "core/UtilImage.h"
 
 #include "engine/Action.h"
@@ -18,42 +18,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
-
-
-#include "engine/Clock.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/SettingsStore.h"
-
-#include <cstdint>
-#include <limits>
-
-int isFirst = 0;
-int isFirstHold = 0;
-
-int gSound = 1;
-int gBGM = 1;
-int gVib = 1;
-int gPROG = 1;
-int gINI = 1;
-int gSAKQUB = 1;
-int gSAKCOIN = 1;
-int gSAKPOP = 1;
-int gTutoMap = 1;
-int gTutoPalnet = 1;
-int gTutoDrill = 1;
-int gTutoRes = 1;
-int gTutoShake = 1;
-int gTutoHelp = 1;
-int gTutoEnd = 1;
-
-int64_t CTIME = 0;
-int TIME_24 = 3600;
-bool ISGONJI = false;
-std::string GONJITXT;
-bool ISADVIEW = true;
-int ADSTAR = 10;
 
 namespace {
 
@@ -92,96 +59,29 @@ eng::Color3B countColour(const std::string& strip) {
     return eng::colors::white;
 }
 
-// One list for both directions, so a switch can never be loaded and forgotten by the save.
-const UtilImage::Switch kConf[] = {
-    {"SOUND", &gSound},      {"BGM", &gBGM},           {"VIB", &gVib},           {"PROG", &gPROG},
-    {"INI", &gINI},          {"SKQUB", &gSAKQUB},      {"SKCOIN", &gSAKCOIN},    {"SKPOP", &gSAKPOP},
-    {"T_MAP", &gTutoMap},    {"T_PLANET", &gTutoPalnet}, {"T_DRILL", &gTutoDrill}, {"T_RES", &gTutoRes},
-    {"T_SHAKE", &gTutoShake}, {"T_HELP", &gTutoHelp},  {"T_END", &gTutoEnd},
-};
-
-eng::SettingsStore& store() { return eng::Director::get().getSettings(); }
-
-// Until the switches are read, what they hold are the defaults, not the player's choices.
-bool confLoaded = false;
-
-}  // namespace
-
-void UtilImage::loadConf() {
-    for (const Switch& entry : kConf) *entry.value = store().getIntegerForKey(entry.key, 1);
-    confLoaded = true;
-}
-
-bool UtilImage::isConfLoaded() { return confLoaded; }
-
-std::span<const UtilImage::Switch> UtilImage::switches() { return kConf; }
-
-void UtilImage::resetConf() {
-    for (const Switch& entry : kConf) *entry.value = 1;
-    confLoaded = false;
-}
-
-bool UtilImage::saveConf() {
-    if (!confLoaded) {
-        // Writing the defaults now would put them over the choices the player made last time.
-        eng::logLine("SAVE CONF refused: the settings were never read in this run; the stored ones are kept");
-        return false;
-    }
-    int failed = 0;
-    const char* first = nullptr;
-    for (const Switch& entry : kConf) {
-        if (store().setIntegerForKey(entry.key, *entry.value)) continue;
-        if (!first) first = entry.key;
-        ++failed;
-    }
-    if (failed == 0) return true;
-    eng::logLine("SAVE CONF failed: the settings store did not keep %d of 15 settings (first %s); they stay as set "
-                 "until the next save",
-                 failed, first);
-    return false;
-}
-
-void UtilImage::loadFirst() { isFirst = store().getIntegerForKey("FIRST", 0); }
-
-void UtilImage::loadFirstHold() { isFirstHold = store().getIntegerForKey("HOLD", 0); }
-
-bool UtilImage::isRewardClock(int64_t seconds) { return seconds >= -kRewardClockLimit && seconds <= kRewardClockLimit; }
-
-void UtilImage::loadCTIME() {
-    CTIME = store().getInt64ForKey("CTIME", 0);
-    if (!isRewardClock(CTIME)) {
-        // Taken as damaged, as a record failing its check is: the free-star wait would overflow.
-        eng::logLine("CTIME: the stored reward clock %lld is not a time; it starts again as never set",
-                     static_cast<long long>(CTIME));
-        CTIME = 0;
-    }
-    if (CTIME != 0) return;
-    CTIME = getSecondNow() - TIME_24;
-    // Not stored, the next launch sets it again from its own now, which offers the reward just the same.
-    saveCTIME();
-}
-
-bool UtilImage::saveCTIME() {
-    if (store().setInt64ForKey("CTIME", CTIME)) return true;
-    eng::logLine("CTIME: the settings store did not keep the reward clock %lld; it stays in memory for this run",
-                 static_cast<long long>(CTIME));
-    return false;
-}
-
-int64_t UtilImage::getSecondNow() { return eng::Director::get().getClock().wallSeconds(); }
-
-// --- widgets -----------------------------------------------------------------------------
-
-namespace {
-
 template <class T>
-T* attach(eng::Node* parent, const eng::RefPtr<T>& w, int tag, int z) {
-    if (parent) parent->addChild(w.get(), z, tag);
+T* attach(eng::Node* parent, const eng::RefPtr<T>& w, int tag, std::optional<int> z) {
+    if (parent) parent->addChild(w.get(), z.value_or(tag), tag);
     else {
         w->setTag(tag);
-        w->setLocalZOrder(z);
+        w->setLocalZOrder(z.value_or(tag));
     }
     return w.get(); // the parent owns it from here
+}
+
+template <class T>
+void place(T& w, eng::Vec2 at, eng::Vec2 anchor) {
+    w.setPosition(at.x, at.y);
+    w.setAnchorPoint(anchor);
+}
+
+template <class T>
+T* showPicture(eng::Node* parent, const eng::RefPtr<T>& w, const UtilImage::Picture& p) {
+    place(*w, p.at, p.anchor);
+    w->setRotation(p.rotation);
+    w->setVisible(p.visible);
+    w->setScale(p.scale);
+    return attach(parent, w, p.tag, p.z);
 }
 
 eng::RefPtr<eng::Sprite> spriteFor(const std::string& picture, bool fromSheet) {
@@ -200,116 +100,75 @@ eng::RefPtr<eng::Animation> frameAnimation(const std::string& base, int frames, 
     return anim;
 }
 
-eng::Sprite* runFrameAnimation(eng::Node* parent, const std::string& base, int tag, int z, int frames, float delay,
-                               int loops, float x, float y, float scale, bool visible) {
-    auto sprite = eng::Sprite::createWithSpriteFrameName(base + "00.png");
-    auto anim = frameAnimation(base, frames, delay, tag);
+eng::Sprite* runFrameAnimation(eng::Node* parent, const UtilImage::Frames& f) {
+    auto sprite = eng::Sprite::createWithSpriteFrameName(f.base + "00.png");
+    auto anim = frameAnimation(f.base, f.frames, f.delay, f.tag);
     eng::RefPtr<eng::Action> play = eng::Animate::create(anim.get());
     // -1 repeats for ever; 0 and 1 both play the frames once, since "no times" would show nothing.
-    if (loops < 0) play = eng::RepeatForever::create(play);
-    else if (loops > 1) play = eng::Repeat::create(play, static_cast<unsigned>(loops));
-    play->setTag(tag);
-    sprite->setPosition(x, y);
-    sprite->setVisible(visible);
-    sprite->setScale(scale);
+    if (f.loops < 0) play = eng::RepeatForever::create(play);
+    else if (f.loops > 1) play = eng::Repeat::create(play, static_cast<unsigned>(f.loops));
+    play->setTag(f.tag);
+    sprite->setPosition(f.at.x, f.at.y);
+    sprite->setVisible(f.visible);
+    sprite->setScale(f.scale);
     sprite->runAction(play.get());
-    return attach(parent, sprite, tag, z);
+    return attach(parent, sprite, f.tag, f.z);
 }
 
 } // namespace
 
-eng::ImageView* UtilImage::createUIImage(eng::Node* parent, const std::string& picture, bool fromSheet, int tag, int z,
-                                         bool visible, float x, float y, float rotation, float scale) {
-    auto img = eng::ImageView::create(picture, fromSheet);
-    img->setPosition(x, y);
-    img->setRotation(rotation);
-    img->setVisible(visible);
-    img->setScale(scale);
-    return attach(parent, img, tag, z);
+eng::ImageView* UtilImage::createUIImage(eng::Node* parent, const Picture& p) {
+    return showPicture(parent, eng::ImageView::create(p.picture, p.fromSheet), p);
 }
 
-eng::ImageView* UtilImage::createUIImage(eng::Node* parent, const std::string& picture, bool fromSheet, int tag, int z,
-                                         bool visible, float x, float y, eng::Vec2 anchor, float rotation, float scale) {
-    eng::ImageView* img = createUIImage(parent, picture, fromSheet, tag, z, visible, x, y, rotation, scale);
-    img->setAnchorPoint(anchor);
-    return img;
+eng::Sprite* UtilImage::createUISprite(eng::Node* parent, const Picture& p) {
+    return showPicture(parent, spriteFor(p.picture, p.fromSheet), p);
 }
 
-eng::Sprite* UtilImage::createUISprite(eng::Node* parent, const std::string& picture, bool fromSheet, int tag, int z,
-                                       bool visible, float x, float y, float rotation, float scale) {
-    auto s = spriteFor(picture, fromSheet);
-    s->setPosition(x, y);
-    s->setRotation(rotation);
-    s->setVisible(visible);
-    s->setScale(scale);
-    return attach(parent, s, tag, z);
+eng::Sprite* UtilImage::createImage(eng::Node* parent, Picture p) {
+    p.fromSheet = false;
+    return createUISprite(parent, p);
 }
 
-eng::Scale9Sprite* UtilImage::createUI9Image(eng::Node* parent, const std::string& picture, bool fromSheet, int tag, int z,
-                                             bool visible, float x, float y, float width, float height, float rotation) {
-    auto s = eng::Scale9Sprite::create(picture, fromSheet);
-    s->setPreferredSize({width, height});
-    s->setPosition(x, y);
-    s->setRotation(rotation);
-    s->setVisible(visible);
-    return attach(parent, s, tag, z);
+eng::Sprite* UtilImage::createImageByCache(eng::Node* parent, Picture p) {
+    p.fromSheet = true;
+    return createUISprite(parent, p);
 }
 
-eng::Sprite* UtilImage::createImage(eng::Node* parent, const std::string& picture, int tag, int z, float x, float y,
-                                    float scale, bool visible) {
-    return createImage(parent, picture, tag, z, x, y, scale, 0.0f, visible);
+eng::Sprite* UtilImage::addChildImageByCache(eng::Node* parent, Picture p) {
+    return createImageByCache(parent, std::move(p));
 }
 
-eng::Sprite* UtilImage::createImage(eng::Node* parent, const std::string& picture, int tag, int z, float x, float y,
-                                    float scale, float rotation, bool visible) {
-    auto s = eng::Sprite::create(picture);
-    s->setPosition(x, y);
-    s->setScale(scale);
-    s->setRotation(rotation);
-    s->setVisible(visible);
-    return attach(parent, s, tag, z);
-}
-
-eng::Sprite* UtilImage::createImageByCache(eng::Node* parent, const std::string& picture, int tag, int z, float x, float y,
-                                           float scale, bool visible) {
-    auto s = eng::Sprite::createWithSpriteFrameName(picture);
-    s->setPosition(x, y);
-    s->setScale(scale);
-    s->setVisible(visible);
-    return attach(parent, s, tag, z);
-}
-
-eng::Sprite* UtilImage::addChildImageByCache(eng::Node* parent, const std::string& picture, int tag, int z, float x,
-                                             float y, float scale, bool visible) {
-    return createImageByCache(parent, picture, tag, z, x, y, scale, visible);
+eng::Scale9Sprite* UtilImage::createUI9Image(eng::Node* parent, const Patch& p) {
+    auto s = eng::Scale9Sprite::create(p.picture, p.fromSheet);
+    s->setPreferredSize(p.size);
+    s->setPosition(p.at.x, p.at.y);
+    s->setRotation(p.rotation);
+    s->setVisible(p.visible);
+    return attach(parent, s, p.tag, p.z);
 }
 
 eng::RefPtr<eng::Sprite> UtilImage::getImageByCache(const std::string& picture) {
     return eng::Sprite::createWithSpriteFrameName(picture);
 }
 
-eng::Button* UtilImage::createUIButton(eng::Node* parent, const std::string& normal, const std::string& pressed,
-                                       const std::string& disabled, bool fromSheet, int tag, int z, float x, float y,
-                                       float rotation) {
-    auto b = eng::Button::create(normal, pressed, disabled, fromSheet);
+eng::Button* UtilImage::createUIButton(eng::Node* parent, const ButtonLook& look) {
+    auto b = eng::Button::create(look.normal, look.pressed, look.disabled, look.fromSheet);
     b->setPressedActionEnabled(true);
-    b->setPosition(x, y);
-    b->setRotation(rotation);
-    return attach(parent, b, tag, z);
+    b->setPosition(look.at.x, look.at.y);
+    b->setRotation(look.rotation);
+    return attach(parent, b, look.tag, look.z);
 }
 
-eng::Button* UtilImage::createUIButtonWithText(eng::Node* parent, const std::string& title, const std::string& font,
-                                               float fontSize, const std::string& normal, const std::string& pressed,
-                                               const std::string& disabled, bool fromSheet, int tag, int z, float x,
-                                               float y, float rotation) {
-    eng::Button* b = createUIButton(parent, normal, pressed, disabled, fromSheet, tag, z, x, y, rotation);
-    b->setTitleText(title);
-    b->setTitleFontName(font);
-    b->setTitleFontSize(fontSize);
+eng::Button* UtilImage::createUIButtonWithText(eng::Node* parent, const Caption& caption, const ButtonLook& look) {
+    eng::Button* b = createUIButton(parent, look);
+    b->setTitleText(caption.text);
+    b->setTitleFontName(caption.font);
+    b->setTitleFontSize(caption.size);
     // A caption longer in one language than the button was drawn for is written smaller, inside
     // its rim, rather than across it.
     const float room = b->getContentSize().width - 2 * kButtonTitleMargin;
-    shrinkUntil(fontSize, fontSize * kSmallestButtonTitle, [b](float size) { b->setTitleFontSize(size); },
+    shrinkUntil(caption.size, caption.size * kSmallestButtonTitle, [b](float size) { b->setTitleFontSize(size); },
                 [b, room] {
                     return eng::Director::get().measureText(b->getTitleText(), b->getTitleFontName(), b->getTitleFontSize())
                                .width <= room;
@@ -324,69 +183,36 @@ void UtilImage::changeImageUIButton(eng::Button* button, const std::string& norm
     button->loadTexturePressed(pressed, fromSheet);
 }
 
-eng::Text* UtilImage::createUILabelTTF(eng::Node* parent, const std::string& text, const std::string& font, float size,
-                                       int tag, int z, float x, float y) {
-    auto t = eng::Text::create(text, font, size);
-    t->setTextColor(eng::colors::white);
-    t->setPosition(x, y);
-    return attach(parent, t, tag, z);
+eng::Text* UtilImage::createUILabelTTF(eng::Node* parent, const Label& l) {
+    auto t = eng::Text::create(l.text, l.font, l.size);
+    t->setTextColor(l.colour);
+    place(*t, l.at, l.anchor);
+    // Without an area the text keeps to one line per line break, as wide as it is.
+    if (l.area.width > 0 || l.area.height > 0) {
+        t->setTextAreaSize(l.area);
+        t->setTextHorizontalAlignment(eng::TextHAlignment::Left);
+        t->setTextVerticalAlignment(eng::TextVAlignment::Top);
+    }
+    return attach(parent, t, l.tag, l.z);
 }
 
-eng::Text* UtilImage::createUILabelTTF(eng::Node* parent, const std::string& text, const std::string& font, float size,
-                                       int tag, int z, float x, float y, eng::Vec2 anchor) {
-    eng::Text* t = createUILabelTTF(parent, text, font, size, tag, z, x, y);
-    t->setAnchorPoint(anchor);
-    return t;
+eng::TextAtlas* UtilImage::createAtlas(eng::Node* parent, const Number& n) {
+    auto a = eng::TextAtlas::create(n.text, n.digits, n.cellWidth, n.cellHeight, '0');
+    place(*a, n.at, n.anchor);
+    a->setScale(n.scale);
+    return attach(parent, a, n.tag, n.z);
 }
 
-eng::Text* UtilImage::createUILabelTTF(eng::Node* parent, const std::string& text, const std::string& font, float size,
-                                       int tag, int z, float x, float y, eng::Vec2 anchor, eng::Size area) {
-    eng::Text* t = createUILabelTTF(parent, text, font, size, tag, z, x, y, anchor);
-    t->setTextAreaSize(area);
-    t->setTextHorizontalAlignment(eng::TextHAlignment::Left);
-    t->setTextVerticalAlignment(eng::TextVAlignment::Top);
-    return t;
-}
+eng::TextAtlas* UtilImage::createAtlasInWidget(eng::Node* parent, const Number& n) { return createAtlas(parent, n); }
 
-eng::Text* UtilImage::createUILabelTTF(eng::Node* parent, const std::string& text, const std::string& font, float size,
-                                       int tag, int z, float x, float y, eng::Vec2 anchor, eng::Color3B color) {
-    eng::Text* t = createUILabelTTF(parent, text, font, size, tag, z, x, y, anchor);
-    t->setTextColor(color);
-    return t;
-}
-
-eng::TextAtlas* UtilImage::createAtlas(eng::Node* parent, const std::string& text, const std::string& digits,
-                                       int cellWidth, int cellHeight, int tag, int z, float x, float y, float scale) {
-    auto a = eng::TextAtlas::create(text, digits, cellWidth, cellHeight, '0');
-    a->setPosition(x, y);
-    a->setScale(scale);
-    return attach(parent, a, tag, z);
-}
-
-eng::TextAtlas* UtilImage::createAtlasInWidget(eng::Node* parent, const std::string& text, const std::string& digits,
-                                               int cellWidth, int cellHeight, int tag, int z, float x, float y,
-                                               float scale) {
-    return createAtlas(parent, text, digits, cellWidth, cellHeight, tag, z, x, y, scale);
-}
-
-eng::TextAtlas* UtilImage::createAtlasInWidget(eng::Node* parent, const std::string& text, const std::string& digits,
-                                               int cellWidth, int cellHeight, int tag, int z, float x, float y,
-                                               float scale, eng::Vec2 anchor) {
-    eng::TextAtlas* a = createAtlas(parent, text, digits, cellWidth, cellHeight, tag, z, x, y, scale);
-    a->setAnchorPoint(anchor);
-    return a;
-}
-
-eng::Layout* UtilImage::createLayout(eng::Node* group, int tag, int z, float x, float y, float width, float height,
-                                     bool touchEnabled, bool visible) {
+eng::Layout* UtilImage::createLayout(eng::Node* group, const Area& a) {
     auto l = eng::Layout::create();
-    l->setAnchorPoint({0, 0});
-    l->setPosition(x, y);
-    l->setSize({width, height});
+    place(*l, a.at, {0, 0});
+    l->setSize(a.size);
     l->setClippingEnabled(true);
-    l->setTouchEnabled(touchEnabled);
-    l->setVisible(visible);
-    return attach(group, l, tag, z);
+    l->setTouchEnabled(a.touchEnabled);
+    l->setVisible(a.visible);
+    return attach(group, l, a.tag, a.z);
 }
 
 eng::Node* UtilImage::getChildByTag(const eng::Node* parent, int tag) { return parent ? parent->getChildByTag(tag) : nullptr; }
@@ -409,15 +235,9 @@ bool UtilImage::loadImageByPlist(const std::string& sheet) {
     return eng::Director::get().getSpriteFrameCache().addSpriteFramesWithFile(sheet + ".plist");
 }
 
-eng::Sprite* UtilImage::createAnimation(eng::Node* parent, const std::string& base, int tag, int z, int frames,
-                                        float delay, int loops, float x, float y, float scale, bool visible) {
-    return runFrameAnimation(parent, base, tag, z, frames, delay, loops, x, y, scale, visible);
-}
+eng::Sprite* UtilImage::createAnimation(eng::Node* parent, const Frames& f) { return runFrameAnimation(parent, f); }
 
-eng::Sprite* UtilImage::createUIAnimation(eng::Node* parent, const std::string& base, int tag, int z, int frames,
-                                          float delay, int loops, float x, float y, float scale, bool visible) {
-    return runFrameAnimation(parent, base, tag, z, frames, delay, loops, x, y, scale, visible);
-}
+eng::Sprite* UtilImage::createUIAnimation(eng::Node* parent, const Frames& f) { return runFrameAnimation(parent, f); }
 
 std::string UtilImage::resourcePicture(int id) {
     char name[40];
@@ -427,7 +247,7 @@ std::string UtilImage::resourcePicture(int id) {
 }
 
 eng::Layout* UtilImage::createShadeBoard(eng::Node* parent, int tag, uint8_t opacity) {
-    eng::Layout* board = createLayout(parent, tag, tag, 0, 0, 960, 640, true, true);
+    eng::Layout* board = createLayout(parent, {.tag = tag, .touchEnabled = true});
     board->setBackGroundColorType(eng::Layout::Background::Solid);
     board->setBackGroundColor(eng::colors::black);
     board->setBackGroundColorOpacity(opacity);
@@ -435,9 +255,11 @@ eng::Layout* UtilImage::createShadeBoard(eng::Node* parent, int tag, uint8_t opa
 }
 
 void UtilImage::createBoardFrame(eng::Node* board, const std::string& title, const BoardFrame& f) {
-    createUI9Image(board, "labb_popup.png", true, f.frameTag, f.frameZ, true, 477, 292, 868, 556, 0);
-    createUIImage(board, "labb_center_subject.png", true, f.subjectTag, f.subjectZ, true, f.subjectAt.x, f.subjectAt.y, 0, 1);
-    setPlateTitle(createUILabelTTF(board, "", kPlateTitleFont, kPlateTitleSize, f.titleTag, f.titleZ, f.titleAt.x, f.titleAt.y),
+    createUI9Image(board,
+                   {.picture = "labb_popup.png", .tag = f.frameTag, .z = f.frameZ, .at = {477, 292}, .size = {868, 556}});
+    createUIImage(board, {.picture = "labb_center_subject.png", .tag = f.subjectTag, .z = f.subjectZ, .at = f.subjectAt});
+    setPlateTitle(createUILabelTTF(board, {.font = kPlateTitleFont, .size = kPlateTitleSize, .tag = f.titleTag,
+                                           .z = f.titleZ, .at = f.titleAt}),
                   title);
 }
 
@@ -502,9 +324,11 @@ void UtilImage::writeCount(eng::TextAtlas* number, int64_t value, float width, f
     if (unit > 0) {
         // The letter stands in the cell after the digits, as tall as they are, in their colour.
         const float height = static_cast<float>(number->getItemHeight());
-        eng::Text* letter = createUILabelTTF(number, std::string(1, kCountUnits[unit]), kBoldFont, height * 0.8f,
-                                             kCountUnitTag, kCountUnitTag, number->getContentSize().width + cell / 2,
-                                             height / 2);
+        eng::Text* letter = createUILabelTTF(number, {.text = std::string(1, kCountUnits[unit]),
+                                                      .font = kBoldFont,
+                                                      .size = height * 0.8f,
+                                                      .tag = kCountUnitTag,
+                                                      .at = {number->getContentSize().width + cell / 2, height / 2}});
         letter->setTextColor(countColour(number->getCharMap()));
         number->setContentSize({number->getContentSize().width + cell, height});
     }
@@ -520,7 +344,8 @@ std::string UtilImage::countShown(const eng::TextAtlas* number) {
 eng::Layout* UtilImage::createCornerClose(eng::Node* owner, int groupTag, int buttonTag) {
     auto group = eng::TouchGroup::create();
     owner->addChild(group, groupTag, groupTag);
-    eng::Layout* close = createLayout(group.get(), buttonTag, buttonTag, 870.5f, 590, 46, 46, true, true);
-    createUIImage(close, "game_ui_exit.png", true, 1, 1, true, 23, 23, 0, 1);
+    eng::Layout* close =
+        createLayout(group.get(), {.tag = buttonTag, .at = {870.5f, 590}, .size = {46, 46}, .touchEnabled = true});
+    createUIImage(close, {.picture = "game_ui_exit.png", .tag = 1, .at = {23, 23}});
     return close;
 }

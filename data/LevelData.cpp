@@ -1,8 +1,8 @@
 // The 13 level tables (drill head, power, engine, a factory and a cargo table per planet) and the owned-level save.
 #include "data/LevelData.h"
 
+#include "core/Settings.h"
 #include "core/Util.h"
-#include "core/UtilImage.h"
 #include "data/UserData.h"
 
 #include "engine/Clock.h"

@@ -1,8 +1,8 @@
 // Any stored owned-level text and backup: the reader never crashes and only ever applies a whole save.
 #include "ScratchFolder.h"
 #include "core/SaveSet.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/LevelData.h"
 
 #include "engine/Director.h"

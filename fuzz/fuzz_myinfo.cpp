@@ -1,8 +1,8 @@
 // Any text stored as the player save is read without a crash, and what is accepted saves whole again.
 #include "ScratchFolder.h"
 #include "core/SaveSet.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/QuestData.h"
 #include "player/MyInfoData.h"
 #include "player/StateDump.h"

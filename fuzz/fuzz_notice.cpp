@@ -1,5 +1,5 @@
 // Any bytes as the title's notice page, cut as the title cuts a body: never undefined behaviour, a document refused changes none of the run's settings, and the ad values stay in their ranges.
-#include "core/UtilImage.h"
+#include "core/Settings.h"
 #include "scenes/NoticeDocument.h"
 
 #include <cstdint>

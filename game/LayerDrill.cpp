@@ -82,7 +82,7 @@ constexpr float kMessageTime = 1.5f;
 std::string lineBreaks(const std::string& text) { return Util::replaceAll(text, "|n", "\n"); }
 
 eng::Layout* createShade(eng::Node* group, int tag, uint8_t opacity) {
-    eng::Layout* shade = UtilImage::createLayout(group, tag, tag, 0, 0, 960, 640, false, true);
+    eng::Layout* shade = UtilImage::createLayout(group, {.tag = tag});
     shade->setBackGroundColorType(eng::Layout::Background::Solid);
     shade->setBackGroundColor({0, 0, 0});
     shade->setBackGroundColorOpacity(opacity);
@@ -170,28 +170,31 @@ void LayerDrill::buildPanel() {
     const int look = myInfo_->info.planet + 1;
     char name[100];
 
-    ground_ = UtilImage::createLayout(panel_, kGroundLayout, kGroundLayout, 0, 11, kPanelWidth, 561, false, true);
+    ground_ = UtilImage::createLayout(panel_, {.tag = kGroundLayout, .at = {0, 11}, .size = {kPanelWidth, 561}});
     std::snprintf(name, sizeof name, "drillaa_scroll_%d.png", look);
     for (int i = 0; i < kStripCount; ++i) {
-        UtilImage::createUIImage(ground_, name, true, kFirstStrip + i, kFirstStrip + i, true, kStripX, kStripY[i], 0, 1);
+        UtilImage::createUIImage(ground_, {.picture = name, .tag = kFirstStrip + i, .at = {kStripX, kStripY[i]}});
     }
     for (int i = 0; i < kStripCount; ++i) strips_.emplace_back(ground_->getChildByTag(kFirstStrip + i));
 
-    content_ = UtilImage::createLayout(panel_, kContentLayout, kContentLayout, 0, 0, kPanelWidth, kPanelHeight, false, true);
-    UtilImage::createUIImage(content_, "drillaa_side_bg.png", true, 4, 4, true, 374, 292.5f, 0, 1);
+    content_ = UtilImage::createLayout(panel_, {.tag = kContentLayout, .size = {kPanelWidth, kPanelHeight}});
+    UtilImage::createUIImage(content_, {.picture = "drillaa_side_bg.png", .tag = 4, .at = {374, 292.5f}});
     std::snprintf(name, sizeof name, "drillaa_light_%d.png", look);
-    UtilImage::createUIImage(content_, name, true, 5, 5, true, 178, 292.5f, 0, 1);
+    UtilImage::createUIImage(content_, {.picture = name, .tag = 5, .at = {178, 292.5f}});
     std::snprintf(name, sizeof name, "drillaa_shadow_%d.png", look);
-    UtilImage::createUISprite(content_, name, true, 14, 14, true, 178, 292.5f, 0, 1)->setBlendFunc(eng::BlendFunc::kShade);
-    UtilImage::createUIImage(content_, "drillaa_km_box.png", true, 99, 99, true, 194.5f, 64, 0, 1);
-    UtilImage::createAtlas(content_, "0", "fonts/drill_number.png", 20, 29, kKilometres, kKilometres, kDepthCentreX, 75, 1);
-    UtilImage::createAtlas(content_, "0", "fonts/drill_number.png", 20, 29, kMetres, kMetres, kDepthCentreX, 49, 0.7f);
-    UtilImage::createUIImage(content_, "drillaa_km.png", true, kKilometreUnit, kKilometreUnit, true, kDepthCentreX, 75, 0, 1);
-    UtilImage::createUIImage(content_, "drillaa_m.png", true, kMetreUnit, kMetreUnit, true, kDepthCentreX, 49, 0, 1);
+    UtilImage::createUISprite(content_, {.picture = name, .tag = 14,
+                                         .at = {178, 292.5f}})->setBlendFunc(eng::BlendFunc::kShade);
+    UtilImage::createUIImage(content_, {.picture = "drillaa_km_box.png", .tag = 99, .at = {194.5f, 64}});
+    UtilImage::createAtlas(content_, {.text = "0", .digits = "fonts/drill_number.png", .cellWidth = 20,
+                                      .cellHeight = 29, .tag = kKilometres, .at = {kDepthCentreX, 75}});
+    UtilImage::createAtlas(content_, {.text = "0", .digits = "fonts/drill_number.png", .cellWidth = 20,
+                                      .cellHeight = 29, .tag = kMetres, .at = {kDepthCentreX, 49}, .scale = 0.7f});
+    UtilImage::createUIImage(content_, {.picture = "drillaa_km.png", .tag = kKilometreUnit, .at = {kDepthCentreX, 75}});
+    UtilImage::createUIImage(content_, {.picture = "drillaa_m.png", .tag = kMetreUnit, .at = {kDepthCentreX, 49}});
 
-    buttons_ = UtilImage::createLayout(panel_, kButtonLayout, kButtonLayout, 0, 0, kPanelWidth, kPanelHeight, false, true);
-    UtilImage::createUIButton(buttons_, "game_ui_tapbutton.png", "game_ui_tapbutton.png", "", true, kCloseButton,
-                              kCloseButton, 380, 301, 180);
+    buttons_ = UtilImage::createLayout(panel_, {.tag = kButtonLayout, .size = {kPanelWidth, kPanelHeight}});
+    UtilImage::createUIButton(buttons_, {.normal = "game_ui_tapbutton.png", .pressed = "game_ui_tapbutton.png",
+                                         .tag = kCloseButton, .at = {380, 301}, .rotation = 180});
 }
 
 eng::Button* LayerDrill::getCloseButton() const {
@@ -339,12 +342,15 @@ void LayerDrill::startTroubleDrill() {
     if (scene_) scene_->stopWorker();
 
     troubleShade_ = createShade(screen_, kShade, 127);
-    troubleTouch_ = UtilImage::createLayout(screen_, kOverlay, kOverlay, 0, 0, 960, 640, true, true);
+    troubleTouch_ = UtilImage::createLayout(screen_, {.tag = kOverlay, .touchEnabled = true});
     troubleTouch_->addTouchEventListener([this](eng::Ref* sender, eng::TouchEventType type) { clickDrillPopup(sender, type); });
-    UtilImage::createUI9Image(troubleTouch_, "labb_popup.png", true, 1, 1, true, 480, 320, 500, 260, 0);
-    UtilImage::createUIImage(troubleTouch_, "labb_lab_icon14.png", true, 2, 2, true, 488, 382, 0, 1);
-    UtilImage::createUILabelTTF(troubleTouch_, lineBreaks(strings_->getString2(160)), kFont, kFontSize, 3, 3, 488, 303);
-    UtilImage::createUILabelTTF(troubleTouch_, lineBreaks(strings_->getString2(161)), kFont, kFontSize, 4, 4, 488, 275);
+    UtilImage::createUI9Image(troubleTouch_, {.picture = "labb_popup.png", .tag = 1, .at = {480, 320},
+                                              .size = {500, 260}});
+    UtilImage::createUIImage(troubleTouch_, {.picture = "labb_lab_icon14.png", .tag = 2, .at = {488, 382}});
+    UtilImage::createUILabelTTF(troubleTouch_, {.text = lineBreaks(strings_->getString2(160)), .font = kFont,
+                                                .size = kFontSize, .tag = 3, .at = {488, 303}});
+    UtilImage::createUILabelTTF(troubleTouch_, {.text = lineBreaks(strings_->getString2(161)), .font = kFont,
+                                                .size = kFontSize, .tag = 4, .at = {488, 275}});
     Sound::playEffect("fx/fx_trouble.mp3");
 
     if (scene_ && MiningRules::useCharge(myInfo_->getLabData(Research::AutoRepair))) {
@@ -382,9 +388,10 @@ void LayerDrill::stopTroubleDrill() {
 
 void LayerDrill::showMessage(const std::string& text) {
     eng::Layout* shade = createShade(screen_, kShade, 100);
-    eng::Layout* box = UtilImage::createLayout(screen_, kOverlay, kOverlay, 0, 0, 960, 640, false, true);
-    UtilImage::createUIImage(box, "game_ui_text_box.png", true, 1, 1, true, 480, 320, 0, 1)->setOpacity(200);
-    UtilImage::createUILabelTTF(box, lineBreaks(text), kFont, kFontSize, 2, 2, 480, 320);
+    eng::Layout* box = UtilImage::createLayout(screen_, {.tag = kOverlay});
+    UtilImage::createUIImage(box, {.picture = "game_ui_text_box.png", .tag = 1, .at = {480, 320}})->setOpacity(200);
+    UtilImage::createUILabelTTF(box, {.text = lineBreaks(text), .font = kFont, .size = kFontSize, .tag = 2,
+                                      .at = {480, 320}});
     for (eng::Node* part : {static_cast<eng::Node*>(shade), static_cast<eng::Node*>(box)}) {
         part->runAction(eng::Sequence::create({eng::DelayTime::create(kMessageTime), eng::RemoveSelf::create()}));
     }
@@ -415,8 +422,8 @@ void LayerDrill::startCube() {
         scheduleOnce([this](float dt) { autoCube(dt); }, kCollectorDelay, "autoCube");
         return;
     }
-    eng::Layout* touch = UtilImage::createLayout(panel_, kCubeTouch, kCubeTouch, cubeSpot_.x - 25, cubeSpot_.y - 25, 50,
-                                                 50, true, true);
+    eng::Layout* touch = UtilImage::createLayout(panel_, {.tag = kCubeTouch, .at = {cubeSpot_.x - 25, cubeSpot_.y - 25},
+                                                          .size = {50, 50}, .touchEnabled = true});
     touch->addTouchEventListener([this](eng::Ref* sender, eng::TouchEventType type) { clickCube(sender, type); });
 }
 
@@ -480,16 +487,16 @@ void LayerDrill::payCube() {
 // ---- treasure collector -----------------------------------------------------------------
 
 void LayerDrill::setTresure() {
-    UtilImage::createUIImage(content_, "labb_lab_icon12.png", true, kTresureIcon, kTresureIcon, true, 337, 63, 0, 1);
-    UtilImage::createUIImage(content_, "labb_cooltime02.png", true, 412, 412, true, 359, 120, 0, 1);
-    UtilImage::createUIImage(content_, "labb_cooltime01.png", true, kTresureBar, kTresureBar, true, 333, 124, {0, 0.5f}, 0,
-                             1);
+    UtilImage::createUIImage(content_, {.picture = "labb_lab_icon12.png", .tag = kTresureIcon, .at = {337, 63}});
+    UtilImage::createUIImage(content_, {.picture = "labb_cooltime02.png", .tag = 412, .at = {359, 120}});
+    UtilImage::createUIImage(content_, {.picture = "labb_cooltime01.png", .tag = kTresureBar, .at = {333, 124},
+                                        .anchor = {0, 0.5f}});
     eng::ImageView* blink =
-        UtilImage::createUIImage(content_, "labb_cooltime03.png", true, kTresureBlink, kTresureBlink, true, 359, 120, 0, 1);
+        UtilImage::createUIImage(content_, {.picture = "labb_cooltime03.png", .tag = kTresureBlink, .at = {359, 120}});
     blink->setOpacity(0);
     blink->runAction(blinkForever());
-    eng::ImageView* badge = UtilImage::createUIImage(content_, "labb_lab_icon12_1.png", true, kTresureBadge, kTresureBadge,
-                                                     true, 337, 66, 0, 1);
+    eng::ImageView* badge = UtilImage::createUIImage(content_, {.picture = "labb_lab_icon12_1.png",
+                                                                .tag = kTresureBadge, .at = {337, 66}});
     badge->runAction(eng::RepeatForever::create(
         eng::Sequence::create({eng::MoveBy::create(0.25, {0, 14}), eng::MoveBy::create(0.25, {0, -14})})));
 }
@@ -547,14 +554,18 @@ void LayerDrill::endAutoCube() {
 
 void LayerDrill::setEngineAmplifier() {
     const int t = kEngineAmplifier;
-    UtilImage::createUIAnimation(content_, "labb_active", t, t, 4, 0.083f, -1, 61, 326, 1, true)
+    UtilImage::createUIAnimation(content_, {.base = "labb_active", .tag = t, .frames = 4, .delay = 0.083f,
+                                            .at = {61, 326}})
         ->setBlendFunc(eng::BlendFunc::kAdditive);
-    eng::ImageView* icon = UtilImage::createUIImage(content_, "labb_lab_icon07.png", true, t + 1, t + 1, true, 70, 326, 0, 0.5f);
+    eng::ImageView* icon = UtilImage::createUIImage(content_, {.picture = "labb_lab_icon07.png", .tag = t + 1,
+                                                               .at = {70, 326}, .scale = 0.5f});
     icon->runAction(
         eng::RepeatForever::create(eng::Sequence::create({eng::ScaleTo::create(0.16, 0.55f), eng::ScaleTo::create(0.16, 0.5f)})));
-    UtilImage::createUIImage(content_, "labb_cooltime02.png", true, t + 2, t + 2, true, 91, 374, 0, 1);
-    UtilImage::createUIImage(content_, "labb_cooltime01.png", true, t + 3, t + 3, true, 65, 378, {0, 0.5f}, 0, 1);
-    eng::ImageView* blink = UtilImage::createUIImage(content_, "labb_cooltime03.png", true, t + 4, t + 4, true, 91, 374, 0, 1);
+    UtilImage::createUIImage(content_, {.picture = "labb_cooltime02.png", .tag = t + 2, .at = {91, 374}});
+    UtilImage::createUIImage(content_, {.picture = "labb_cooltime01.png", .tag = t + 3, .at = {65, 378},
+                                        .anchor = {0, 0.5f}});
+    eng::ImageView* blink = UtilImage::createUIImage(content_, {.picture = "labb_cooltime03.png", .tag = t + 4,
+                                                                .at = {91, 374}});
     blink->setOpacity(0);
     blink->runAction(blinkForever());
 }
@@ -580,7 +591,8 @@ void LayerDrill::waitEngineAmplifier() {
     setShown(content_->getChildByTag(kEngineAmplifier + 4), true);
     if (panel_->getWidgetByTag(kEngineAmplifierTouch)) return;
     eng::Layout* touch =
-        UtilImage::createLayout(panel_, kEngineAmplifierTouch, kEngineAmplifierTouch, 18, 288, 73, 94, true, true);
+        UtilImage::createLayout(panel_, {.tag = kEngineAmplifierTouch, .at = {18, 288}, .size = {73, 94},
+                                         .touchEnabled = true});
     touch->addTouchEventListener([this](eng::Ref* sender, eng::TouchEventType type) { clickEngineAmplifier(sender, type); });
 }
 

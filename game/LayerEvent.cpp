@@ -4,6 +4,7 @@
 #include "config/HostConfig.h"
 #include "bridge/NativeUtils.h"
 #include "core/GameIds.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/UserMath.h"
@@ -167,7 +168,8 @@ void LayerEvent::startWeather() {
     for (int i = 0; i < kLastRain - kFirstRain + 1; ++i) {
         const int tag = kFirstRain + i;
         eng::Sprite* rain =
-            UtilImage::createAnimation(this, "event/rain", tag, tag, 4, 0.2f, -1, kRainSpots[i].x, kRainSpots[i].y, 1, true);
+            UtilImage::createAnimation(this, {.base = "event/rain", .tag = tag, .frames = 4, .delay = 0.2f,
+                                              .at = kRainSpots[i]});
         rain_.emplace_back(rain);
     }
     Sound::playEffect("fx/fx_weather.mp3");
@@ -201,7 +203,8 @@ void LayerEvent::startHero() {
     hero_ = addArmature(this, "hero", "ani1", kHero, -150, 507);
     hero_->runAction(eng::Sequence::create({eng::MoveTo::create(4, {990, 507}), eng::CallFunc::create([this] { endHero(); })}));
     if (heroTouch_) heroTouch_->removeFromParent();
-    eng::Layout* touch = UtilImage::createLayout(group_.get(), kHeroTouch, kHeroTouch, -75, 497, 100, 100, true, true);
+    eng::Layout* touch = UtilImage::createLayout(group_.get(), {.tag = kHeroTouch, .at = {-75, 497}, .size = {100, 100},
+                                                                .touchEnabled = true});
     touch->addTouchEventListener([this](eng::Ref* sender, eng::TouchEventType type) { clickHero(sender, type); });
     heroTouch_ = touch;
     Sound::playEffect("fx/fx_hero.mp3");
@@ -283,7 +286,8 @@ void LayerEvent::arriveSpaceship() {
     else scheduleOnce([this](float dt) { stepSpaceship2(dt); }, 5, kTimerSteal2);
     shipClickable_ = true;
     if (shipTouch_) shipTouch_->removeFromParent();
-    eng::Layout* touch = UtilImage::createLayout(group_.get(), kShipTouch, kShipTouch, 430, 516, 95, 60, true, true);
+    eng::Layout* touch = UtilImage::createLayout(group_.get(), {.tag = kShipTouch, .at = {430, 516}, .size = {95, 60},
+                                                                .touchEnabled = true});
     touch->addTouchEventListener([this](eng::Ref* sender, eng::TouchEventType type) { clickSpaceship(sender, type); });
     shipTouch_ = touch;
     stopShipSound();

@@ -106,11 +106,11 @@ void LayerFactory::build() {
     group_->setPosition(kRestX, kRestY);
     addChild(group_, 0, 0);
 
-    panel_ = UtilImage::createLayout(group_, 0, 0, 0, 0, kPanelWidth, kPanelHeight, false, true);
-    tabLayout_ = UtilImage::createLayout(group_, kTabLayout, kTabLayout, 0, 0, kPanelWidth, kPanelHeight, false, true);
-    UtilImage::createUIButton(tabLayout_, "game_ui_tapbutton.png", "", "", true, kCloseButton, kCloseButton, 12, 301, 0);
+    panel_ = UtilImage::createLayout(group_, {.tag = 0, .size = {kPanelWidth, kPanelHeight}});
+    tabLayout_ = UtilImage::createLayout(group_, {.tag = kTabLayout, .size = {kPanelWidth, kPanelHeight}});
+    UtilImage::createUIButton(tabLayout_, {.normal = "game_ui_tapbutton.png", .tag = kCloseButton, .at = {12, 301}});
 
-    UtilImage::createUIImage(panel_, "mineral_mineral_tap_bar.png", true, kTapBar, kTapBar, true, 100, 287, 0, 1);
+    UtilImage::createUIImage(panel_, {.picture = "mineral_mineral_tap_bar.png", .tag = kTapBar, .at = {100, 287}});
 
     scroll_ = ScrollView::create();
     scroll_->setDirection(ScrollDirection::Vertical);
@@ -127,7 +127,7 @@ void LayerFactory::build() {
     if (scrollBar_) scrollBar_->setLocalZOrder(kScrollView + 1);
     scroll_->addEventListener([this](Ref*, ScrollEventType) { scrollEvent(); });
 
-    UtilImage::createUIImage(panel_, "mineral_big_button00.png", true, kSellPicture, kSellPicture, true, 104.5f, 57, 0, 1);
+    UtilImage::createUIImage(panel_, {.picture = "mineral_big_button00.png", .tag = kSellPicture, .at = {104.5f, 57}});
 
     // Not among the files the title preloads: the panel is the only screen that shows it.
     UtilImage::loadImageByPlist("box_ani0");
@@ -139,9 +139,10 @@ void LayerFactory::build() {
     fullAnimation_->setVisible(false);
     panel_->addChild(fullAnimation_, kFullAnimation, kFullAnimation);
 
-    UtilImage::createAtlas(panel_, "0", "fonts/drill_number.png", 20, 29, kPercentNumber, kPercentNumber, 104.5f, 57, 1);
-    UtilImage::createUIImage(panel_, "mineral_percent.png", true, kPercentSign, kPercentSign, true, 104.5f, 57, 0, 1);
-    UtilImage::createLayout(panel_, kSellArea, kSellArea, 27, 22, 181, 78, true, true);
+    UtilImage::createAtlas(panel_, {.text = "0", .digits = "fonts/drill_number.png", .cellWidth = 20, .cellHeight = 29,
+                                    .tag = kPercentNumber, .at = {104.5f, 57}});
+    UtilImage::createUIImage(panel_, {.picture = "mineral_percent.png", .tag = kPercentSign, .at = {104.5f, 57}});
+    UtilImage::createLayout(panel_, {.tag = kSellArea, .at = {27, 22}, .size = {181, 78}, .touchEnabled = true});
 
     Node* inner = scroll_->getInnerContainer();
     for (int id = 0; id < kResourceCount; ++id) {
@@ -162,16 +163,18 @@ void LayerFactory::buildGrid() {
         const int64_t qt = stock ? stock->qt : 0;
         const bool locked = stock && stock->locked == 1;
 
-        UtilImage::createUIButton(inner, rareRow ? "mineral_mineral_box02.png" : "mineral_mineral_box00.png", "", "", true,
-                                  id + kButtonBase, id + kButtonBase, x, rowY(id, 661), 0);
-        UtilImage::createUIImage(inner, "mineral_mineral_box01.png", true, id + kHighlightBase, id + kHighlightBase, false, x,
-                                 rowY(id, 661), 0, 1);
-        UtilImage::createUIImage(inner, UtilImage::resourcePicture(id), true, id + kPictureBase, id + kPictureBase, true, x, rowY(id, 667), 0, 1);
-        writeQuantity(UtilImage::createAtlas(inner, "", "fonts/number_mineral.png", 13, 16, id + kLabelBase, id + kLabelBase, x,
-                                             rowY(id, 637), 1),
+        UtilImage::createUIButton(inner, {.normal = rareRow ? "mineral_mineral_box02.png" : "mineral_mineral_box00.png",
+                                          .tag = id + kButtonBase, .at = {x, rowY(id, 661)}});
+        UtilImage::createUIImage(inner, {.picture = "mineral_mineral_box01.png", .tag = id + kHighlightBase,
+                                         .visible = false, .at = {x, rowY(id, 661)}});
+        UtilImage::createUIImage(inner, {.picture = UtilImage::resourcePicture(id), .tag = id + kPictureBase,
+                                         .at = {x, rowY(id, 667)}});
+        writeQuantity(UtilImage::createAtlas(inner, {.digits = "fonts/number_mineral.png", .cellWidth = 13,
+                                                     .cellHeight = 16, .tag = id + kLabelBase,
+                                                     .at = {x, rowY(id, 637)}}),
                       qt);
-        UtilImage::createUIImage(inner, "mineral_lock.png", true, id + kLockBase, id + kLockBase, locked, x - 19, rowY(id, 677),
-                                 0, 1);
+        UtilImage::createUIImage(inner, {.picture = "mineral_lock.png", .tag = id + kLockBase, .visible = locked,
+                                         .at = {x - 19, rowY(id, 677)}});
     }
 }
 
@@ -297,13 +300,14 @@ void LayerFactory::mineralToCoin() {
 void LayerFactory::setResourceRefinery() {
     // Built once; the constructor and a later switch-on must not stack two badges.
     if (panel_->getChildByTag(108)) return;
-    UtilImage::createUIImage(panel_, "labb_twice01.png", true, 108, 108, true, 150, 80, 0, 1);
-    ImageView* star = UtilImage::createUIImage(panel_, "labb_twice00.png", true, 109, 109, true, 185, 80, 0, 1);
-    UtilImage::createUIImage(panel_, "labb_twice03.png", true, 110, 110, true, 143, 80, 0, 1);
-    UtilImage::createUIImage(panel_, "labb_twice02.png", true, 111, 111, true, 165, 80, 0, 1);
+    UtilImage::createUIImage(panel_, {.picture = "labb_twice01.png", .tag = 108, .at = {150, 80}});
+    ImageView* star = UtilImage::createUIImage(panel_, {.picture = "labb_twice00.png", .tag = 109, .at = {185, 80}});
+    UtilImage::createUIImage(panel_, {.picture = "labb_twice03.png", .tag = 110, .at = {143, 80}});
+    UtilImage::createUIImage(panel_, {.picture = "labb_twice02.png", .tag = 111, .at = {165, 80}});
     star->runAction(RepeatForever::create(RotateBy::create(0.25, 45)));
     star->runAction(RepeatForever::create(Sequence::create({ScaleTo::create(0.25, 1.2f), ScaleTo::create(0.25, 1.0f)})));
-    UtilImage::createAtlas(panel_, Util::itos(refineryMultiplier()), "fonts/twice_number.png", 21, 23, 112, 112, 185, 80, 1);
+    UtilImage::createAtlas(panel_, {.text = Util::itos(refineryMultiplier()), .digits = "fonts/twice_number.png",
+                                    .cellWidth = 21, .cellHeight = 23, .tag = 112, .at = {185, 80}});
 }
 
 void LayerFactory::scrollEvent() {

@@ -2,6 +2,7 @@
 #include "game/LayerTuto.h"
 
 #include "core/CallerGame.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Util.h"
 #include "core/UtilImage.h"
@@ -50,19 +51,21 @@ void LayerTuto::loadIni() {
     group_->setContentSize({960, 640});
     addChild(group_, kTouchGroup, kTouchGroup);
 
-    eng::Layout* shade = UtilImage::createLayout(group_.get(), kShade, kShade, 0, 0, 960, 640, true, true);
+    eng::Layout* shade = UtilImage::createLayout(group_.get(), {.tag = kShade, .touchEnabled = true});
     shade->setBackGroundColorType(eng::Layout::Background::Solid);
     shade->setBackGroundColor({0, 0, 0});
     shade->setBackGroundColorOpacity(125);
     shade->addTouchEventListener([this](eng::Ref* sender, eng::TouchEventType type) { clickLayout(sender, type); });
 
     // Above the shade, and not touchable, so that a touch anywhere reaches the shade.
-    eng::Layout* panel = UtilImage::createLayout(group_.get(), kPanel, kPanel, 0, 0, 960, 640, false, true);
-    UtilImage::createUIImage(panel, "tutorial.png", false, kPicture, kPicture, true, 480, 110, 0, 1);
-    if (step_ == 5) UtilImage::createUIImage(panel, "help_shake.png", false, kShakePicture, kShakePicture, true, 480, 320, 0, 1);
+    eng::Layout* panel = UtilImage::createLayout(group_.get(), {.tag = kPanel});
+    UtilImage::createUIImage(panel, {.picture = "tutorial.png", .fromSheet = false, .tag = kPicture, .at = {480, 110}});
+    if (step_ == 5) UtilImage::createUIImage(panel, {.picture = "help_shake.png", .fromSheet = false,
+                                                     .tag = kShakePicture, .at = {480, 320}});
 
     const std::string text = Util::replaceAll(strings_->getString(700 + step_), "|n", "\n");
-    text_ = UtilImage::createUILabelTTF(panel, text, "fonts/NanumGothic.ttf", 22, kText, kText, -480, 110);
+    text_ = UtilImage::createUILabelTTF(panel, {.text = text, .font = "fonts/NanumGothic.ttf", .size = 22, .tag = kText,
+                                                .at = {-480, 110}});
     text_->runAction(eng::MoveTo::create(kSlideTime, {480, 110}));
 }
 

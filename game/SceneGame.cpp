@@ -5,6 +5,7 @@
 #include "core/ChangeScene.h"
 #include "core/GameIds.h"
 #include "core/Navigator.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Static.h"
@@ -178,19 +179,20 @@ void SceneGame::addImage() {
     factoryAmp_.lab = myInfo_->getLabData(Research::FactoryAmplifier);
 
     const int planet = myInfo_->info.planet;
-    UtilImage::createImage(this, format("planet%02d.png", planet), 0, 0, 480, 320, 2, true);
+    UtilImage::createImage(this, {.picture = format("planet%02d.png", planet), .tag = 0, .at = {480, 320}, .scale = 2});
 
     auto group = eng::TouchGroup::create();
     touchGroup_ = group.get();
     addChild(group, kTouchGroup, kTouchGroup);
     // Not touch-enabled itself: touches outside the areas below reach the layers underneath.
-    rootLayout_ = UtilImage::createLayout(touchGroup_, 0, 0, 0, 0, 960, 640, false, true);
+    rootLayout_ = UtilImage::createLayout(touchGroup_, {.tag = 0});
     auto tabHandler = [this](eng::Ref* s, eng::TouchEventType t) { touchEvent2(s, t); };
-    UtilImage::createUIButton(rootLayout_, "new_tabbtn.png", "new_tabbtn.png", "new_tabbtn.png", true, kDrillTab, kDrillTab,
-                              32, 298, 0)
+    UtilImage::createUIButton(rootLayout_, {.normal = "new_tabbtn.png", .pressed = "new_tabbtn.png",
+                                            .disabled = "new_tabbtn.png", .tag = kDrillTab, .at = {32, 298}})
         ->addTouchEventListener(tabHandler);
-    UtilImage::createUIButton(rootLayout_, "new_tabbtn.png", "new_tabbtn.png", "new_tabbtn.png", true, kFactoryTab,
-                              kFactoryTab, 929, 308, 180)
+    UtilImage::createUIButton(rootLayout_, {.normal = "new_tabbtn.png", .pressed = "new_tabbtn.png",
+                                            .disabled = "new_tabbtn.png", .tag = kFactoryTab, .at = {929, 308},
+                                            .rotation = 180})
         ->addTouchEventListener(tabHandler);
 
     setCargo();
@@ -280,15 +282,17 @@ void SceneGame::addImage() {
         auto refine = armature("cannon", "ani_starrefine");
         refine->setPosition(480, 320);
         addChild(refine, kStarRefine, kStarRefine);
-        UtilImage::createLayout(rootLayout_, kStarRefineTouch, kStarRefineTouch, 609, 9, 80, 80, true, true)
+        UtilImage::createLayout(rootLayout_, {.tag = kStarRefineTouch, .at = {609, 9}, .size = {80, 80},
+                                              .touchEnabled = true})
             ->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickStarRefine(s, t); });
     }
 
-    UtilImage::createLayout(rootLayout_, kFactoryArea, kFactoryArea, 385, 150, 220, 180, true, true)
+    UtilImage::createLayout(rootLayout_, {.tag = kFactoryArea, .at = {385, 150}, .size = {220, 180},
+                                          .touchEnabled = true})
         ->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickFactory(s, t); });
-    UtilImage::createLayout(rootLayout_, kCargoArea, kCargoArea, 690, 55, 200, 220, true, true)
+    UtilImage::createLayout(rootLayout_, {.tag = kCargoArea, .at = {690, 55}, .size = {200, 220}, .touchEnabled = true})
         ->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickCargo(s, t); });
-    UtilImage::createLayout(rootLayout_, kDrillArea, kDrillArea, 80, 100, 240, 260, true, true)
+    UtilImage::createLayout(rootLayout_, {.tag = kDrillArea, .at = {80, 100}, .size = {240, 260}, .touchEnabled = true})
         ->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickDrillLayer(s, t); });
 
     questButton_ = layerUI_->getButton(kQuestButton);
@@ -759,19 +763,18 @@ void SceneGame::setAmplifier(Amplifier& amp) {
     if (!eng::Director::get().getSpriteFrameCache().isSheetLoaded("labb_active.plist"))
         UtilImage::loadImageByPlist("labb_active");
     const int t = amp.tagBase;
-    UtilImage::createUIAnimation(rootLayout_, "labb_active", t + kGlow, t + kGlow, 4, 0.083f, -1, amp.glowAt.x, amp.glowAt.y,
-                                 1, false)
+    UtilImage::createUIAnimation(rootLayout_, {.base = "labb_active", .tag = t + kGlow, .frames = 4, .delay = 0.083f,
+                                               .at = amp.glowAt, .visible = false})
         ->setBlendFunc(eng::BlendFunc::kAdditive);
-    UtilImage::createUIImage(rootLayout_, amp.icon, true, t + kIcon, t + kIcon, true, amp.iconAt.x, amp.iconAt.y, 0, 0.5f)
+    UtilImage::createUIImage(rootLayout_, {.picture = amp.icon, .tag = t + kIcon, .at = amp.iconAt, .scale = 0.5f})
         ->runAction(eng::RepeatForever::create(
             eng::Sequence::create({eng::ScaleTo::create(0.16, 0.55f), eng::ScaleTo::create(0.16, 0.5f)})));
-    UtilImage::createUIImage(rootLayout_, "labb_cooltime02.png", true, t + kFrame, t + kFrame, true, amp.frameAt.x,
-                             amp.frameAt.y, 0, 1);
-    eng::ImageView* bar = UtilImage::createUIImage(rootLayout_, "labb_cooltime01.png", true, t + kBar, t + kBar, true,
-                                                   amp.barAt.x, amp.barAt.y, eng::Vec2{0, 0.5f}, 0, 1);
+    UtilImage::createUIImage(rootLayout_, {.picture = "labb_cooltime02.png", .tag = t + kFrame, .at = amp.frameAt});
+    eng::ImageView* bar = UtilImage::createUIImage(rootLayout_, {.picture = "labb_cooltime01.png", .tag = t + kBar,
+                                                                 .at = amp.barAt, .anchor = {0, 0.5f}});
     bar->setScaleX(1);
-    eng::ImageView* blink = UtilImage::createUIImage(rootLayout_, "labb_cooltime03.png", true, t + kBlink, t + kBlink, true,
-                                                     amp.frameAt.x, amp.frameAt.y, 0, 1);
+    eng::ImageView* blink = UtilImage::createUIImage(rootLayout_, {.picture = "labb_cooltime03.png", .tag = t + kBlink,
+                                                                   .at = amp.frameAt});
     blink->setOpacity(0);
     blink->runAction(
         eng::RepeatForever::create(eng::Sequence::create({eng::FadeIn::create(0.16), eng::FadeOut::create(0.16)})));
@@ -801,8 +804,8 @@ void SceneGame::waitAmplifier(Amplifier& amp) {
     // One area at most, however the ready state was reached.
     UtilImage::removeWidgetByTag(touchGroup_, amp.touchTag);
     const bool factory = &amp == &factoryAmp_;
-    UtilImage::createLayout(rootLayout_, amp.touchTag, amp.touchTag, amp.touchAt.x, amp.touchAt.y, amp.touchSize.width,
-                            amp.touchSize.height, true, true)
+    UtilImage::createLayout(rootLayout_, {.tag = amp.touchTag, .at = amp.touchAt, .size = amp.touchSize,
+                                          .touchEnabled = true})
         ->addTouchEventListener([this, factory](eng::Ref* s, eng::TouchEventType t) {
             if (factory) clickFactoryAmplifier(s, t);
             else clickCargoAmplifier(s, t);

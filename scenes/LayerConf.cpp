@@ -3,6 +3,7 @@
 
 #include "config/HostConfig.h"
 #include "bridge/NativeUtils.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/UtilImage.h"
@@ -74,33 +75,41 @@ void LayerConf::showLayer() {
     // Touch-enabled over the whole screen, so the map underneath takes no touches.
     board_ = UtilImage::createShadeBoard(root.get(), kBoardTag, 125);
 
-    UtilImage::createUI9Image(board_, "game_ui_popup2.png", true, 1, 1, true, 480, 300, 865, 550, 0);
-    UtilImage::createUIImage(board_, "labb_center_subject.png", true, 3, 3, true, 480, 531, 0, 1);
-    UtilImage::setPlateTitle(UtilImage::createUILabelTTF(board_, "", kBoldFont, 25, 4, 4, 480, 531), strings_->getString(319));
+    UtilImage::createUI9Image(board_, {.picture = "game_ui_popup2.png", .tag = 1, .at = {480, 300},
+                                       .size = {865, 550}});
+    UtilImage::createUIImage(board_, {.picture = "labb_center_subject.png", .tag = 3, .at = {480, 531}});
+    UtilImage::setPlateTitle(UtilImage::createUILabelTTF(board_, {.font = kBoldFont, .size = 25, .tag = 4,
+                                                                  .at = {480, 531}}), strings_->getString(319));
     const char* const headings[] = {"game_setup01.png", "game_setup02.png", "game_setup03.png"};
     for (int c = 0; c < 3; ++c) {
         const float x = 210.0f + 270.0f * static_cast<float>(c);
-        UtilImage::createUI9Image(board_, "labb_index_box.png", true, 10 + c, 10 + c, true, x, 275, 263, 415, 0);
-        UtilImage::createUIImage(board_, headings[c], true, 20 + c, 20 + c, true, x, 433.5f, 0, 1);
+        UtilImage::createUI9Image(board_, {.picture = "labb_index_box.png", .tag = 10 + c, .at = {x, 275},
+                                           .size = {263, 415}});
+        UtilImage::createUIImage(board_, {.picture = headings[c], .tag = 20 + c, .at = {x, 433.5f}});
     }
 
     for (const Switch& s : kSwitches) {
         const float y = kRowY[s.row];
         eng::Button* button =
-            UtilImage::createUIButton(board_, "game_box.png", "", "", true, s.tag, s.tag, kButtonX[s.column], y, 0);
+            UtilImage::createUIButton(board_, {.normal = "game_box.png", .tag = s.tag, .at = {kButtonX[s.column], y}});
         button->setTouchEnabled(true);
         button->addTouchEventListener([this](eng::Ref* sender, eng::TouchEventType t) { clickConfig(sender, t); });
-        UtilImage::createUIImage(board_, "game_cherk.png", true, s.tag + 1, s.tag + 1, *s.flag != 0, kButtonX[s.column] - 2,
-                                 y + 14, 0, 1);
+        UtilImage::createUIImage(board_, {.picture = "game_cherk.png", .tag = s.tag + 1, .visible = *s.flag != 0,
+                                          .at = {kButtonX[s.column] - 2, y + 14}});
         const std::string caption = s.caption ? s.caption : strings_->getString(s.captionString);
-        UtilImage::createUILabelTTF(board_, caption, kBoldFont, 20, s.tag + 5, s.tag + 5, kCaptionX[s.column], y, {0, 0.5f});
+        UtilImage::createUILabelTTF(board_, {.text = caption, .font = kBoldFont, .size = 20, .tag = s.tag + 5,
+                                             .at = {kCaptionX[s.column], y}, .anchor = {0, 0.5f}});
     }
 
-    UtilImage::createUILabelTTF(board_, "HELP", kBoldFont, 25, 30, 30, 750, 343.5f);
-    UtilImage::createUILabelTTF(board_, "STORY", kBoldFont, 25, 31, 31, 750, 251.5f);
-    eng::Layout* helpArea = UtilImage::createLayout(board_, kHelpArea, kHelpArea, 640, 330, 240, 50, true, true);
+    UtilImage::createUILabelTTF(board_, {.text = "HELP", .font = kBoldFont, .size = 25, .tag = 30,
+                                         .at = {750, 343.5f}});
+    UtilImage::createUILabelTTF(board_, {.text = "STORY", .font = kBoldFont, .size = 25, .tag = 31,
+                                         .at = {750, 251.5f}});
+    eng::Layout* helpArea = UtilImage::createLayout(board_, {.tag = kHelpArea, .at = {640, 330}, .size = {240, 50},
+                                                             .touchEnabled = true});
     helpArea->addTouchEventListener([this](eng::Ref* sender, eng::TouchEventType t) { clickHelp(sender, t); });
-    eng::Layout* storyArea = UtilImage::createLayout(board_, kStoryArea, kStoryArea, 640, 240, 240, 50, true, true);
+    eng::Layout* storyArea = UtilImage::createLayout(board_, {.tag = kStoryArea, .at = {640, 240}, .size = {240, 50},
+                                                              .touchEnabled = true});
     storyArea->addTouchEventListener([this](eng::Ref* sender, eng::TouchEventType t) { clickStory(sender, t); });
 
     close_ = UtilImage::createCornerClose(this, kCloseLayerTag, kCloseButtonTag);

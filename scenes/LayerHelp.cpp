@@ -93,18 +93,22 @@ void LayerHelp::showLayer() {
     addChild(root, kRootTag, kRootTag);
     // Touch-enabled over the whole screen, so the settings underneath take no touches.
     panel_ = UtilImage::createShadeBoard(root.get(), kPanelTag, 125);
-    pictures_ = UtilImage::createLayout(root.get(), kPicturesTag, kPicturesTag, 0, 0, 960, 640, false, true);
+    pictures_ = UtilImage::createLayout(root.get(), {.tag = kPicturesTag});
 
-    UtilImage::createUI9Image(panel_, "game_ui_popup2.png", true, kFrameTag, kFrameTag, true, 480, 300, 865, 550, 0);
-    UtilImage::createUIImage(panel_, "labb_center_subject.png", true, kSubjectTag, kSubjectTag, true, 480, 531, 0, 1);
-    title_ = UtilImage::createUILabelTTF(panel_, "", kBoldFont, 25, kTitleTag, kTitleTag, 477, 531);
-    body_ = UtilImage::createUILabelTTF(panel_, "", kBoldFont, kBodySize, kBodyTag, kBodyTag, 130, kBodyTop, eng::Vec2{0, 1},
-                                        eng::Size{kBodyWidth, kBodyHeight});
+    UtilImage::createUI9Image(panel_, {.picture = "game_ui_popup2.png", .tag = kFrameTag, .at = {480, 300},
+                                       .size = {865, 550}});
+    UtilImage::createUIImage(panel_, {.picture = "labb_center_subject.png", .tag = kSubjectTag, .at = {480, 531}});
+    title_ = UtilImage::createUILabelTTF(panel_, {.font = kBoldFont, .size = 25, .tag = kTitleTag, .at = {477, 531}});
+    body_ = UtilImage::createUILabelTTF(panel_, {.font = kBoldFont, .size = kBodySize, .tag = kBodyTag,
+                                                 .at = {130, kBodyTop}, .anchor = {0, 1},
+                                                 .area = {kBodyWidth, kBodyHeight}});
 
-    eng::Button* prev = UtilImage::createUIButton(panel_, "new_tabbtn.png", "", "", true, kPrevTag, kPrevTag, 80, 320, 180);
+    eng::Button* prev = UtilImage::createUIButton(panel_, {.normal = "new_tabbtn.png", .tag = kPrevTag, .at = {80, 320},
+                                                           .rotation = 180});
     prev->setTouchEnabled(true);
     prev->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickPrev(s, t); });
-    eng::Button* next = UtilImage::createUIButton(panel_, "new_tabbtn.png", "", "", true, kNextTag, kNextTag, 880, 320, 0);
+    eng::Button* next = UtilImage::createUIButton(panel_, {.normal = "new_tabbtn.png", .tag = kNextTag,
+                                                           .at = {880, 320}});
     next->setTouchEnabled(true);
     next->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickNext(s, t); });
 
@@ -130,22 +134,25 @@ void LayerHelp::changeView() {
 
     if (page_ == 0) {
         // On the panel rather than among the page's pictures: it stands on the panel's lower edge.
-        UtilImage::createUIImage(panel_, "help_spaceship.png", true, kPanelPictureTag, 5, true, 480, 16, {0.5f, 0}, 0, 1);
+        UtilImage::createUIImage(panel_, {.picture = "help_spaceship.png", .tag = kPanelPictureTag, .z = 5,
+                                          .at = {480, 16}, .anchor = {0.5f, 0}});
     } else if (page_ == 10) {
         for (int i = 0; i < 15; ++i) {
             const int row = i / 5, column = i % 5;
             char name[32];
             std::snprintf(name, sizeof name, "labb_lab_icon%02d.png", i + 1);
-            UtilImage::createUIImage(pictures_, name, true, i + 1, i + 1, true,
-                                     201.0f + 121.0f * static_cast<float>(column), 294.0f - 116.0f * static_cast<float>(row),
-                                     {0, 0}, 0, 1);
+            UtilImage::createUIImage(
+                pictures_, {.picture = name, .tag = i + 1,
+                            .at = {201.0f + 121.0f * static_cast<float>(column), 294.0f - 116.0f * static_cast<float>(row)},
+                            .anchor = {0, 0}});
         }
     } else if (page_ == kPriceListPage) {
         addPriceList();
     } else {
         int tag = 1;
         for (const Picture& p : picturesOf(page_)) {
-            UtilImage::createUIImage(pictures_, p.name, p.fromSheet, tag, tag, true, p.x, p.y, p.anchor, 0, p.scale);
+            UtilImage::createUIImage(pictures_, {.picture = p.name, .fromSheet = p.fromSheet, .tag = tag,
+                                                 .at = {p.x, p.y}, .anchor = p.anchor, .scale = p.scale});
             ++tag;
         }
     }
@@ -178,10 +185,12 @@ void LayerHelp::addPriceList() {
     for (int r = 0; r < 18; ++r) {
         const Column& column = kColumns[r / 6];
         const float y = 387.0f - 61.0f * static_cast<float>(r % 6);
-        UtilImage::createUIImage(pictures_, UtilImage::resourcePicture(r), true, kPriceIconTag + r, kPriceIconTag + r, true,
-                                 column.pictureX, y, 0, 1);
-        UtilImage::createAtlasInWidget(pictures_, Util::itos(resources_->getSalePrice(r)), "fonts/coin_number.png", 16, 22,
-                                       kPriceTag + r, kPriceTag + r, column.priceX, y, 0.85f, {0, 0.5f});
+        UtilImage::createUIImage(pictures_, {.picture = UtilImage::resourcePicture(r), .tag = kPriceIconTag + r,
+                                             .at = {column.pictureX, y}});
+        UtilImage::createAtlasInWidget(pictures_, {.text = Util::itos(resources_->getSalePrice(r)),
+                                                   .digits = "fonts/coin_number.png", .cellWidth = 16, .cellHeight = 22,
+                                                   .tag = kPriceTag + r, .at = {column.priceX, y}, .scale = 0.85f,
+                                                   .anchor = {0, 0.5f}});
     }
 }
 

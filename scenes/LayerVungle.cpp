@@ -26,20 +26,24 @@ LayerVungle::LayerVungle() {
     auto group = eng::TouchGroup::create();
     addChild(group, 0, 0);
     // Touch-enabled and full screen: the map's buttons underneath take nothing while it is up.
-    eng::Layout* shade = UtilImage::createLayout(group.get(), 0, 0, 0, 0, 960, 640, true, true);
+    eng::Layout* shade = UtilImage::createLayout(group.get(), {.tag = 0, .touchEnabled = true});
     shade->setBackGroundColorType(eng::Layout::Background::Solid);
     shade->setBackGroundColor(eng::colors::black);
     shade->setBackGroundColorOpacity(100);
 
-    UtilImage::createUI9Image(shade, "game_ui_popup2.png", true, 1, 1, true, 480, 320, 411, 272, 0);
+    UtilImage::createUI9Image(shade, {.picture = "game_ui_popup2.png", .tag = 1, .at = {480, 320}, .size = {411, 272}});
     // Centred under the close button's left edge: a longer title is written smaller, not into it.
-    UtilImage::fitTextWidth(UtilImage::createUILabelTTF(shade, strings->getString(831), "fonts/NanumGothic.ttf", 23, 2, 2, 480, 393),
+    UtilImage::fitTextWidth(UtilImage::createUILabelTTF(shade, {.text = strings->getString(831),
+                                                                .font = "fonts/NanumGothic.ttf", .size = 23, .tag = 2,
+                                                                .at = {480, 393}}),
                             kTitleWidth, kSmallestTitle);
-    UtilImage::createUI9Image(shade, "game_ui_lab_indexbox.png", true, 3, 3, true, 480, 300, 365, 135, 0);
-    UtilImage::createUIImage(shade, "star5.png", true, 4, 4, true, 340, 270, 0, 1);
-    view_ = UtilImage::createUIButtonWithText(shade, strings->getString(832), "fonts/NanumGothicExtraBold.ttf", 24,
-                                              "ads_button.png", "", "", true, kViewTag, kViewTag, 549.5f, 301, 0);
+    UtilImage::createUI9Image(shade, {.picture = "game_ui_lab_indexbox.png", .tag = 3, .at = {480, 300},
+                                      .size = {365, 135}});
+    UtilImage::createUIImage(shade, {.picture = "star5.png", .tag = 4, .at = {340, 270}});
+    view_ = UtilImage::createUIButtonWithText(shade, {.text = strings->getString(832),
+                                                      .font = "fonts/NanumGothicExtraBold.ttf", .size = 24},
+                                              {.normal = "ads_button.png", .tag = kViewTag, .at = {549.5f, 301}});
     view_->runAction(eng::RepeatForever::create(
         eng::Sequence::create({eng::ScaleTo::create(0.3, 1.05f), eng::ScaleTo::create(0.3, 0.95f)})));
-    close_ = UtilImage::createUIButton(shade, "game_ui_exit.png", "", "", true, kCloseTag, kCloseTag, 650, 422, 0);
+    close_ = UtilImage::createUIButton(shade, {.normal = "game_ui_exit.png", .tag = kCloseTag, .at = {650, 422}});
 }

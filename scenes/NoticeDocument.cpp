@@ -1,7 +1,7 @@
 // NoticeDocument: the title's notice page read as the eight settings it carries, and applied to the run.
 #include "scenes/NoticeDocument.h"
 
-#include "core/UtilImage.h"
+#include "core/Settings.h"
 
 #include "engine/Log.h"
 

@@ -47,7 +47,8 @@ eng::RefPtr<eng::Scene> SceneEnd::scene() { return sceneHolding<SceneEnd>(); }
 
 bool SceneEnd::init() {
     UtilImage::loadImageByPlist(kSheet);
-    eng::Sprite* background = UtilImage::createImage(this, "ending.png", kBackgroundTag, kBackgroundTag, 480, 320, 1, true);
+    eng::Sprite* background = UtilImage::createImage(this, {.picture = "ending.png", .tag = kBackgroundTag,
+                                                            .at = {480, 320}});
     background->setOpacity(0);
     Sound::playBGM("bgm/bgm_ending.mp3", false);
     background->runAction(eng::Sequence::create(
@@ -64,16 +65,19 @@ bool SceneEnd::init() {
 
 void SceneEnd::showCredit(const char* picture, int role, float x, float y, eng::Vec2 anchor,
                           void (SceneEnd::*next)(eng::Node*)) {
-    eng::Sprite* credit = UtilImage::createImageByCache(this, picture, kCreditTag, kCreditTag, x, y, 1, true);
+    eng::Sprite* credit = UtilImage::createImageByCache(this, {.picture = picture, .tag = kCreditTag, .at = {x, y}});
     credit->setAnchorPoint(anchor);
     if (role != 0) {
         // The card is a plain plate; the words are the content language's and fade with it.
         const GlobalString* strings = Singleton<GlobalString>::instance();
         const float middle = credit->getContentSize().width / 2;
-        eng::Text* title = UtilImage::createUILabelTTF(credit, strings->getString(role), kBoldFont, 26, 1, 1, middle, 72,
-                                                       kCentre, kRoleColour);
+        eng::Text* title = UtilImage::createUILabelTTF(credit, {.text = strings->getString(role), .font = kBoldFont,
+                                                                .size = 26, .tag = 1, .at = {middle, 72},
+                                                                .anchor = kCentre, .colour = kRoleColour});
         UtilImage::fitTextWidth(title, credit->getContentSize().width - kCardMargin, kSmallestCreditSize);
-        eng::Text* names = UtilImage::createUILabelTTF(credit, strings->getString(kTeamString), kBoldFont, 22, 2, 2, middle, 34);
+        eng::Text* names = UtilImage::createUILabelTTF(credit, {.text = strings->getString(kTeamString),
+                                                                .font = kBoldFont, .size = 22, .tag = 2,
+                                                                .at = {middle, 34}});
         UtilImage::fitTextWidth(names, credit->getContentSize().width - kCardMargin, kSmallestCreditSize);
     }
     credit->setOpacity(0);
@@ -82,7 +86,7 @@ void SceneEnd::showCredit(const char* picture, int role, float x, float y, eng::
 }
 
 void SceneEnd::flyAcross(const char* picture, float x, float y, eng::Vec2 anchor, eng::Vec2 to) {
-    eng::Sprite* flyer = UtilImage::createImageByCache(this, picture, kFlyerTag, kFlyerTag, x, y, 1, true);
+    eng::Sprite* flyer = UtilImage::createImageByCache(this, {.picture = picture, .tag = kFlyerTag, .at = {x, y}});
     flyer->setAnchorPoint(anchor);
     flyer->runAction(eng::Sequence::create(
         {eng::DelayTime::create(2),
@@ -91,7 +95,8 @@ void SceneEnd::flyAcross(const char* picture, float x, float y, eng::Vec2 anchor
 }
 
 void SceneEnd::endBackAppear(eng::Node*) {
-    eng::Sprite* cloud = UtilImage::createImageByCache(this, "end_cloud1.png", kCloudTag, kCloudTag, 0, 320, 1, true);
+    eng::Sprite* cloud = UtilImage::createImageByCache(this, {.picture = "end_cloud1.png", .tag = kCloudTag,
+                                                              .at = {0, 320}});
     cloud->setAnchorPoint(kLowerRight);
     cloud->runAction(eng::MoveTo::create(54, {810, 320}));
     showCredit("gd.png", kGameDesignString, 910, 153, kLowerRight, &SceneEnd::endGameDesign);
@@ -99,7 +104,8 @@ void SceneEnd::endBackAppear(eng::Node*) {
 
 void SceneEnd::endGameDesign(eng::Node* credit) {
     credit->removeFromParent();
-    eng::Sprite* light = UtilImage::createImageByCache(this, "end_light2.png", kFlyerTag, kFlyerTag, 480, 320, 1, true);
+    eng::Sprite* light = UtilImage::createImageByCache(this, {.picture = "end_light2.png", .tag = kFlyerTag,
+                                                              .at = {480, 320}});
     light->setOpacity(0);
     light->runAction(eng::Sequence::create({eng::DelayTime::create(2), eng::FadeIn::create(2),
                                             eng::MoveTo::create(5, {610, 420}), eng::FadeOut::create(2),
@@ -132,10 +138,11 @@ void SceneEnd::endSound(eng::Node* credit) {
 
 void SceneEnd::endHalvo(eng::Node* credit) {
     credit->removeFromParent();
-    eng::Sprite* thanks = UtilImage::createImageByCache(this, "thanks.png", kCreditTag, kCreditTag, 480, 320, 1, true);
-    eng::Text* words = UtilImage::createUILabelTTF(thanks, Singleton<GlobalString>::instance()->getString(kThanksString),
-                                                   kBoldFont, 42, 1, 1, thanks->getContentSize().width / 2, 70, kCentre,
-                                                   kThanksColour);
+    eng::Sprite* thanks = UtilImage::createImageByCache(this, {.picture = "thanks.png", .tag = kCreditTag,
+                                                               .at = {480, 320}});
+    eng::Text* words = UtilImage::createUILabelTTF(
+        thanks, {.text = Singleton<GlobalString>::instance()->getString(kThanksString), .font = kBoldFont, .size = 42,
+                 .tag = 1, .at = {thanks->getContentSize().width / 2, 70}, .anchor = kCentre, .colour = kThanksColour});
     UtilImage::fitTextWidth(words, thanks->getContentSize().width - kCardMargin, kSmallestCreditSize);
     thanks->setOpacity(0);
     thanks->runAction(eng::FadeIn::create(2));

@@ -7,6 +7,7 @@
 #include "bridge/OrinaxNative.h"
 #include "bridge/OrinaxNativeData.h"
 #include "center/LayerShop.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Static.h"
@@ -162,13 +163,13 @@ bool SceneMap::init() {
 }
 
 void SceneMap::addImage() {
-    UtilImage::createImage(this, "map_bg.png", 0, 0, 480, 320, 1, true);
+    UtilImage::createImage(this, {.picture = "map_bg.png", .tag = 0, .at = {480, 320}});
 
     auto group = eng::TouchGroup::create();
     touchGroup_ = group.get();
     addChild(group, 1, 1);
     // Not touch-enabled itself: a touch that hits no button reaches the screen, for the character.
-    rootLayout_ = UtilImage::createLayout(touchGroup_, 0, 0, 0, 0, 960, 640, false, true);
+    rootLayout_ = UtilImage::createLayout(touchGroup_, {.tag = 0});
 
     auto map = eng::Armature::create("mainmap");
     map->getAnimation()->play("ani0");
@@ -180,44 +181,51 @@ void SceneMap::addImage() {
     walker_ = walker.get();
     rootLayout_->addChild(walker, 2, kWalker);
 
-    UtilImage::createUIImage(rootLayout_, "game_ui_top_bar.png", true, 1, 3, true, 480, 611, 0, 1);
-    UtilImage::createUIImage(rootLayout_, "game_ui_coin_bar.png", true, 2, 4, true, 182.5f, 614, 0, 1);
-    UtilImage::createUIImage(rootLayout_, "game_ui_coin_small.png", true, 3, 4, true, 62, 614, 0, 1);
-    UtilImage::createUIImage(rootLayout_, "game_ui_coin_bar.png", true, 4, 4, true, 488.5f, 614, 0, 1);
-    UtilImage::createUIImage(rootLayout_, "game_ui_star_small.png", true, 6, 4, true, 373, 614, 0, 1);
-    UtilImage::createUIImage(rootLayout_, "game_ui_star2.png", true, 7, 4, true, 389, 600, 0, 1);
+    UtilImage::createUIImage(rootLayout_, {.picture = "game_ui_top_bar.png", .tag = 1, .z = 3, .at = {480, 611}});
+    UtilImage::createUIImage(rootLayout_, {.picture = "game_ui_coin_bar.png", .tag = 2, .z = 4, .at = {182.5f, 614}});
+    UtilImage::createUIImage(rootLayout_, {.picture = "game_ui_coin_small.png", .tag = 3, .z = 4, .at = {62, 614}});
+    UtilImage::createUIImage(rootLayout_, {.picture = "game_ui_coin_bar.png", .tag = 4, .at = {488.5f, 614}});
+    UtilImage::createUIImage(rootLayout_, {.picture = "game_ui_star_small.png", .tag = 6, .z = 4, .at = {373, 614}});
+    UtilImage::createUIImage(rootLayout_, {.picture = "game_ui_star2.png", .tag = 7, .z = 4, .at = {389, 600}});
     // Right-aligned at the anchor, so longer numbers grow to the left.
-    UtilImage::createAtlasInWidget(rootLayout_, Util::lltos(myInfo_->info.coin), "fonts/coin_number.png", 16, 22,
-                                   kCoinNumber, 5, 304, 614, 1, {1, 0.5f});
-    UtilImage::createAtlasInWidget(rootLayout_, Util::lltos(myInfo_->info.star), "fonts/star_number.png", 16, 22,
-                                   kStarNumber, 5, 608, 614, 1, {1, 0.5f});
-    UtilImage::createLayout(rootLayout_, kStarArea, 6, 344, 595, 270, 40, true, true)
+    UtilImage::createAtlasInWidget(rootLayout_, {.text = Util::lltos(myInfo_->info.coin),
+                                                 .digits = "fonts/coin_number.png", .cellWidth = 16, .cellHeight = 22,
+                                                 .tag = kCoinNumber, .z = 5, .at = {304, 614}, .anchor = {1, 0.5f}});
+    UtilImage::createAtlasInWidget(rootLayout_, {.text = Util::lltos(myInfo_->info.star),
+                                                 .digits = "fonts/star_number.png", .cellWidth = 16, .cellHeight = 22,
+                                                 .tag = kStarNumber, .z = 5, .at = {608, 614}, .anchor = {1, 0.5f}});
+    UtilImage::createLayout(rootLayout_, {.tag = kStarArea, .z = 6, .at = {344, 595}, .size = {270, 40},
+                                          .touchEnabled = true})
         ->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickShop(s, t); });
 
-    UtilImage::createUIButton(rootLayout_, "images/icon_save.png", "", "", false, kSaveButton, 7, 770, 610.5f, 0)
+    UtilImage::createUIButton(rootLayout_, {.normal = "images/icon_save.png", .fromSheet = false, .tag = kSaveButton,
+                                            .z = 7, .at = {770, 610.5f}})
         ->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickSave(s, t); });
-    UtilImage::createUIButton(rootLayout_, "game_ui_config.png", "", "", true, kConfigButton, 7, 830, 610.5f, 0)
+    UtilImage::createUIButton(rootLayout_, {.normal = "game_ui_config.png", .tag = kConfigButton, .z = 7,
+                                            .at = {830, 610.5f}})
         ->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickConfig(s, t); });
     // Where the shop's close button sits, so the one gives way to the other.
-    UtilImage::createUIButton(rootLayout_, "game_ui_exit.png", "", "", true, kExitButton, 7, 893.5f, 613, 0)
+    UtilImage::createUIButton(rootLayout_, {.normal = "game_ui_exit.png", .tag = kExitButton, .z = 7,
+                                            .at = {893.5f, 613}})
         ->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickClose(s, t); });
 
     for (int tag : {kLeaderButton, kArchiveButton}) {
         const bool leader = tag == kLeaderButton;
-        eng::Button* button = UtilImage::createUIButton(rootLayout_, leader ? "icon_leaderboards.png" : "icon_achievements.png",
-                                                        "", "", true, tag, 8, leader ? 462 : 302, 160, 0);
+        eng::Button* button = UtilImage::createUIButton(
+            rootLayout_, {.normal = leader ? "icon_leaderboards.png" : "icon_achievements.png", .tag = tag, .z = 8,
+                          .at = {leader ? 462.0f : 302.0f, 160}});
         button->setVisible(false);
         button->setTouchEnabled(false);
         if (leader) button->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickLeader(s, t); });
         else button->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickArchive(s, t); });
     }
 
-    vungleButton_ = UtilImage::createUIButton(rootLayout_, "freestar00.png", "freestar00.png", "", true, kVungleButton, 9,
-                                              73, 511, 0);
+    vungleButton_ = UtilImage::createUIButton(rootLayout_, {.normal = "freestar00.png", .pressed = "freestar00.png",
+                                                            .tag = kVungleButton, .z = 9, .at = {73, 511}});
     vungleButton_->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickVungle(s, t); });
-    vungleCaption_ = UtilImage::createUIImage(rootLayout_, Singleton<Static>::instance()->isEnglish ? "freestar_en.png"
-                                                                                                    : "freestar_kr.png",
-                                              true, kVungleCaption, 10, true, 73, 511, 0, 1);
+    vungleCaption_ = UtilImage::createUIImage(
+        rootLayout_, {.picture = Singleton<Static>::instance()->isEnglish ? "freestar_en.png" : "freestar_kr.png",
+                      .tag = kVungleCaption, .z = 10, .at = {73, 511}});
     disableVungle();
     if (!ISADVIEW) {
         // With the offer switched off the player can never ask for an ad, so this lasts the visit.
@@ -227,10 +235,12 @@ void SceneMap::addImage() {
 
     for (int i = 0; i < 5; ++i) {
         const PlanetArea& a = kPlanetAreas[i];
-        UtilImage::createLayout(rootLayout_, kFirstPlanet + i, 2, a.x, a.y, a.width, a.height, true, true)
+        UtilImage::createLayout(rootLayout_, {.tag = kFirstPlanet + i, .z = 2, .at = {a.x, a.y},
+                                              .size = {a.width, a.height}, .touchEnabled = true})
             ->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickPlanet(s, t); });
     }
-    UtilImage::createLayout(rootLayout_, kCenterArea, 2, 364, 182, 220, 220, true, true)
+    UtilImage::createLayout(rootLayout_, {.tag = kCenterArea, .z = 2, .at = {364, 182}, .size = {220, 220},
+                                          .touchEnabled = true})
         ->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickCenter(s, t); });
 }
 
@@ -359,12 +369,13 @@ void SceneMap::clickSave(eng::Ref*, eng::TouchEventType type) {
     Sound::playEffect("fx/fx_touch.mp3");
     touchGroup_->removeWidgetByTag(kSaveOverlay);
     // Touch-enabled and full screen: it takes the touches meant for the buttons while it is up.
-    eng::Layout* overlay = UtilImage::createLayout(touchGroup_, kSaveOverlay, kSaveOverlay, 0, 0, 960, 640, true, true);
+    eng::Layout* overlay = UtilImage::createLayout(touchGroup_, {.tag = kSaveOverlay, .touchEnabled = true});
     overlay->setBackGroundColorType(eng::Layout::Background::Solid);
     overlay->setBackGroundColor(eng::colors::black);
     overlay->setBackGroundColorOpacity(100);
-    UtilImage::createUIImage(overlay, "game_ui_text_box.png", true, 1, 1, true, 480, 320, 0, 1)->setOpacity(200);
-    UtilImage::createUILabelTTF(overlay, strings_->getString(kStringSaving), "fonts/NanumGothic.ttf", 20, 2, 2, 480, 320);
+    UtilImage::createUIImage(overlay, {.picture = "game_ui_text_box.png", .tag = 1, .at = {480, 320}})->setOpacity(200);
+    UtilImage::createUILabelTTF(overlay, {.text = strings_->getString(kStringSaving), .font = "fonts/NanumGothic.ttf",
+                                          .size = 20, .tag = 2, .at = {480, 320}});
     scheduleOnce([this](float) { saveData(); }, 0.5f, kSaveKey);
 }
 

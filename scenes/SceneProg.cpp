@@ -3,6 +3,7 @@
 
 #include "core/ChangeScene.h"
 #include "core/Navigator.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Util.h"
@@ -59,7 +60,8 @@ bool SceneProg::init() {
 void SceneProg::showCaption(int stringNo, void (SceneProg::*next)(eng::Node*)) {
     const std::string text = Util::replaceAll(Singleton<GlobalString>::instance()->getString(stringNo), "|n", "\n");
     eng::Text* caption =
-        UtilImage::createUILabelTTF(this, text, kCaptionFont, 25, kCaptionTag, kCaptionTag, 90, 490, eng::Vec2{0, 0.5f});
+        UtilImage::createUILabelTTF(this, {.text = text, .font = kCaptionFont, .size = 25, .tag = kCaptionTag,
+                                           .at = {90, 490}, .anchor = {0, 0.5f}});
     caption->setTextHorizontalAlignment(eng::TextHAlignment::Left);
     auto then = eng::CallFunc::create([this, next](eng::Node* n) { (this->*next)(n); });
     if (stringNo == kFirstCaption) {

@@ -1,6 +1,7 @@
 // SceneTitle: the first screen; fetches the notice while its logo plays, then loads the game behind a progress ring.
 #include "scenes/SceneTitle.h"
 
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Static.h"
@@ -85,7 +86,8 @@ bool SceneTitle::init() {
     ring->setVisible(false);
     ring_ = ring.get();
     addChild(ring, 1000, kRingTag);
-    wait_ = UtilImage::createImage(this, "wait.png", kWaitTag, 999, 480, 320, 1, false);
+    wait_ = UtilImage::createImage(this, {.picture = "wait.png", .tag = kWaitTag, .z = 999, .visible = false,
+                                          .at = {480, 320}});
 
     scheduleUpdate();
     eng::EventDispatcher& events = director.getEventDispatcher();

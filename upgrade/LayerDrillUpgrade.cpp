@@ -51,25 +51,31 @@ void LayerDrillUpgrade::buildPreview(Layout* panel) {
     // Under the figures, which must stay readable whatever the pictures' size.
     constexpr int kPictureZ = 1;
     for (int k = 0; k < 3; ++k)
-        UtilImage::createUIImage(panel, kCaptions[k], true, kFirstCaption + k, kPictureZ, k == 0, 118, 61, 0, 1);
-    UtilImage::createUIImage(panel, "game_ui_up.png", true, 153, kPictureZ, true, 286, 61, 0, 1);
-    UtilImage::createUIImage(panel, "game_ui_up.png", true, 154, kPictureZ, true, 286, 31, 0, 0.8f);
-    UtilImage::createUIImage(panel, "game_ui_total.png", true, 155, kPictureZ, true, 118, 31, 0, 1);
+        UtilImage::createUIImage(panel, {.picture = kCaptions[k], .tag = kFirstCaption + k, .z = kPictureZ,
+                                         .visible = k == 0, .at = {118, 61}});
+    UtilImage::createUIImage(panel, {.picture = "game_ui_up.png", .tag = 153, .z = kPictureZ, .at = {286, 61}});
+    UtilImage::createUIImage(panel, {.picture = "game_ui_up.png", .tag = 154, .z = kPictureZ, .at = {286, 31},
+                                     .scale = 0.8f});
+    UtilImage::createUIImage(panel, {.picture = "game_ui_total.png", .tag = 155, .z = kPictureZ, .at = {118, 31}});
 
     const MyInfo& info = myInfo_->info;
     const LevelInfo* head = rowInfo(0, info.drillLevel);
     const std::string value = Util::itos(head ? head->power : 0);
     const std::string total = Util::itos(getPowerValue(info.drillLevel, info.powerLevel, info.engineLevel));
-    Text* inUse = UtilImage::createUILabelTTF(panel, value, kFont, kValueSize, kInUseValue, kInUseValue, 270, 60, Vec2{1, 0.5f});
+    Text* inUse = UtilImage::createUILabelTTF(panel, {.text = value, .font = kFont, .size = kValueSize,
+                                                      .tag = kInUseValue, .at = {270, 60}, .anchor = {1, 0.5f}});
     inUse->setTextHorizontalAlignment(TextHAlignment::Right);
     UtilImage::fitTextWidth(inUse, kValueWidth, kValueSize * 0.6f);
-    Text* lookedAt = UtilImage::createUILabelTTF(panel, value, kFont, kValueSize, kLookedAtValue, kLookedAtValue, 298, 60,
-                                                 Vec2{0, 0.5f}, kLookedAtColour);
+    Text* lookedAt = UtilImage::createUILabelTTF(panel, {.text = value, .font = kFont, .size = kValueSize,
+                                                         .tag = kLookedAtValue, .at = {298, 60}, .anchor = {0, 0.5f},
+                                                         .colour = kLookedAtColour});
     UtilImage::fitTextWidth(lookedAt, kValueWidth, kValueSize * 0.6f);
     // Written once: the figure the player came in with, to hold the looked-at total against.
-    Text* current = UtilImage::createUILabelTTF(panel, total, kFont, 22, kCurrentTotal, kCurrentTotal, 270, 30, Vec2{1, 0.5f});
+    Text* current = UtilImage::createUILabelTTF(panel, {.text = total, .font = kFont, .size = 22, .tag = kCurrentTotal,
+                                                        .at = {270, 30}, .anchor = {1, 0.5f}});
     current->setTextHorizontalAlignment(TextHAlignment::Right);
-    UtilImage::createUILabelTTF(panel, total, kFont, 22, kLookedAtTotal, kLookedAtTotal, 298, 30, Vec2{0, 0.5f}, kLookedAtColour);
+    UtilImage::createUILabelTTF(panel, {.text = total, .font = kFont, .size = 22, .tag = kLookedAtTotal,
+                                        .at = {298, 30}, .anchor = {0, 0.5f}, .colour = kLookedAtColour});
 
     setDrill(info.drillLevel, info.powerLevel, info.engineLevel);
 }

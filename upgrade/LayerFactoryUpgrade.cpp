@@ -18,8 +18,8 @@ LayerFactoryUpgrade::LayerFactoryUpgrade()
 void LayerFactoryUpgrade::buildPreview(Layout* panel) {
     // Before the building: drawing it shows as many of them as the level has workers.
     for (int i = 0; i < 5; ++i)
-        UtilImage::createUIImage(panel, "game_ui_worker.png", true, kFirstWorkerIcon + i, kFirstWorkerIcon + i, false,
-                                 118 + 42.0f * static_cast<float>(i), 110, 0, 0.7f);
+        UtilImage::createUIImage(panel, {.picture = "game_ui_worker.png", .tag = kFirstWorkerIcon + i, .visible = false,
+                                         .at = {118 + 42.0f * static_cast<float>(i), 110}, .scale = 0.7f});
     LayerLineUpgrade::buildPreview(panel);
 }
 

@@ -90,7 +90,7 @@ void LayerLab::showLayer() {
     addChild(root, kRootTag, kRootTag);
     // Touch-enabled over the whole screen, so the centre underneath takes no touches.
     board_ = UtilImage::createShadeBoard(root.get(), kBoardTag, 125);
-    panel_ = UtilImage::createLayout(root.get(), kPanelTag, kPanelTag, 0, 0, 960, 640, false, true);
+    panel_ = UtilImage::createLayout(root.get(), {.tag = kPanelTag});
     auto message = LayerMessage::create();
     message_ = message.get();
     addChild(message, kMessageTag, kMessageTag);
@@ -99,19 +99,21 @@ void LayerLab::showLayer() {
                                 {kFrameTag, kFrameTag, kSubjectTag, kSubjectTag, kSubjectTextTag, kSubjectTextTag, {477, 530},
                                  {471, 528}});
 
-    UtilImage::createUIImage(panel_, "labb_lab_box.png", true, kPanelBoxTag, kPanelBoxTag, true, 771, 274, 0, 1);
-    UtilImage::createUI9Image(panel_, "game_ui_lab_indexbox.png", true, kPanelIndexBoxTag, kPanelIndexBoxTag, true, 770.5f,
-                              264, 203, 190, 0);
-    UtilImage::createUILabelTTF(panel_, "", kBoldFont, 20, kPanelTitleTag, kPanelTitleTag, 773, 335);
-    UtilImage::createUILabelTTF(panel_, "", kFont, 15, kPanelDescTag, kPanelDescTag, 773, 256, eng::Vec2{0.5f, 0.5f},
-                                eng::Size{190, 133});
-    eng::Button* buy = UtilImage::createUIButton(panel_, "labb_lab_button.png", "", "", true, kBuyTag, kBuyTag, 770, 116, 0);
+    UtilImage::createUIImage(panel_, {.picture = "labb_lab_box.png", .tag = kPanelBoxTag, .at = {771, 274}});
+    UtilImage::createUI9Image(panel_, {.picture = "game_ui_lab_indexbox.png", .tag = kPanelIndexBoxTag,
+                                       .at = {770.5f, 264}, .size = {203, 190}});
+    UtilImage::createUILabelTTF(panel_, {.font = kBoldFont, .size = 20, .tag = kPanelTitleTag, .at = {773, 335}});
+    UtilImage::createUILabelTTF(panel_, {.font = kFont, .size = 15, .tag = kPanelDescTag, .at = {773, 256},
+                                         .area = {190, 133}});
+    eng::Button* buy = UtilImage::createUIButton(panel_, {.normal = "labb_lab_button.png", .tag = kBuyTag,
+                                                          .at = {770, 116}});
     buy->setVisible(false);
     buy->setTouchEnabled(true);
     buy->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickUpgrade(s, t); });
     const eng::Vec2 priceAt = fromCentre(buy, -55, 1);
-    UtilImage::createAtlasInWidget(buy, "0", "fonts/coin_number.png", 16, 22, kBuyPriceTag, kBuyPriceTag, priceAt.x, priceAt.y,
-                                   0.85f, {0, 0.5f});
+    UtilImage::createAtlasInWidget(buy, {.text = "0", .digits = "fonts/coin_number.png", .cellWidth = 16,
+                                         .cellHeight = 22, .tag = kBuyPriceTag, .at = priceAt, .scale = 0.85f,
+                                         .anchor = {0, 0.5f}});
 
     // A miner bought with coins opens the next one only here, when the lab is built again.
     LabRules::fixChain(*myInfo_);
@@ -122,23 +124,26 @@ void LayerLab::showLayer() {
         const int r = j / kColumns;
         const int c = j % kColumns;
         const char* picture = gridPicture(*mine, j);
-        eng::Button* item = UtilImage::createUIButton(board_, picture, picture, picture, true, kItemTag + j, kItemTag + j,
-                                                      118.0f * static_cast<float>(c + 1), 445.0f - 110.0f * static_cast<float>(r), 0);
+        eng::Button* item = UtilImage::createUIButton(
+            board_, {.normal = picture, .pressed = picture, .disabled = picture, .tag = kItemTag + j,
+                     .at = {118.0f * static_cast<float>(c + 1), 445.0f - 110.0f * static_cast<float>(r)}});
         item->setName(Util::itos(j));
         item->setTouchEnabled(true);
         item->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickItem(s, t); });
         const bool locked = mine->state == LabState::Locked;
         const eng::Vec2 centre = fromCentre(item, 0, 0);
-        eng::ImageView* icon = UtilImage::createUIImage(item, iconPicture(j), true, kItemIconTag, kItemIconTag, true, centre.x,
-                                                        centre.y, 0, j == Research::LastWorker ? 0.8f : 1.0f);
+        eng::ImageView* icon = UtilImage::createUIImage(item, {.picture = iconPicture(j), .tag = kItemIconTag,
+                                                               .at = centre,
+                                                               .scale = j == Research::LastWorker ? 0.8f : 1.0f});
         if (locked) {
             icon->setOpacity(100);
-            UtilImage::createUIImage(item, "mineral_lock.png", true, kItemLockTag, kItemLockTag, true, centre.x, centre.y, 0, 1);
+            UtilImage::createUIImage(item, {.picture = "mineral_lock.png", .tag = kItemLockTag, .at = centre});
         }
         if (hasCharges(j)) {
             const eng::Vec2 corner = fromCentre(item, 26, -28);
-            UtilImage::createAtlasInWidget(item, Util::itos(mine->count), "fonts/lab_number.png", 19, 27, kItemCountTag,
-                                           kItemCountTag, corner.x, corner.y, 1);
+            UtilImage::createAtlasInWidget(item, {.text = Util::itos(mine->count), .digits = "fonts/lab_number.png",
+                                                  .cellWidth = 19, .cellHeight = 27, .tag = kItemCountTag,
+                                                  .at = corner});
         }
     }
 
@@ -169,7 +174,8 @@ void LayerLab::showItem(int n) {
     eng::Button* buy = getBuyButton();
     if (!base || !mine || !buy) return;
     panel_->removeChildByTag(kPanelIconTag);
-    UtilImage::createUIImage(panel_, iconPicture(n), true, kPanelIconTag, kPanelIconTag, true, 767, 423, 0, 1.2f);
+    UtilImage::createUIImage(panel_, {.picture = iconPicture(n), .tag = kPanelIconTag, .at = {767, 423},
+                                      .scale = 1.2f});
     if (auto* title = dynamic_cast<eng::Text*>(panel_->getChildByTag(kPanelTitleTag))) title->setString(base->name);
     showDesc(n);
     buy->removeChildByTag(kBuyCurrencyTag);
@@ -188,8 +194,8 @@ void LayerLab::showItem(int n) {
     if (!price) return;
     if (auto* digits = dynamic_cast<eng::TextAtlas*>(buy->getChildByTag(kBuyPriceTag))) digits->setString(Util::lltos(price->amount));
     const eng::Vec2 iconAt = fromCentre(buy, -77, 1);
-    UtilImage::createUIImage(buy, price->stars ? "game_ui_star.png" : "game_ui_coin.png", true, kBuyCurrencyTag,
-                             kBuyCurrencyTag, true, iconAt.x, iconAt.y, 0, 0.5f);
+    UtilImage::createUIImage(buy, {.picture = price->stars ? "game_ui_star.png" : "game_ui_coin.png",
+                                   .tag = kBuyCurrencyTag, .at = iconAt, .scale = 0.5f});
 }
 
 void LayerLab::showDesc(int n) {

@@ -28,14 +28,16 @@ LayerLineUpgrade::LayerLineUpgrade(UpgradeRules::Line line, int caption, Buildin
     : LayerUpgrade({1, {{line, caption, 247}}, 20, kTab, kTab}), building_(building) {}
 
 void LayerLineUpgrade::buildPreview(Layout* panel) {
-    UtilImage::createUIImage(panel, building_.picture, true, kLinePicture, kLinePicture, true, building_.pictureX, 61, 0, 1);
-    UtilImage::createUIImage(panel, "game_ui_up.png", true, kArrow, kArrow, true, 276, 61, 0, 1);
+    UtilImage::createUIImage(panel, {.picture = building_.picture, .tag = kLinePicture,
+                                     .at = {building_.pictureX, 61}});
+    UtilImage::createUIImage(panel, {.picture = "game_ui_up.png", .tag = kArrow, .at = {276, 61}});
     const int level = UpgradeRules::playerLevel(*myInfo_, lineOf(0));
     const std::string figure = Util::itos(powerOf(rowInfo(0, level)));
-    Text* inUse = UtilImage::createUILabelTTF(panel, figure, kFont, 25, kInUseValue, kInUseValue, 260, 60, Vec2{1, 0.5f});
+    Text* inUse = UtilImage::createUILabelTTF(panel, {.text = figure, .font = kFont, .size = 25, .tag = kInUseValue,
+                                                      .at = {260, 60}, .anchor = {1, 0.5f}});
     inUse->setTextHorizontalAlignment(TextHAlignment::Right);
-    UtilImage::createUILabelTTF(panel, figure, kFont, 25, kLookedAtValue, kLookedAtValue, 288, 60, Vec2{0, 0.5f},
-                                Color3B{0, 255, 102});
+    UtilImage::createUILabelTTF(panel, {.text = figure, .font = kFont, .size = 25, .tag = kLookedAtValue,
+                                        .at = {288, 60}, .anchor = {0, 0.5f}, .colour = {0, 255, 102}});
     preview(level);
 }
 

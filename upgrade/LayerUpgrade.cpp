@@ -83,24 +83,29 @@ LayerUpgrade::LayerUpgrade(Description description)
 void LayerUpgrade::build() {
     auto root = TouchGroup::create();
     addChild(root, description_.rootTag, description_.rootTag);
-    Layout* backdrop = UtilImage::createLayout(root.get(), kBackdrop, kBackdrop, 0, 0, 960, 640, false, true);
+    Layout* backdrop = UtilImage::createLayout(root.get(), {.tag = kBackdrop});
     backdrop->setBackGroundColorType(Layout::Background::Solid);
     backdrop->setBackGroundColor({0, 0, 0});
     backdrop->setBackGroundColorOpacity(125);
 
-    preview_ = UtilImage::createLayout(root.get(), kPreview, kPreview, -kPreviewWidth, 3, kPreviewWidth, 573, false, true);
-    UtilImage::createUI9Image(preview_, "labb_popup.png", true, 1, 1, true, kPreviewWidth / 2, 573 / 2.0f, kPreviewWidth, 573, 0);
+    preview_ = UtilImage::createLayout(root.get(), {.tag = kPreview, .at = {-kPreviewWidth, 3},
+                                                    .size = {kPreviewWidth, 573}});
+    UtilImage::createUI9Image(preview_, {.picture = "labb_popup.png", .tag = 1, .at = {kPreviewWidth / 2, 573 / 2.0f},
+                                         .size = {kPreviewWidth, 573}});
     for (size_t k = 0; k < description_.kinds.size(); ++k) {
         const int tag = kFirstListPanel + static_cast<int>(k);
-        listPanels_.push_back(UtilImage::createLayout(root.get(), tag, tag, kListAwayX, 0, 544, 504, false, k == 0));
+        listPanels_.push_back(UtilImage::createLayout(root.get(), {.tag = tag, .at = {kListAwayX, 0},
+                                                                   .size = {544, 504}, .visible = k == 0}));
     }
-    closePanel_ = UtilImage::createLayout(root.get(), kClosePanel, kClosePanel, 783, 572, 176, 68, true, false);
+    closePanel_ = UtilImage::createLayout(root.get(), {.tag = kClosePanel, .at = {783, 572}, .size = {176, 68},
+                                                       .touchEnabled = true, .visible = false});
     // Where every other screen's close button stands, clear of the top bar's quest button to its
     // left; the whole panel still takes the touch.
-    UtilImage::createUIImage(closePanel_, "game_ui_exit.png", true, 1, 1, true, kCloseAt.x, kCloseAt.y, 0, 1);
+    UtilImage::createUIImage(closePanel_, {.picture = "game_ui_exit.png", .tag = 1, .at = kCloseAt});
     closePanel_->addTouchEventListener([this](Ref* sender, TouchEventType type) { clickClose(sender, type); });
-    tabBar_ = UtilImage::createLayout(root.get(), kTabBar, kTabBar, 621, 500, 332, 78, false, false);
-    effect_ = UtilImage::createLayout(root.get(), kEffect, kEffect, 0, 0, 960, 640, false, false);
+    tabBar_ = UtilImage::createLayout(root.get(), {.tag = kTabBar, .at = {621, 500}, .size = {332, 78},
+                                                   .visible = false});
+    effect_ = UtilImage::createLayout(root.get(), {.tag = kEffect, .visible = false});
 
     buildPreview(preview_);
 
@@ -108,19 +113,22 @@ void LayerUpgrade::build() {
     for (size_t k = 0; k < description_.kinds.size(); ++k) {
         const Kind& kind = description_.kinds[k];
         const int tag = kFirstTab + static_cast<int>(k);
-        Button* tab = UtilImage::createUIButtonWithText(tabBar_, strings_->getString2(kind.caption), kBoldFont, 20,
-                                                        description_.tabNormal, description_.tabSelected,
-                                                        description_.tabSelected, true, tag, tag, kind.tabX, 30, 0);
+        Button* tab = UtilImage::createUIButtonWithText(
+            tabBar_, {.text = strings_->getString2(kind.caption), .font = kBoldFont, .size = 20},
+            {.normal = description_.tabNormal, .pressed = description_.tabSelected,
+             .disabled = description_.tabSelected, .tag = tag, .at = {kind.tabX, 30}});
         if (severalKinds) tab->addTouchEventListener([this](Ref* sender, TouchEventType type) { clickSelectType(sender, type); });
     }
     if (severalKinds) static_cast<Widget*>(tabBar_->getChildByTag(kFirstTab))->setBright(false);
 
     for (size_t k = 0; k < description_.kinds.size(); ++k) drawList(static_cast<int>(k));
 
-    ImageView* glow = UtilImage::createUIImage(effect_, "game_ui_upgrade_eff02.png", true, kGlow, kGlow, true, 480, 320, 0, 2);
+    ImageView* glow = UtilImage::createUIImage(effect_, {.picture = "game_ui_upgrade_eff02.png", .tag = kGlow,
+                                                         .at = {480, 320}, .scale = 2});
     glow->setBlendFunc(BlendFunc::kAdditive);
-    UtilImage::createUIImage(effect_, "game_ui_upgrade_eff01.png", true, kRing, kRing, true, 480, 320, 0, 1);
-    UtilImage::createUILabelTTF(effect_, "0", kBoldFont, 100, kCount, kCount, 480, 320);
+    UtilImage::createUIImage(effect_, {.picture = "game_ui_upgrade_eff01.png", .tag = kRing, .at = {480, 320}});
+    UtilImage::createUILabelTTF(effect_, {.text = "0", .font = kBoldFont, .size = 100, .tag = kCount,
+                                          .at = {480, 320}});
 }
 
 int LayerUpgrade::getInUseLevel(int kind) const {
@@ -150,7 +158,8 @@ LevelInfo* LayerUpgrade::rowInfo(int kind, int row) const { return tableOf(kind)
 void LayerUpgrade::drawList(int kind) {
     Layout* panel = getListPanel(kind);
     panel->removeAllChildren();
-    UtilImage::createUI9Image(panel, "labb_popup.png", true, kListBackground, kListBackground, true, 272, 231, 544, 546, 0);
+    UtilImage::createUI9Image(panel, {.picture = "labb_popup.png", .tag = kListBackground, .at = {272, 231},
+                                      .size = {544, 546}});
     auto list = ScrollView::create();
     list->setDirection(ScrollDirection::Vertical);
     list->setBounceEnabled(true);
@@ -165,8 +174,9 @@ void LayerUpgrade::drawList(int kind) {
     Layout* inner = list->getInnerContainer();
     for (int row = 1; row < count; ++row) {
         const int tag = description_.rowTagBase + row;
-        ImageView* bar = UtilImage::createUIImage(inner, "game_ui_select_bar.png", true, tag, tag, true, 258,
-                                                  innerHeight - 80 - static_cast<float>(row - 1) * kRowPitch, 0, 1);
+        ImageView* bar = UtilImage::createUIImage(
+            inner, {.picture = "game_ui_select_bar.png", .tag = tag,
+                    .at = {258, innerHeight - 80 - static_cast<float>(row - 1) * kRowPitch}});
         bar->setTouchEnabled(true);
         bar->addTouchEventListener([this](Ref* sender, TouchEventType type) { clickRow(sender, type); });
         drawRow(bar, kind, row);
@@ -181,15 +191,17 @@ void LayerUpgrade::drawRow(Widget* rowWidget, int kind, int row) {
     // Under everything else of the row, inside its left edge: the cost's icons and figures and the
     // stamp sit in the box.
     const Vec2 boxAt = inRow(rowWidget, {-81, -13});
-    UtilImage::createUI9Image(rowWidget, "game_ui_lab_indexbox.png", true, kRowBox, kRowBoxZ, true, boxAt.x, boxAt.y, 332, 86, 0);
+    UtilImage::createUI9Image(rowWidget, {.picture = "game_ui_lab_indexbox.png", .tag = kRowBox, .z = kRowBoxZ,
+                                          .at = boxAt, .size = {332, 86}});
     const Vec2 nameAt = inRow(rowWidget, {-205, 52});
     UtilImage::fitTextWidth(
-        UtilImage::createUILabelTTF(rowWidget, info->name, kFont, 20, kRowName, kRowName, nameAt.x, nameAt.y, Vec2{0, 0.5f}),
+        UtilImage::createUILabelTTF(rowWidget, {.text = info->name, .font = kFont, .size = 20, .tag = kRowName,
+                                                .at = nameAt, .anchor = {0, 0.5f}}),
         kNameWidth, kSmallestName);
 
     if (info->hold != HoldState::NotOwned) {
         const Vec2 stampAt = inRow(rowWidget, {-113, -3});
-        UtilImage::createUIImage(rowWidget, "game_ui_retain.png", true, kStamp, kStamp, true, stampAt.x, stampAt.y, 0, 1);
+        UtilImage::createUIImage(rowWidget, {.picture = "game_ui_retain.png", .tag = kStamp, .at = stampAt});
         if (info->hold == HoldState::InUse) addRowButton(rowWidget, 103, "game_ui_select_button.png", nullptr);
         else addRowButton(rowWidget, 103, "game_ui_get_button.png", &LayerUpgrade::clickEnable);
         return;
@@ -201,20 +213,23 @@ void LayerUpgrade::drawRow(Widget* rowWidget, int kind, int row) {
         const uint8_t opacity = dimmed(UpgradeRules::isShort(*myInfo_, *need));
         const Vec2 iconAt = inRow(rowWidget, kNeedIconAt[k]);
         const Vec2 amountAt = inRow(rowWidget, kNeedAmountAt[k]);
-        UtilImage::createUIImage(rowWidget, UtilImage::resourcePicture(need->resourceId), true, k + 1, k + 1, true, iconAt.x, iconAt.y, 0, 0.5f)
+        UtilImage::createUIImage(rowWidget, {.picture = UtilImage::resourcePicture(need->resourceId), .tag = k + 1,
+                                             .at = iconAt, .scale = 0.5f})
             ->setOpacity(opacity);
-        TextAtlas* amount = UtilImage::createAtlasInWidget(rowWidget, "", "fonts/number_mineral.png", 13, 16, k + 10, k + 10,
-                                                           amountAt.x, amountAt.y, 1, Vec2{0, 0.5f});
+        TextAtlas* amount = UtilImage::createAtlasInWidget(rowWidget, {.digits = "fonts/number_mineral.png",
+                                                                       .cellWidth = 13, .cellHeight = 16, .tag = k + 10,
+                                                                       .at = amountAt, .anchor = {0, 0.5f}});
         amount->setOpacity(opacity);
         UtilImage::writeCount(amount, need->amount, kNeedAmountWidth, 1);
     }
     const uint8_t coinOpacity = dimmed(UpgradeRules::isCoinShort(*myInfo_, *info));
     const Vec2 coinAt = inRow(rowWidget, {-228, -40});
     const Vec2 priceAt = inRow(rowWidget, {-212, -40});
-    UtilImage::createUIImage(rowWidget, "game_ui_coin.png", true, kCoinIcon, kCoinIcon, true, coinAt.x, coinAt.y, 0, 0.5f)
+    UtilImage::createUIImage(rowWidget, {.picture = "game_ui_coin.png", .tag = kCoinIcon, .at = coinAt, .scale = 0.5f})
         ->setOpacity(coinOpacity);
-    TextAtlas* price = UtilImage::createAtlasInWidget(rowWidget, "", "fonts/coin_number.png", 16, 22, kPriceNumber, kPriceNumber,
-                                                      priceAt.x, priceAt.y, 1, Vec2{0, 0.5f});
+    TextAtlas* price = UtilImage::createAtlasInWidget(rowWidget, {.digits = "fonts/coin_number.png", .cellWidth = 16,
+                                                                  .cellHeight = 22, .tag = kPriceNumber, .at = priceAt,
+                                                                  .anchor = {0, 0.5f}});
     price->setOpacity(coinOpacity);
     UtilImage::writeCount(price, info->price, kPriceWidth, 1);
     addRowButton(rowWidget, 104, "game_ui_get_button.png", &LayerUpgrade::clickBuy);
@@ -223,8 +238,9 @@ void LayerUpgrade::drawRow(Widget* rowWidget, int kind, int row) {
 void LayerUpgrade::addRowButton(Widget* rowWidget, int caption, const char* picture,
                                 void (LayerUpgrade::*handler)(Ref*, TouchEventType)) {
     const Vec2 at = inRow(rowWidget, {180, 0});
-    Button* button = UtilImage::createUIButtonWithText(rowWidget, strings_->getString2(caption), kBoldFont, 22, picture, picture,
-                                                       picture, true, kRowButton, kRowButton, at.x, at.y, 0);
+    Button* button = UtilImage::createUIButtonWithText(
+        rowWidget, {.text = strings_->getString2(caption), .font = kBoldFont, .size = 22},
+        {.normal = picture, .pressed = picture, .disabled = picture, .tag = kRowButton, .at = at});
     // The in-use row's button only shows the state; it does nothing.
     if (handler)
         button->addTouchEventListener([this, handler](Ref* sender, TouchEventType type) { (this->*handler)(sender, type); });

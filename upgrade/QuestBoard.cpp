@@ -83,9 +83,9 @@ void QuestBoard::showLayerDetail() {
 
     UtilImage::createBoardFrame(board_, strings_->getString(151),
                                 {kFrameTag, kFrameTag, kSubjectTag, kSubjectTag, kSubjectTextTag, kSubjectTextTag});
-    UtilImage::createUIImage(board_, "labb_emblem.png", true, kEmblemTag, kEmblemTag, true, kEmblemAt.x, kEmblemAt.y, 0, 1);
-    UtilImage::createUILabelTTF(board_, Util::itos(myInfo_->getCurrentQuest() - 4), kBoldFont, 28, kQuestNumberTag,
-                                kQuestNumberTag, 793, 518, {0, 0.5f});
+    UtilImage::createUIImage(board_, {.picture = "labb_emblem.png", .tag = kEmblemTag, .at = kEmblemAt});
+    UtilImage::createUILabelTTF(board_, {.text = Util::itos(myInfo_->getCurrentQuest() - 4), .font = kBoldFont,
+                                         .size = 28, .tag = kQuestNumberTag, .at = {793, 518}, .anchor = {0, 0.5f}});
 
     int achieved = 0;
     const auto& active = myInfo_->activeQuests().entries();
@@ -106,10 +106,11 @@ bool QuestBoard::addStrip(int slot, int index, int status, float y) {
     const int stripTag = kStripTag + slot;
     eng::ImageView* strip = nullptr;
     if (status == QuestStatus::Achieved) {
-        UtilImage::createUIImage(board_, "labb_quest01.png", true, stripTag - 10, stripTag - 10, true, kClaimX, y, 0, 1);
-        strip = UtilImage::createUIImage(board_, "labb_quest04.png", true, stripTag, stripTag, true, kStripX, y, 0, 1);
+        UtilImage::createUIImage(board_, {.picture = "labb_quest01.png", .tag = stripTag - 10, .at = {kClaimX, y}});
+        strip = UtilImage::createUIImage(board_, {.picture = "labb_quest04.png", .tag = stripTag, .at = {kStripX, y}});
         const int claimTag = kClaimTag + slot;
-        eng::Button* claim = UtilImage::createUIButton(board_, "labb_emblem.png", "", "", true, claimTag, claimTag, kClaimX, y, 0);
+        eng::Button* claim = UtilImage::createUIButton(board_, {.normal = "labb_emblem.png", .tag = claimTag,
+                                                                .at = {kClaimX, y}});
         claim->setTouchEnabled(true);
         claim->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickComplete(s, t); });
         claim->setScale(0);
@@ -117,29 +118,32 @@ bool QuestBoard::addStrip(int slot, int index, int status, float y) {
                                                 eng::ScaleTo::create(0.04, 1.0f), eng::ScaleTo::create(0.04, 0.9f),
                                                 eng::CallFunc::create([this](eng::Node* n) { endBtnShow(n); })}));
     } else if (status == QuestStatus::Active) {
-        UtilImage::createUIImage(board_, "labb_quest02.png", true, stripTag - 10, stripTag - 10, true, kClaimX, y, 0, 1);
-        strip = UtilImage::createUIImage(board_, "labb_quest08.png", true, stripTag, stripTag, true, kStripX, y, 0, 1);
+        UtilImage::createUIImage(board_, {.picture = "labb_quest02.png", .tag = stripTag - 10, .at = {kClaimX, y}});
+        strip = UtilImage::createUIImage(board_, {.picture = "labb_quest08.png", .tag = stripTag, .at = {kStripX, y}});
     }
     if (!strip || !quest || !mine) return status == QuestStatus::Achieved;
 
     const eng::Vec2 corner = fromCentre(strip, 300, 41);
-    UtilImage::createUIImage(strip, "labb_reward.png", true, kRewardBoxTag, kRewardBoxTag, true, corner.x, corner.y, {1, 1}, 0, 1);
+    UtilImage::createUIImage(strip, {.picture = "labb_reward.png", .tag = kRewardBoxTag, .at = corner,
+                                     .anchor = {1, 1}});
     const eng::Vec2 title = fromCentre(strip, -280, 13);
     // The texts have the strip up to the panel on its right that shows the reward.
     UtilImage::fitTextOrCut(
-        UtilImage::createUILabelTTF(strip, quest->title, kBoldFont, kTitleSize, kTitleTag, kTitleTag, title.x, title.y, {0, 0.5f}),
+        UtilImage::createUILabelTTF(strip, {.text = quest->title, .font = kBoldFont, .size = kTitleSize,
+                                            .tag = kTitleTag, .at = title, .anchor = {0, 0.5f}}),
         kRewardPanelX - kTitleX, kSmallestText);
     const eng::Vec2 progress = fromCentre(strip, -200, -13);
-    UtilImage::fitTextOrCut(UtilImage::createUILabelTTF(strip, QuestRules::progressText(*myInfo_, *quest, *mine), kBoldFont,
-                                                        quest->type == QuestType::HaveCoin ? 18 : 20, kProgressTag, kProgressTag,
-                                                        progress.x, progress.y, {0, 0.5f}, eng::Color3B{255, 255, 0}),
+    UtilImage::fitTextOrCut(UtilImage::createUILabelTTF(
+        strip, {.text = QuestRules::progressText(*myInfo_, *quest, *mine), .font = kBoldFont,
+                .size = quest->type == QuestType::HaveCoin ? 18.0f : 20.0f, .tag = kProgressTag, .at = progress,
+                .anchor = {0, 0.5f}, .colour = {255, 255, 0}}),
                             kRewardPanelX - kProgressX, kSmallestText);
 
     const int64_t id = quest->targetId;
     if (quest->type == QuestType::FactoryLevel || quest->type == QuestType::CargoLevel || quest->type == QuestType::Depth) {
         const eng::Vec2 at = fromCentre(strip, -270, -14);
-        UtilImage::createUIImage(strip, Util::format("icon_planet%02d.png", id + 1), true, kPlanetIconTag, kPlanetIconTag, true,
-                                 at.x, at.y, 0, 0.8f);
+        UtilImage::createUIImage(strip, {.picture = Util::format("icon_planet%02d.png", id + 1), .tag = kPlanetIconTag,
+                                         .at = at, .scale = 0.8f});
     }
     std::string kindIcon;
     if (quest->type == QuestType::FactoryLevel) kindIcon = "icon_factory.png";
@@ -149,22 +153,25 @@ bool QuestBoard::addStrip(int slot, int index, int status, float y) {
         kindIcon = id < 12 ? Util::format("icon_mineral%02d.png", id + 1) : Util::format("icon_ooparts%02d.png", id - 11);
     if (!kindIcon.empty()) {
         const eng::Vec2 at = fromCentre(strip, -220, -14);
-        UtilImage::createUIImage(strip, kindIcon, true, kKindIconTag, kKindIconTag, true, at.x, at.y, 0, 0.5f);
+        UtilImage::createUIImage(strip, {.picture = kindIcon, .tag = kKindIconTag, .at = at, .scale = 0.5f});
     }
 
     if (quest->isEnd) {
         const eng::Vec2 at = fromCentre(strip, 200, -5);
-        UtilImage::createUIImage(strip, "images/last_mission.png", false, kRewardIconTag, kRewardIconTag, true, at.x, at.y, 0, 1);
+        UtilImage::createUIImage(strip, {.picture = "images/last_mission.png", .fromSheet = false,
+                                         .tag = kRewardIconTag, .at = at});
     } else if (quest->rewardType == 1) {
         const eng::Vec2 at = fromCentre(strip, 250, -5);
-        UtilImage::createUIImage(strip, Util::format("labb_lab_icon%02d.png", quest->reward + 1), true, kRewardIconTag,
-                                 kRewardIconTag, true, at.x, at.y, 0, 0.6f);
+        UtilImage::createUIImage(strip, {.picture = Util::format("labb_lab_icon%02d.png", quest->reward + 1),
+                                         .tag = kRewardIconTag, .at = at, .scale = 0.6f});
     } else {
         const eng::Vec2 coin = fromCentre(strip, 120, -18);
-        UtilImage::createUIImage(strip, "game_ui_coin.png", true, kRewardIconTag, kRewardIconTag, true, coin.x, coin.y, 0, 0.6f);
+        UtilImage::createUIImage(strip, {.picture = "game_ui_coin.png", .tag = kRewardIconTag, .at = coin,
+                                         .scale = 0.6f});
         const eng::Vec2 at = fromCentre(strip, 140, -18);
-        UtilImage::writeCount(UtilImage::createAtlasInWidget(strip, "", "fonts/coin_number.png", 16, 22, kRewardNumberTag,
-                                                             kRewardNumberTag, at.x, at.y, 0.8f, {0, 0.5f}),
+        UtilImage::writeCount(UtilImage::createAtlasInWidget(strip, {.digits = "fonts/coin_number.png", .cellWidth = 16,
+                                                                     .cellHeight = 22, .tag = kRewardNumberTag,
+                                                                     .at = at, .scale = 0.8f, .anchor = {0, 0.5f}}),
                               quest->reward, kRewardNumberWidth, 0.8f);
     }
     return status == QuestStatus::Achieved;
@@ -193,7 +200,8 @@ void QuestBoard::clickComplete(eng::Ref* sender, eng::TouchEventType type) {
     // The copy flares up where the player touched, then flashes once at the emblem it flew to.
     const int copyTag = button->getTag() + kEmblemCopyOffset;
     eng::ImageView* copy =
-        UtilImage::createUIImage(board_, "labb_emblem2.png", true, copyTag, copyTag, true, kClaimX, button->getPositionY(), 0, 1);
+        UtilImage::createUIImage(board_, {.picture = "labb_emblem2.png", .tag = copyTag,
+                                          .at = {kClaimX, button->getPositionY()}});
     copy->runAction(eng::Sequence::create({eng::DelayTime::create(0.084), eng::ScaleTo::create(0.333, 2.0f), eng::Hide::create(),
                                            eng::MoveTo::create(0.5, kEmblemAt), eng::Show::create(),
                                            eng::DelayTime::create(0.05), eng::Hide::create()}));

@@ -55,13 +55,16 @@ void ResourceBoard::showLayer() {
     addChild(root, kRootTag, kRootTag);
     // Touch-enabled over the whole screen, so the screen underneath takes no touches.
     board_ = UtilImage::createShadeBoard(root.get(), kBoardTag, 125);
-    detail_ = UtilImage::createLayout(root.get(), kDetailLayoutTag, kDetailLayoutTag, 0, 0, 960, 640, false, true);
+    detail_ = UtilImage::createLayout(root.get(), {.tag = kDetailLayoutTag});
 
     UtilImage::createBoardFrame(board_, strings_->getString(look_.titleString),
                                 {kFrameTag, kFrameTag, kSubjectTag, kSubjectTag, kSubjectTextTag, kSubjectTextTag});
-    UtilImage::createUI9Image(board_, "labb_index_box.png", true, kIndexBoxTag, kIndexBoxTag, true, 350, 274, 490, 437, 0);
-    UtilImage::createUILabelTTF(board_, strings_->getString(155), kBoldFont, 25, kMineralHeadingTag, kMineralHeadingTag, 350, 455);
-    UtilImage::createUILabelTTF(board_, strings_->getString(156), kBoldFont, 25, kOopartsHeadingTag, kOopartsHeadingTag, 350, 231);
+    UtilImage::createUI9Image(board_, {.picture = "labb_index_box.png", .tag = kIndexBoxTag, .at = {350, 274},
+                                       .size = {490, 437}});
+    UtilImage::createUILabelTTF(board_, {.text = strings_->getString(155), .font = kBoldFont, .size = 25,
+                                         .tag = kMineralHeadingTag, .at = {350, 455}});
+    UtilImage::createUILabelTTF(board_, {.text = strings_->getString(156), .font = kBoldFont, .size = 25,
+                                         .tag = kOopartsHeadingTag, .at = {350, 231}});
 
     for (int r = 0; r < kResources; ++r) {
         const bool ooparts = r >= kFirstOoparts;
@@ -69,21 +72,23 @@ void ResourceBoard::showLayer() {
         const float x = 161.0f + 75.0f * static_cast<float>(column);
         const float y = ooparts ? 161.0f : (r < 6 ? 382.0f : 310.0f);
         const int tag = look_.itemTag + r;
-        eng::Button* item = UtilImage::createUIButton(board_, ooparts ? "mineral_mineral_box02.png" : "mineral_mineral_box00.png",
-                                                      "mineral_mineral_box01.png", "mineral_mineral_box01.png", true, tag, tag, x,
-                                                      y, 0);
+        eng::Button* item = UtilImage::createUIButton(
+            board_, {.normal = ooparts ? "mineral_mineral_box02.png" : "mineral_mineral_box00.png",
+                     .pressed = "mineral_mineral_box01.png", .disabled = "mineral_mineral_box01.png", .tag = tag,
+                     .at = {x, y}});
         item->setName(Util::itos(r));
         item->setTouchEnabled(true);
         item->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickItem(s, t); });
         // The picture over the top of the slot, clear of the strip the count is written on.
         const eng::Vec2 above = fromCentre(item, 0, kIconRise);
-        UtilImage::createUIImage(item, UtilImage::resourcePicture(r), true, kItemIconTag, kItemIconTag, true, above.x, above.y, 0, 1);
+        UtilImage::createUIImage(item, {.picture = UtilImage::resourcePicture(r), .tag = kItemIconTag, .at = above});
         const eng::Vec2 below = fromCentre(item, 0, -20);
-        writeItemNumber(UtilImage::createAtlasInWidget(item, "", "fonts/number_mineral.png", 13, 16, kItemNumberTag,
-                                                       kItemNumberZ, below.x, below.y, kItemNumberScale),
+        writeItemNumber(UtilImage::createAtlasInWidget(
+            item, {.digits = "fonts/number_mineral.png", .cellWidth = 13, .cellHeight = 16, .tag = kItemNumberTag,
+                   .z = kItemNumberZ, .at = below, .scale = kItemNumberScale}),
                         itemNumber(r));
     }
-    UtilImage::createUIImage(board_, "labb_lab_box.png", true, kDetailBoxTag, kDetailBoxTag, true, 723, 274, 0, 1);
+    UtilImage::createUIImage(board_, {.picture = "labb_lab_box.png", .tag = kDetailBoxTag, .at = {723, 274}});
 
     close_ = UtilImage::createCornerClose(this, look_.closeLayerTag, kCloseButtonTag);
     setEnable(enabled_);
@@ -108,21 +113,23 @@ void ResourceBoard::showDesc(int r) {
     if (!detail_) return;
     removeDesc();
     const int tag = look_.descTag;
-    eng::ImageView* box = UtilImage::createUIImage(detail_, "mineral_mineral_box00.png", true, tag + kDescBox, tag + kDescBox,
-                                                   true, 721, 390, 0, 1);
+    eng::ImageView* box = UtilImage::createUIImage(detail_, {.picture = "mineral_mineral_box00.png",
+                                                             .tag = tag + kDescBox, .at = {721, 390}});
     const eng::Vec2 above = fromCentre(box, 0, kIconRise);
-    UtilImage::createUIImage(box, UtilImage::resourcePicture(r), true, 1, 1, true, above.x, above.y, 0, 1);
+    UtilImage::createUIImage(box, {.picture = UtilImage::resourcePicture(r), .tag = 1, .at = above});
     UtilImage::fitTextWidth(
-        UtilImage::createUILabelTTF(detail_, resources_->getResourceName(r), kBoldFont, 25, tag + kDescName, tag + kDescName, 719, 324),
+        UtilImage::createUILabelTTF(detail_, {.text = resources_->getResourceName(r), .font = kBoldFont, .size = 25,
+                                              .tag = tag + kDescName, .at = {719, 324}}),
         kDetailWidth, kSmallestName);
-    UtilImage::createUIImage(detail_, look_.currencyPicture, true, tag + kDescCurrency, tag + kDescCurrency, true, 721, 277, 0,
-                             0.6f);
-    UtilImage::writeCount(UtilImage::createAtlasInWidget(detail_, "", "fonts/coin_number.png", 16, 22, tag + kDescPrice,
-                                                         tag + kDescPrice, 721, 245, 1),
+    UtilImage::createUIImage(detail_, {.picture = look_.currencyPicture, .tag = tag + kDescCurrency, .at = {721, 277},
+                                       .scale = 0.6f});
+    UtilImage::writeCount(UtilImage::createAtlasInWidget(detail_, {.digits = "fonts/coin_number.png", .cellWidth = 16,
+                                                                   .cellHeight = 22, .tag = tag + kDescPrice,
+                                                                   .at = {721, 245}}),
                           descNumber(r), kDetailWidth, 1);
-    eng::Button* action = UtilImage::createUIButtonWithText(detail_, strings_->getString(look_.buttonString), kBoldFont, 25,
-                                                            "labb_button.png", "", "", true, tag + kDescButton, tag + kDescButton,
-                                                            723, 160, 0);
+    eng::Button* action = UtilImage::createUIButtonWithText(
+        detail_, {.text = strings_->getString(look_.buttonString), .font = kBoldFont, .size = 25},
+        {.normal = "labb_button.png", .tag = tag + kDescButton, .at = {723, 160}});
     action->setTouchEnabled(true);
     action->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickChange(s, t); });
     selected_ = r;

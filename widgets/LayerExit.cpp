@@ -46,16 +46,18 @@ void LayerExit::showMessage() {
     addChild(group, 0, 0);
     // Touch-enabled and full screen: while the question is up, nothing underneath can be touched,
     // though it all keeps running.
-    eng::Layout* shade = UtilImage::createLayout(group.get(), 0, 0, 0, 0, 960, 640, true, true);
+    eng::Layout* shade = UtilImage::createLayout(group.get(), {.tag = 0, .touchEnabled = true});
     shade->setBackGroundColorType(eng::Layout::Background::Solid);
     shade->setBackGroundColor(eng::colors::black);
     shade->setBackGroundColorOpacity(100);
 
-    UtilImage::createUI9Image(shade, "game_ui_popup2.png", true, 1, 1, true, 480, 320, 550, 240, 0);
-    UtilImage::createUILabelTTF(shade, strings->getString(828), "fonts/NanumGothic.ttf", 25, 2, 2, 480, 360);
-    confirm_ = UtilImage::createUIButtonWithText(shade, strings->getString(827), "fonts/NanumGothicExtraBold.ttf", 30,
-                                                 "labb_button.png", "", "", true, kConfirmTag, kConfirmTag, 480, 260, 0);
-    cancel_ = UtilImage::createUIButton(shade, "game_ui_exit.png", "", "", true, kCancelTag, kCancelTag, 711, 405, 0);
+    UtilImage::createUI9Image(shade, {.picture = "game_ui_popup2.png", .tag = 1, .at = {480, 320}, .size = {550, 240}});
+    UtilImage::createUILabelTTF(shade, {.text = strings->getString(828), .font = "fonts/NanumGothic.ttf", .size = 25,
+                                        .tag = 2, .at = {480, 360}});
+    confirm_ = UtilImage::createUIButtonWithText(shade, {.text = strings->getString(827),
+                                                         .font = "fonts/NanumGothicExtraBold.ttf", .size = 30},
+                                                 {.normal = "labb_button.png", .tag = kConfirmTag, .at = {480, 260}});
+    cancel_ = UtilImage::createUIButton(shade, {.normal = "game_ui_exit.png", .tag = kCancelTag, .at = {711, 405}});
 }
 
 void LayerExit::clickExit(eng::Ref*, eng::TouchEventType type) {

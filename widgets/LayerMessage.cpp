@@ -38,18 +38,20 @@ void LayerMessage::showMessage(const std::string& text) {
     addChild(group);
 
     // The shade swallows every touch meant for the screen below while the message is up.
-    Layout* shade = UtilImage::createLayout(group, kShade, kShade, 0, 0, 960, 640, true, true);
+    Layout* shade = UtilImage::createLayout(group, {.tag = kShade, .touchEnabled = true});
     shade->setBackGroundColorType(Layout::Background::Solid);
     shade->setBackGroundColor({0, 0, 0});
     shade->setBackGroundColorOpacity(100);
     shade->addTouchEventListener(&LayerMessage::clickLayout);
 
-    Layout* box = UtilImage::createLayout(group, kBox, kBox, 0, 0, 960, 640, false, true);
-    ImageView* picture = UtilImage::createUIImage(box, "game_ui_text_box.png", true, kBoxPicture, kBoxPicture, true, 480, 320, 0, 1.4f);
+    Layout* box = UtilImage::createLayout(group, {.tag = kBox});
+    ImageView* picture = UtilImage::createUIImage(box, {.picture = "game_ui_text_box.png", .tag = kBoxPicture,
+                                                        .at = {480, 320}, .scale = 1.4f});
     picture->setOpacity(200);
     // Texts from the table and from callers alike may still carry the table's line-break mark.
     Text* label =
-        UtilImage::createUILabelTTF(box, Util::replaceAll(text, "|n", "\n"), "fonts/NanumGothic.ttf", 20, kText, kText, 480, 320);
+        UtilImage::createUILabelTTF(box, {.text = Util::replaceAll(text, "|n", "\n"), .font = "fonts/NanumGothic.ttf",
+                                          .size = 20, .tag = kText, .at = {480, 320}});
     // Lines of a broken text stay centred under each other in the box.
     label->setTextHorizontalAlignment(TextHAlignment::Center);
     // A long text wraps inside the screen, and the box grows round its lines rather than the

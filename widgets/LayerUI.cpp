@@ -43,37 +43,42 @@ void LayerUI::showLayer(bool bar, bool close) {
     addChild(group_, 0, 0);
 
     if (bar) {
-        bar_ = UtilImage::createLayout(group_, kBarLayout, kBarLayout, 0, 0, 960, 640, false, true);
-        UtilImage::createUIImage(bar_, "game_ui_top_bar.png", true, 1, 1, true, 480, 611, 0, 1);
-        UtilImage::createUIImage(bar_, "game_ui_coin_bar.png", true, 2, 2, true, 182.5f, 614, 0, 1);
-        UtilImage::createUIImage(bar_, "game_ui_coin_small.png", true, 3, 3, true, 62, 614, 0, 1);
-        UtilImage::createUIImage(bar_, "game_ui_coin_bar.png", true, 4, 4, true, 488.5f, 614, 0, 1);
-        UtilImage::createUIImage(bar_, "game_ui_star_small.png", true, 5, 5, true, 373, 614, 0, 1);
-        UtilImage::createUIImage(bar_, "game_ui_star2.png", true, 5, 5, true, 389, 600, 0, 1);
-        starArea_ = UtilImage::createLayout(group_, kStarArea, kStarArea, 344, 595, 270, 40, true, true);
+        bar_ = UtilImage::createLayout(group_, {.tag = kBarLayout});
+        UtilImage::createUIImage(bar_, {.picture = "game_ui_top_bar.png", .tag = 1, .at = {480, 611}});
+        UtilImage::createUIImage(bar_, {.picture = "game_ui_coin_bar.png", .tag = 2, .at = {182.5f, 614}});
+        UtilImage::createUIImage(bar_, {.picture = "game_ui_coin_small.png", .tag = 3, .at = {62, 614}});
+        UtilImage::createUIImage(bar_, {.picture = "game_ui_coin_bar.png", .tag = 4, .at = {488.5f, 614}});
+        UtilImage::createUIImage(bar_, {.picture = "game_ui_star_small.png", .tag = 5, .at = {373, 614}});
+        UtilImage::createUIImage(bar_, {.picture = "game_ui_star2.png", .tag = 5, .at = {389, 600}});
+        starArea_ = UtilImage::createLayout(group_, {.tag = kStarArea, .at = {344, 595}, .size = {270, 40},
+                                                     .touchEnabled = true});
         // Right-aligned at the anchor, so longer numbers grow to the left.
-        UtilImage::createAtlasInWidget(bar_, "", "fonts/coin_number.png", 16, 22, kCoinNumber, kCoinNumber, 304, 614, 1, {1, 0.5f});
-        UtilImage::createAtlasInWidget(bar_, "", "fonts/star_number.png", 16, 22, kStarNumber, kStarNumber, 608, 614, 1, {1, 0.5f});
+        UtilImage::createAtlasInWidget(bar_, {.digits = "fonts/coin_number.png", .cellWidth = 16, .cellHeight = 22,
+                                              .tag = kCoinNumber, .at = {304, 614}, .anchor = {1, 0.5f}});
+        UtilImage::createAtlasInWidget(bar_, {.digits = "fonts/star_number.png", .cellWidth = 16, .cellHeight = 22,
+                                              .tag = kStarNumber, .at = {608, 614}, .anchor = {1, 0.5f}});
         setCoin();
         setStar();
     }
     if (close) {
-        close_ = UtilImage::createLayout(group_, kCloseLayout, kCloseLayout, 870.5f, 590, 46, 46, true, true);
-        UtilImage::createUIImage(close_, "game_ui_exit.png", true, 1, 1, true, 23, 23, 0, 1);
+        close_ = UtilImage::createLayout(group_, {.tag = kCloseLayout, .at = {870.5f, 590}, .size = {46, 46},
+                                                  .touchEnabled = true});
+        UtilImage::createUIImage(close_, {.picture = "game_ui_exit.png", .tag = 1, .at = {23, 23}});
     }
     if (isGameForm) {
         // The buttons live in the bar layout; a game form without a bar still gets a home for them.
-        if (!bar_) bar_ = UtilImage::createLayout(group_, kBarLayout, kBarLayout, 0, 0, 960, 640, false, true);
-        Button* map = UtilImage::createUIButton(bar_, "game_ui_back_ship_icon.png", "", "", true, kMapButton, kMapButton,
-                                                888.5f, 610.5f, 0);
+        if (!bar_) bar_ = UtilImage::createLayout(group_, {.tag = kBarLayout});
+        Button* map = UtilImage::createUIButton(bar_, {.normal = "game_ui_back_ship_icon.png", .tag = kMapButton,
+                                                       .at = {888.5f, 610.5f}});
         map->setVisible(false);
         const MyLab* weather = myInfo_->getLabData(Research::Weather);
         if (weather && weather->state == LabState::Researched) {
-            Button* guard = UtilImage::createUIButton(bar_, "icon_guard01.png", "", "icon_guard00.png", true, kWeatherButton,
-                                                      kWeatherButton, 680, 610.5f, 0);
+            Button* guard = UtilImage::createUIButton(bar_, {.normal = "icon_guard01.png",
+                                                             .disabled = "icon_guard00.png", .tag = kWeatherButton,
+                                                             .at = {680, 610.5f}});
             guard->setVisible(false);
         }
-        UtilImage::createUIButton(bar_, "icon_quest.png", "", "", true, kQuestButton, kQuestButton, 830, 610.5f, 0);
+        UtilImage::createUIButton(bar_, {.normal = "icon_quest.png", .tag = kQuestButton, .at = {830, 610.5f}});
     }
 }
 

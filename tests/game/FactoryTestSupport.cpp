@@ -3,8 +3,8 @@
 
 #include "ContentFixture.h"
 
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/EventData.h"
 #include "data/FactoryData.h"
 #include "data/GlobalString.h"

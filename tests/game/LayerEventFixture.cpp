@@ -2,9 +2,9 @@
 #include "LayerEventFixture.h"
 
 #include "bridge/JniHelpers.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/UserMath.h"
-#include "core/UtilImage.h"
 #include "data/CubeData.h"
 #include "data/EventData.h"
 #include "data/FactoryData.h"

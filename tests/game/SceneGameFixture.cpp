@@ -3,8 +3,8 @@
 
 #include "app/AppDelegate.h"
 #include "core/ArtSheets.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/LevelData.h"
 #include "game/LayerEvent.h"
 #include "widgets/LayerUI.h"

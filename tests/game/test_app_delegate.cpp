@@ -3,10 +3,10 @@
 #include "GameTestSupport.h"
 
 #include "app/AppDelegate.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Static.h"
 #include "core/Util.h"
-#include "core/UtilImage.h"
 #include "data/CubeData.h"
 #include "data/DrillData.h"
 #include "data/FactoryData.h"

@@ -4,8 +4,8 @@
 
 #include "bridge/JniHelpers.h"
 #include "center/SceneCenter.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/LevelData.h"
 #include "game/SceneGame.h"
 #include "player/HistoryData.h"

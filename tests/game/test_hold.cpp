@@ -3,8 +3,8 @@
 
 #include "core/SaveSet.h"
 
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/LevelData.h"
 
 #include "engine/Clock.h"

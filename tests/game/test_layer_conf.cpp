@@ -4,6 +4,7 @@
 #include "app/GameReset.h"
 #include "bridge/GameServiceHost.h"
 #include "bridge/JniHelpers.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/UtilImage.h"

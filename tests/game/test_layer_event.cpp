@@ -1,8 +1,8 @@
 // The event roll at each drill step, the weather, the breakdown, the cube, and the answer to a shake.
 #include "LayerEventFixture.h"
 
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/EventData.h"
 #include "data/FactoryData.h"
 

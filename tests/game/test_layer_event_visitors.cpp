@@ -1,8 +1,8 @@
 // The spaceship that steals unless it is shot down, and the hero who leaves a treasure cube.
 #include "LayerEventFixture.h"
 
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/EventData.h"
 
 #include "engine/Armature.h"

@@ -2,9 +2,9 @@
 #include "FakeCallerGame.h"
 #include "GameTestSupport.h"
 
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Util.h"
-#include "core/UtilImage.h"
 #include "data/GlobalString.h"
 #include "game/LayerTuto.h"
 

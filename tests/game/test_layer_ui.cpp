@@ -184,7 +184,7 @@ TEST_F(MessagePopup, TouchingAShadeRemovesOnlyItsMessageAndSwallowsTheTouch) {
     RefPtr<TouchGroup> below = TouchGroup::create();
     scene->addChild(below, 0);
     int heardBelow = 0;
-    Layout* area = UtilImage::createLayout(below, 1, 1, 0, 0, 960, 640, true, true);
+    Layout* area = UtilImage::createLayout(below, {.tag = 1, .touchEnabled = true});
     area->addTouchEventListener([&heardBelow](Ref*, TouchEventType) { ++heardBelow; });
 
     layer->showMessage("older");

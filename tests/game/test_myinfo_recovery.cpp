@@ -2,8 +2,8 @@
 #include "GameTestSupport.h"
 
 #include "core/SaveCopy.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/QuestData.h"
 #include "player/MyInfoData.h"
 

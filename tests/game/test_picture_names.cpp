@@ -95,8 +95,8 @@ void scanSource(const fs::path& file, const std::string& shown, Named& names, st
         }
         for (int n = range->second.first; n <= range->second.last; ++n) names.emplace(format(name, n), shown);
     }
-    // createAnimation / createUIAnimation (parent, "BASE", tag, z, FRAMES, ...): frames BASE00.png on.
-    static const std::regex animation(R"re(create(?:UI)?Animation\(\s*[^,]+,\s*"([^"]+)",\s*[^,]+,\s*[^,]+,\s*(\d+))re");
+    // createAnimation / createUIAnimation (parent, {.base = "BASE", ..., .frames = FRAMES, ...}): frames BASE00.png on.
+    static const std::regex animation(R"re(create(?:UI)?Animation\(\s*[^,]+,\s*\{\.base = "([^"]+)"[^}]*\.frames = (\d+))re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), animation); it != std::sregex_iterator(); ++it) {
         const int frames = std::stoi((*it)[2]);
         for (int f = 0; f < frames; ++f) names.emplace(format((*it)[1].str() + "%02d.png", f), shown);

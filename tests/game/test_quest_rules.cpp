@@ -1,8 +1,8 @@
 // Quest progress: what each report counts, what a claim pays and activates, and the board at load.
 #include "GameTestSupport.h"
 
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/QuestData.h"
 #include "data/QuestType.h"
 #include "player/MyInfoData.h"

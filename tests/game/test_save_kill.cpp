@@ -1,8 +1,8 @@
 // A process killed at any moment of saving leaves a whole save behind, the old one or the new one.
 #include "GameTestSupport.h"
 
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/QuestData.h"
 #include "player/MyInfoData.h"
 

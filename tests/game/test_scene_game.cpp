@@ -2,9 +2,9 @@
 #include "SceneGameFixture.h"
 
 #include "center/LayerShop.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Static.h"
-#include "core/UtilImage.h"
 #include "data/ResourceData.h"
 #include "game/LayerDrill.h"
 #include "game/LayerEvent.h"

@@ -1,8 +1,8 @@
 // The mining screen's own per-frame work and inputs: amplifiers, shakes, the quest check and the exit prompt.
 #include "SceneGameFixture.h"
 
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/FactoryData.h"
 #include "data/GlobalString.h"
 #include "data/LabData.h"

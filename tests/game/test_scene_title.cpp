@@ -1,9 +1,9 @@
 // The title: when a touch counts, the load behind the progress ring, where the first load leads, and the notice page.
 #include "TitleFixture.h"
 
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Static.h"
-#include "core/UtilImage.h"
 #include "player/MyInfoData.h"
 #include "scenes/SceneTitle.h"
 #include "scenes/htpDATA.h"

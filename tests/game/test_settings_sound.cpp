@@ -1,8 +1,8 @@
 // The 15 persisted switches with their defaults, and how they gate music, effects and vibration, down to the mixer.
 #include "GameTestSupport.h"
 
+#include "core/Settings.h"
 #include "core/Sound.h"
-#include "core/UtilImage.h"
 
 #include "engine/Audio.h"
 #include "engine/SdlAudio.h"

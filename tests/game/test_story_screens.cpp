@@ -1,9 +1,9 @@
 // The prologue's captions and its one showing, the ending's credits and the way back.
 #include "TitleFixture.h"
 
+#include "core/Settings.h"
 #include "core/Singleton.h"
 #include "core/Util.h"
-#include "core/UtilImage.h"
 #include "data/GlobalString.h"
 #include "player/MyInfoData.h"
 #include "scenes/SceneEnd.h"

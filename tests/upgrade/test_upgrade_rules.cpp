@@ -2,8 +2,8 @@
 #include "SceneGameFixture.h"
 
 #include "core/GameIds.h"
+#include "core/Settings.h"
 #include "core/Singleton.h"
-#include "core/UtilImage.h"
 #include "data/GlobalString.h"
 #include "data/LabData.h"
 #include "data/LevelData.h"
