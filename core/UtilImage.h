@@ -135,13 +135,6 @@ bool loadImageByPlist(const std::string& sheet);
 // Frames base + "00.png", "01.png", ... played with `delay` each; `loops` -1 repeats for ever.
 // The animation is also kept in the animation cache under the tag as decimal text, and the
 // running action carries the tag.
-eng::Sprite* createAnimation(eng::Node* parent, const std::string& base, int tag, int z, int frames,
-                                    float delay, int loops, float x, float y, float scale, bool visible);
-eng::Sprite* createUIAnimation(eng::Node* parent, const std::string& base, int tag, int z, int frames,
-                                      float delay, int loops, float x, float y, float scale, bool visible);
-// Frames base + "00.png", "01.png", ... played with `delay` each; `loops` -1 repeats for ever.
-// The animation is also kept in the animation cache under the tag as decimal text, and the
-// running action carries the tag.
 struct Frames {
     std::string base;
     int tag = 0;
