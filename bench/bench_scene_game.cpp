@@ -29,6 +29,7 @@
 
 #include "AllocationCounter.h"
 #include "LaunchedGame.h"
+#include "MeasuredFrame.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void BM_MiningFrame(benchmark::State& state) {
     const long long before = allocationCount();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        g.director.stepFrame();
+        measuredFrame(g.director);
         frameNs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
     }
     const long long allocs = allocationCount() - before;
