@@ -138,8 +138,9 @@ void BM_FrameWithArmatures(benchmark::State& state) {
 
 } // namespace
 
-// The second size no longer fits in the caches, so it shows what the layout of a node costs.
-BENCHMARK(BM_FrameWithRunningActions)->Arg(2000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+// The smallest size is a scene that stays in the cache, where the loop does not fetch ahead; the
+// largest no longer fits in the caches, so it shows what the layout of a node costs.
+BENCHMARK(BM_FrameWithRunningActions)->Arg(500)->Arg(2000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithTimers)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithArmatures)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

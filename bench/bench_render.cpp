@@ -127,5 +127,5 @@ void BM_DrawMiningFrame(benchmark::State& state) {
 }  // namespace
 
 // 600 frames are ten seconds of play: the walkers, the drill and the glows all move meanwhile.
-BENCHMARK(BM_DrawMiningFrame)->Iterations(600)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMiningFrame)->Iterations(600)->Repetitions(5)->DisplayAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -4,7 +4,8 @@
 Wall-clock time on a shared machine moves by tens of per cent from one run to the next; the
 instruction count of the same binary on the same input does not. Only what runs inside
 `measuredFrame` (bench/MeasuredFrame.h) is counted, so warm-ups, building the scene and the
-timing itself stay out, and the count is divided by the frames Google Benchmark reports it ran.
+timing itself stay out, and the count is divided by the calls callgrind saw made to it (Google
+Benchmark's own report counts only its last run, not the shorter ones it sizes that run with).
 
     bench/frame_instructions.py build/bench/scene_bench
     bench/frame_instructions.py --per 2000 build/bench/engine_bench --benchmark_filter='Running.*/2000$'
@@ -23,23 +24,40 @@ import sys
 import tempfile
 
 
-def callgrind_total(out_file):
-    """The Ir total a callgrind output file records."""
+def callgrind_counts(out_file):
+    """The Ir total a callgrind output file records, and the calls it saw made to measuredFrame."""
+    total = None
+    names = {}  # callgrind names a function once, then refers to it by number
+    calls = 0
+    callee = None
     with open(out_file, encoding="utf-8", errors="replace") as f:
         for line in f:
             m = re.match(r"(?:summary|totals):\s+(\d+)", line)
             if m:
-                return int(m.group(1))
-    raise SystemExit(f"{out_file}: no total in the callgrind output")
+                total = int(m.group(1))
+                continue
+            m = re.match(r"c?fn=\((\d+)\)(?: (.*))?", line)
+            if m:
+                if m.group(2):
+                    names[m.group(1)] = m.group(2)
+                callee = names.get(m.group(1)) if line.startswith("cfn=") else None
+                continue
+            m = re.match(r"calls=(\d+) ", line)
+            if m and callee and callee.startswith("measuredFrame("):
+                calls += int(m.group(1))
+            callee = None
+    if total is None:
+        raise SystemExit(f"{out_file}: no total in the callgrind output")
+    return total, calls
 
 
-def frames_run(report):
-    """Frames the measured loops ran, from Google Benchmark's JSON report, and the benchmark's name."""
+def benchmark_name(report):
+    """The one benchmark Google Benchmark's JSON report says it ran."""
     runs = [b for b in report.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration"]
-    names = {re.sub(r"/repeats:\d+$", "", b["run_name"] if "run_name" in b else b["name"]) for b in runs}
+    names = {re.sub(r"/repeats:\d+$", "", b.get("run_name", b["name"])) for b in runs}
     if len(names) != 1:
         raise SystemExit(f"the filter must leave exactly one benchmark, it left: {sorted(names) or 'none'}")
-    return sum(int(b["iterations"]) for b in runs), names.pop()
+    return names.pop()
 
 
 def main():
@@ -62,8 +80,8 @@ def main():
             sys.stderr.write(run.stderr)
             raise SystemExit(f"the benchmark failed under callgrind (exit {run.returncode})")
         with open(report_file, encoding="utf-8") as f:
-            frames, name = frames_run(json.load(f))
-        total = callgrind_total(out_file)
+            name = benchmark_name(json.load(f))
+        total, frames = callgrind_counts(out_file)
     if frames == 0:
         raise SystemExit(f"{name} ran no measured frame")
     per_frame = total / frames
