@@ -99,7 +99,7 @@ public:
     BlendFunc getBlendFunc() const { return blend_; }
 
     // --- life cycle ------------------------------------------------------------------
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return (life_ & kRunning) != 0; }
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();
@@ -135,10 +135,10 @@ public:
     // Pauses and resumes this node's timers and actions together.
     void pause();
     void resume();
-    bool isPaused() const { return paused_; }
+    bool isPaused() const { return (life_ & kPaused) != 0; }
 
     // Whether timers and actions of this node advance this frame.
-    bool isTicking() const { return running_ && !paused_; }
+    bool isTicking() const { return life_ == kRunning; }
 
     // Frame index of the last change to the sibling order; the renderer and hit tests sort lazily.
     void sortChildrenIfNeeded() const;
@@ -152,8 +152,9 @@ private:
 
     // What a frame of a running action reads or writes, first, so that with thousands of nodes
     // it comes in one or two cache lines rather than three.
-    bool running_ = false;
-    bool paused_ = false;
+    // Running and paused as two bits of one byte, so that "ticking" is one comparison.
+    static constexpr uint8_t kRunning = 1, kPaused = 2;
+    uint8_t life_ = 0;
     bool visible_ = true;
     uint8_t opacity_ = 255;
     // Actions live with their node; the action manager keeps the list of nodes that have any.

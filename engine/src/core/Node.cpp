@@ -34,7 +34,7 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     child->parent_ = this;
     children_.push_back(RefPtr<Node>(child));
     childrenDirty_ = true;
-    if (running_) {
+    if (isRunning()) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
@@ -89,7 +89,7 @@ void Node::removeAllChildren(bool cleanup) {
 void Node::detachChild(size_t index, bool cleanup) {
     // Keep the child alive until it is fully detached: its exit handling may run game code.
     RefPtr<Node> child = children_[index];
-    if (running_) {
+    if (isRunning()) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
@@ -149,11 +149,11 @@ uint8_t Node::getDisplayedOpacity() const {
 }
 
 void Node::onEnter() {
-    running_ = true;
+    life_ |= kRunning;
     // A child may remove a sibling while entering; walk a snapshot.
     std::vector<RefPtr<Node>> snapshot = children_;
     for (auto& c : snapshot)
-        if (c->parent_ == this && !c->running_) c->onEnter();
+        if (c->parent_ == this && !c->isRunning()) c->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
@@ -169,10 +169,10 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
-    running_ = false;
+    life_ &= static_cast<uint8_t>(~kRunning);
     std::vector<RefPtr<Node>> snapshot = children_;
     for (auto& c : snapshot)
-        if (c->parent_ == this && c->running_) c->onExit();
+        if (c->parent_ == this && c->isRunning()) c->onExit();
 }
 
 void Node::cleanup() {
@@ -276,7 +276,7 @@ size_t Node::getNumberOfRunningActions() const {
     return n;
 }
 
-void Node::pause() { paused_ = true; }
-void Node::resume() { paused_ = false; }
+void Node::pause() { life_ |= kPaused; }
+void Node::resume() { life_ &= static_cast<uint8_t>(~kPaused); }
 
 } // namespace eng
