@@ -177,6 +177,22 @@ TEST_F(ArmatureTest, PlayFromEarlierInAFrameCountsFromTheNextFrame) {
     EXPECT_EQ(events, (std::vector<Event>{{10, Start, "attack"}, {40, Complete, "attack"}}));
 }
 
+// An armature with nothing to play costs the frame nothing until it plays again; then it reports
+// in its old place among the others, not after them.
+TEST_F(ArmatureTest, AnArmatureIdleAfterItsMovementKeepsItsTurnWhenItPlaysAgain) {
+    RefPtr<Armature> first, second;
+    scene->addChild(Driver::create([&] {
+        if (director.getFrameIndex() == 10) second->getAnimation()->play("still");
+        if (director.getFrameIndex() == 40) first->getAnimation()->play("attack");
+    }));
+    first = spawn();
+    second = spawn();
+    first->getAnimation()->play("attack");
+    frames(70);
+    EXPECT_EQ(events, (std::vector<Event>{{0, Start, "attack"}, {10, Start, "still"}, {30, Complete, "attack"},
+                                          {40, Start, "attack"}, {70, Complete, "attack"}, {70, Complete, "still"}}));
+}
+
 // --- call-backs that change what plays ----------------------------------------------------
 
 TEST_F(ArmatureTest, CompleteMayPlayTheNextMovement) {

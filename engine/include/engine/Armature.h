@@ -159,10 +159,18 @@ private:
     bool paused_ = false;     // resumable: pause() or gotoAndPause()
     uint64_t startFrame_ = 0; // director frame of the play or resume; time counts from the next one
     uint64_t loopsDone_ = 0;
+    // The elapsed time of the next event (a single play's end, a loop's next lap), so that the
+    // usual frame makes one comparison; -inf where every frame reports one.
+    double nextEventAt_ = 0;
     ArmatureKey blendFrom_;
     std::vector<ArmaturePartPose> blendFromParts_; // one per part, sized when the armature is made
     double blendTime_ = 0;
-    void advance(double dt);
+    // Moves the movement on by a frame of `frame`; returns whether it wants the next frame,
+    // which a stopped, paused or finished movement does not.
+    bool advance(double dt, uint64_t frame);
+    void aimNextEvent();
+    // The end of a single play or the laps of a loop that this frame's time reached.
+    void reportEvents();
     // Reports an event; false when the call-back changed what plays (or took the armature off
     // the stage), after which the caller must leave every member alone.
     bool emit(MovementEventType type, uint64_t serial);
@@ -189,6 +197,9 @@ public:
 
 private:
     Armature() = default;
+    // The scheduler's step for armatures: the animation's own advance, without a hold or a
+    // virtual call (an event holds the armature itself), asleep while nothing plays.
+    static bool stepFrame(Node* armature, float dt, uint64_t frame);
     std::string name_;
     const ArmatureData* data_ = nullptr;
     std::shared_ptr<const ArmatureData> dataHold_;

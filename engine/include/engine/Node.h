@@ -5,6 +5,7 @@
 #include "engine/BlendFunc.h"
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
+#include "engine/Scheduler.h"
 
 #include <cstdint>
 #include <functional>
@@ -113,6 +114,10 @@ public:
     void scheduleUpdate();
     void unscheduleUpdate();
     virtual void update(float dt);
+    // A node scheduled with a frame step of its own that went to sleep wants frames again.
+    void wakeUpdate() {
+        if (updateAsleep_) wakeScheduledUpdate();
+    }
     // Calls `fn` after `delay` (or after `interval` when delay is 0), then every `interval`,
     // `repeat` more times. Scheduling a key again replaces the earlier timer.
     void schedule(std::function<void(float)> fn, float interval, unsigned repeat, float delay, const std::string& key);
@@ -146,9 +151,12 @@ public:
 protected:
     Node();
     ~Node() override;
+    // Schedules `step` in place of update() (see Scheduler::FrameStep).
+    void scheduleUpdate(Scheduler::FrameStep step);
 
 private:
     friend class ActionManager;
+    friend class Scheduler;
 
     // What a frame of a running action reads or writes, first, so that with thousands of nodes
     // it comes in one or two cache lines rather than three.
@@ -165,6 +173,7 @@ private:
     bool actionsDirty_ = false;
     bool inActionList_ = false;
     bool updateScheduled_ = false;
+    bool updateAsleep_ = false; // set by the scheduler when the entry's step asked for no frame
     mutable bool childrenDirty_ = false;
 
     Node* parent_ = nullptr;
@@ -182,6 +191,7 @@ private:
     BlendFunc blend_;
 
     void detachChild(size_t index, bool cleanup);
+    void wakeScheduledUpdate();
 };
 
 } // namespace eng

@@ -183,16 +183,25 @@ void Node::cleanup() {
     for (auto& c : snapshot) c->cleanup();
 }
 
-void Node::scheduleUpdate() {
+void Node::scheduleUpdate() { scheduleUpdate(nullptr); }
+
+void Node::scheduleUpdate(Scheduler::FrameStep step) {
     if (updateScheduled_) return;
     updateScheduled_ = true;
-    Director::get().getScheduler().scheduleUpdate(this);
+    updateAsleep_ = false;
+    Director::get().getScheduler().scheduleUpdate(this, step);
 }
 
 void Node::unscheduleUpdate() {
     if (!updateScheduled_) return;
     updateScheduled_ = false;
+    updateAsleep_ = false;
     if (Director* d = Director::current()) d->getScheduler().unscheduleUpdate(this);
+}
+
+void Node::wakeScheduledUpdate() {
+    updateAsleep_ = false;
+    if (Director* d = Director::current()) d->getScheduler().wakeUpdate(this);
 }
 
 void Node::update(float) {}
@@ -215,6 +224,7 @@ void Node::unschedule(const std::string& key) {
 
 void Node::unscheduleAllCallbacks() {
     updateScheduled_ = false;
+    updateAsleep_ = false;
     if (Director* d = Director::current()) d->getScheduler().unscheduleAll(this);
 }
 

@@ -9,18 +9,23 @@
 
 namespace eng {
 
-void Scheduler::scheduleUpdate(Node* target) {
+void Scheduler::scheduleUpdate(Node* target, FrameStep step) {
     for (auto& u : updaters_)
-        if (u.target == target && !u.removed) return;
-    updaters_.push_back({target, currentFrame_, false});
+        if (u.target == target && !(u.state & Updater::kRemoved)) return;
+    updaters_.push_back({target, step, currentFrame_, 0});
 }
 
 void Scheduler::unscheduleUpdate(Node* target) {
     for (auto& u : updaters_)
         if (u.target == target) {
-            u.removed = true;
-            needsCompact_ = true;
+            u.state = Updater::kRemoved;
+            updatersRemoved_ = true;
         }
+}
+
+void Scheduler::wakeUpdate(Node* target) {
+    for (auto& u : updaters_)
+        if (u.target == target) u.state &= static_cast<uint8_t>(~Updater::kAsleep);
 }
 
 void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> fn,
@@ -72,12 +77,29 @@ void Scheduler::update(double dt, uint64_t frame) {
     inUpdate_ = true;
     // Index loops: call-backs may append entries (which wait for the next frame) and
     // removals only mark entries, so nothing moves under our feet.
-    for (size_t i = 0; i < updaters_.size(); ++i) {
-        if (updaters_[i].removed || updaters_[i].startFrame >= frame) continue;
-        Node* target = updaters_[i].target;
+    const float frameDt = static_cast<float>(dt);
+    // Entries added during the frame wait for the next one, so the count is fixed here; the
+    // list itself may move when one is added, so it is read anew after every call.
+    const size_t count = updaters_.size();
+    Updater* list = updaters_.data();
+    for (size_t i = 0; i < count; ++i) {
+        const Updater& u = list[i];
+        if (u.state || u.startFrame >= frame) continue;
+        Node* target = u.target;
         if (!target->isTicking()) continue;
+        if (FrameStep step = u.step) {
+            // The step may unschedule, or let its node go, whose entry is then marked removed.
+            const bool more = step(target, frameDt, frame);
+            list = updaters_.data();
+            if (!more && !list[i].state) {
+                list[i].state = Updater::kAsleep;
+                target->updateAsleep_ = true;
+            }
+            continue;
+        }
         RefPtr<Node> hold(target);
-        target->update(static_cast<float>(dt));
+        target->update(frameDt);
+        list = updaters_.data();
     }
     for (size_t i = 0; i < timers_.size(); ++i) {
         Timer* t = timers_[i].get();
@@ -113,10 +135,17 @@ void Scheduler::update(double dt, uint64_t frame) {
         }
     }
     inUpdate_ = false;
-    if (needsCompact_) compact();
+    if (needsCompact_ || updatersRemoved_) compact();
 }
 
 void Scheduler::compact() {
+    if (updatersRemoved_) {
+        updatersRemoved_ = false;
+        updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(),
+                                       [](const Updater& u) { return (u.state & Updater::kRemoved) != 0; }),
+                        updaters_.end());
+    }
+    if (!needsCompact_) return;
     needsCompact_ = false;
     size_t kept = 0;
     for (size_t i = 0; i < timers_.size(); ++i) {
@@ -131,8 +160,6 @@ void Scheduler::compact() {
         }
     }
     timers_.resize(kept);
-    updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), [](const Updater& u) { return u.removed; }),
-                    updaters_.end());
 }
 
 } // namespace eng
