@@ -517,8 +517,8 @@ void LayerDrill::payCube() {
 void LayerDrill::setTresure() {
     UtilImage::createUIImage(content_, "labb_lab_icon12.png", true, kTresureIcon, kTresureIcon, true, 337, 63, 0, 1);
     UtilImage::createUIImage(content_, "labb_cooltime02.png", true, 412, 412, true, 359, 120, 0, 1);
-    UtilImage::createUIImage(content_, "labb_cooltime01.png", true, kTresureBar, kTresureBar, true, 333, 124, {0, 0.5f}, 0,
-                             1);
+    tresureBar_ = UtilImage::createUIImage(content_, "labb_cooltime01.png", true, kTresureBar, kTresureBar, true, 333, 124,
+                                           {0, 0.5f}, 0, 1);
     eng::ImageView* blink =
         UtilImage::createUIImage(content_, "labb_cooltime03.png", true, kTresureBlink, kTresureBlink, true, 359, 120, 0, 1);
     blink->setOpacity(0);
@@ -547,7 +547,7 @@ void LayerDrill::startCooltimeTresure() {
 
 void LayerDrill::stepTresure(float dt) {
     if (!tresureLab_ || tresureLab_->state != LabState::Researched || tresureLab_->ampState != AmpState::Cooling) return;
-    eng::Node* bar = content_->getChildByTag(kTresureBar);
+    eng::Node* bar = tresureBar_.get();
     if (!bar) return;
     // A missing table row charges at once rather than dividing by nothing.
     const float ratio = tresureChargeTime_ > 0 ? tresureLab_->timer2 / tresureChargeTime_ : 1;
@@ -591,7 +591,7 @@ void LayerDrill::setEngineAmplifier() {
     icon->runAction(
         eng::RepeatForever::create(eng::Sequence::create({eng::ScaleTo::create(0.16, 0.55f), eng::ScaleTo::create(0.16, 0.5f)})));
     UtilImage::createUIImage(content_, "labb_cooltime02.png", true, t + 2, t + 2, true, 91, 374, 0, 1);
-    UtilImage::createUIImage(content_, "labb_cooltime01.png", true, t + 3, t + 3, true, 65, 378, {0, 0.5f}, 0, 1);
+    engineBar_ = UtilImage::createUIImage(content_, "labb_cooltime01.png", true, t + 3, t + 3, true, 65, 378, {0, 0.5f}, 0, 1);
     eng::ImageView* blink = UtilImage::createUIImage(content_, "labb_cooltime03.png", true, t + 4, t + 4, true, 91, 374, 0, 1);
     blink->setOpacity(0);
     blink->runAction(blinkForever());
@@ -635,7 +635,7 @@ void LayerDrill::clickEngineAmplifier(eng::Ref*, eng::TouchEventType type) {
 
 void LayerDrill::stepEngineAmplifier(float dt) {
     if (!engineLab_ || engineLab_->state != LabState::Researched) return;
-    eng::Node* bar = content_->getChildByTag(kEngineAmplifier + 3);
+    eng::Node* bar = engineBar_.get();
     if (!bar) return;
     // A missing table row ends the phase at once rather than dividing by nothing.
     if (engineLab_->ampState == AmpState::Running) {

@@ -53,9 +53,6 @@ constexpr int kSellArea = 102;
 constexpr int kFactoryClose = 115;
 constexpr int kFirstMineralButton = 10;
 
-// Quests looked at per frame: the board never holds more.
-constexpr size_t kBoardQuests = 5;
-
 // Where the walkers turn.
 constexpr eng::Vec2 kWalkerShip{330, 130};
 constexpr eng::Vec2 kWalkerBuildings{660, 130};
@@ -792,6 +789,7 @@ void SceneGame::setAmplifier(Amplifier& amp) {
     eng::ImageView* bar = UtilImage::createUIImage(rootLayout_, "labb_cooltime01.png", true, t + kBar, t + kBar, true,
                                                    amp.barAt.x, amp.barAt.y, eng::Vec2{0, 0.5f}, 0, 1);
     bar->setScaleX(1);
+    amp.bar = bar;
     eng::ImageView* blink = UtilImage::createUIImage(rootLayout_, "labb_cooltime03.png", true, t + kBlink, t + kBlink, true,
                                                      amp.frameAt.x, amp.frameAt.y, 0, 1);
     blink->setOpacity(0);
@@ -866,7 +864,7 @@ void SceneGame::stepAmplifier(Amplifier& amp, float dt) {
                 startCooltimeAmplifier(amp);
                 redrawGaugeFor(amp);
             } else {
-                if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(static_cast<float>(1 - ratio));
+                if (amp.bar) amp.bar->setScaleX(static_cast<float>(1 - ratio));
                 amp.run.advance(lab.timer1, dt);
             }
             break;
@@ -876,7 +874,7 @@ void SceneGame::stepAmplifier(Amplifier& amp, float dt) {
             if (ratio >= 1) {
                 waitAmplifier(amp);
             } else {
-                if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(static_cast<float>(ratio));
+                if (amp.bar) amp.bar->setScaleX(static_cast<float>(ratio));
                 amp.cool.advance(lab.timer2, dt);
             }
             break;
@@ -898,7 +896,7 @@ void SceneGame::update(float dt) {
 void SceneGame::checkQuests() {
     const QuestData* table = Singleton<QuestData>::instance();
     const auto& board = myInfo_->activeQuests().entries();
-    const size_t count = std::min(board.size(), kBoardQuests);
+    const size_t count = std::min(board.size(), kWatchedQuests);
     for (size_t k = 0; k < count; ++k) {
         MyQuest* mine = board[k].second.get();
         if (!mine) continue;
@@ -906,7 +904,9 @@ void SceneGame::checkQuests() {
             lightQuestButton();
             return;
         }
-        const Quest* quest = table->getQuest(board[k].first);
+        WatchedQuest& slot = watched_[k];
+        if (!slot.found || slot.key != board[k].first) slot = {board[k].first, true, table->getQuest(board[k].first)};
+        const Quest* quest = slot.row.get();
         if (!quest) continue;
         // Only what the frame can change on its own is watched here: coins, stocks and depth. The
         // levels are settled when they are bought, the counted quests where they are counted.

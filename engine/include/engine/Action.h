@@ -232,9 +232,7 @@ private:
     void clearMirror();
     // Whether this frame may leave the mirrored part, so that the frame loop fetches what a
     // change of part reads. A guess is enough: it decides only what is fetched.
-    bool mayLeavePart(double dt) const {
-        return !leaf_ || elapsed_ + dt - cycleStart_ + kTimeEpsilon >= partEnd_;
-    }
+    bool mayLeavePart(double dt) const { return elapsed_ + dt - cycleStart_ + kTimeEpsilon >= partEnd_; }
 
     // What a frame reads first (see Action), then what a change of part reads. The body's kind
     // is known once built, so that the usual bodies are advanced without the vtable.

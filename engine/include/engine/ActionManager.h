@@ -25,12 +25,16 @@ private:
     // What the stages of fetching ahead found for the nodes between them (see prefetchAhead).
     static constexpr size_t kStage = 8;          // nodes between two stages of fetching ahead
     static constexpr size_t kAhead = 3 * kStage; // how far ahead the first stage reaches
-    // Below this many nodes the loop does not fetch ahead: they stay in the cache anyway.
-    static constexpr size_t kFetchAheadFrom = 256;
+    // Below this many nodes the loop does not fetch ahead: they stay in the cache, where it is
+    // only extra work.
+    static constexpr size_t kFetchAheadFrom = 1024;
     struct FetchRing {
         static constexpr size_t kSize = 32;
         static_assert(kSize >= 3 * kStage + 1 && (kSize & (kSize - 1)) == 0);
-        const Action* outer[kSize] = {};
+        const Action* outer[kSize]; // left unset where the loop does not fetch ahead
+        void clear() {
+            for (const Action*& a : outer) a = nullptr;
+        }
     };
     void prefetchAhead(size_t i, FetchRing& ring, double dt) const;
     bool advanceGeneral(Node* t, size_t j, Action* a, RefPtr<Node>& holdNode);

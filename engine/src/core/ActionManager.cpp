@@ -12,6 +12,18 @@ void ActionManager::track(Node* target) {
     targets_.emplace_back(target);
 }
 
+namespace {
+
+// What a frame reads of each object is its first 64 bytes, which need not start a cache line.
+// Always inlined, as is prefetchAhead: a function that does nothing but fetch looks to the
+// compiler as if it did nothing at all, and it drops the calls.
+[[gnu::always_inline]] inline void fetch(const void* p) {
+    __builtin_prefetch(p);
+    __builtin_prefetch(static_cast<const char*>(p) + 63);
+}
+
+} // namespace
+
 // Every node's actions are a chain of pointers (the node, its action, the effect the action
 // advances now), and with thousands of nodes each link is a cache miss. Each stage below fetches
 // one link for a node further ahead, reading only what an earlier stage brought in, so that the
@@ -19,17 +31,12 @@ void ActionManager::track(Node* target) {
 // kept in the ring for the next one, so that no stage walks the chain again from the node.
 // The caller keeps i + kAhead below the count of nodes, and empties the ring whenever code ran
 // (code may stop, and so destroy, an action the ring points at).
-inline void ActionManager::prefetchAhead(size_t i, FetchRing& ring, double dt) const {
+[[gnu::always_inline]] inline void ActionManager::prefetchAhead(size_t i, FetchRing& ring, double dt) const {
     constexpr size_t kMask = FetchRing::kSize - 1;
-    // What a frame reads of each object is its first 64 bytes, which need not start a cache line.
-    auto fetch = [](const void* p) {
-        __builtin_prefetch(p);
-        __builtin_prefetch(static_cast<const char*>(p) + 63);
-    };
     const RefPtr<Node>* nodes = targets_.data(); // the list may grow during a frame: read it anew
     fetch(nodes[i + 3 * kStage].get());
-    const ActionList& acts = nodes[i + 2 * kStage]->actions_;
-    const Action* outer = acts.empty() ? nullptr : acts.front().get();
+    // An empty list's first slot holds nothing, so it needs no test of the size.
+    const Action* outer = nodes[i + 2 * kStage]->actions_.front().get();
     ring.outer[(i + 2 * kStage) & kMask] = outer;
     if (outer) fetch(outer);
     const Action* mid = ring.outer[(i + kStage) & kMask];
@@ -107,6 +114,7 @@ void ActionManager::update(double dt, uint64_t frame) {
     bool anyEmpty = false;
     const size_t fetchUntil = count >= kFetchAheadFrom ? count - kAhead : 0;
     FetchRing ring;
+    if (fetchUntil) ring.clear();
     for (size_t i = 0; i < count; ++i) {
         if (i < fetchUntil) prefetchAhead(i, ring, dt);
         Node* t = targets_[i].get();
@@ -129,7 +137,7 @@ void ActionManager::update(double dt, uint64_t frame) {
         } else {
             ranCode = stepActions(t, dt, thisFrame, anyEmpty);
         }
-        if (ranCode && i < fetchUntil) ring = FetchRing{};
+        if (ranCode && i < fetchUntil) ring.clear();
     }
     inUpdate_ = false;
     if (anyEmpty) {
