@@ -1,6 +1,7 @@
 // Armature: skeletal animations described by an animation file, and the manager that registers them.
 #pragma once
 
+#include "engine/Action.h"
 #include "engine/Node.h"
 
 #include <functional>
@@ -166,8 +167,21 @@ private:
     std::vector<ArmaturePartPose> blendFromParts_; // one per part, sized when the armature is made
     double blendTime_ = 0;
     // Moves the movement on by a frame of `frame`; returns whether it wants the next frame,
-    // which a stopped, paused or finished movement does not.
-    bool advance(double dt, uint64_t frame);
+    // which a stopped, paused or finished movement does not. The usual frame, between events,
+    // is inline: the scheduler steps every playing armature through it each frame.
+    bool advance(double dt, uint64_t frame) {
+        if (!playing_ || !movement_) return false;
+        // A play from earlier in this frame counts from the next one, as timers and actions do.
+        if (frame <= startFrame_) return true;
+        const double step = dt * speed_;
+        if (!(step > 0)) return true;
+        elapsed_ += step;
+        if (elapsed_ + kTimeEpsilon < nextEventAt_) return true;
+        // After an event nothing of the armature is read again: its call-back may have let it
+        // go. The next frame, if it comes, finds out whether anything still plays.
+        reportEvents();
+        return true;
+    }
     void aimNextEvent();
     // The end of a single play or the laps of a loop that this frame's time reached.
     void reportEvents();
@@ -195,11 +209,14 @@ public:
     void update(float dt) override;
     void onEnter() override;
 
-private:
-    Armature() = default;
     // The scheduler's step for armatures: the animation's own advance, without a hold or a
     // virtual call (an event holds the armature itself), asleep while nothing plays.
-    static bool stepFrame(Node* armature, float dt, uint64_t frame);
+    static bool stepFrame(Node* armature, float dt, uint64_t frame) {
+        return static_cast<Armature*>(armature)->animation_.advance(dt, frame);
+    }
+
+private:
+    Armature() = default;
     std::string name_;
     const ArmatureData* data_ = nullptr;
     std::shared_ptr<const ArmatureData> dataHold_;

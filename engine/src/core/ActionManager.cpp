@@ -14,12 +14,19 @@ void ActionManager::track(Node* target) {
 
 namespace {
 
-// What a frame reads of each object is its first 64 bytes, which need not start a cache line.
-// Always inlined, as is prefetchAhead: a function that does nothing but fetch looks to the
+// What a frame reads of a node or an effect is its first 64 bytes, which need not start a cache
+// line. Always inlined, as is prefetchAhead: a function that does nothing but fetch looks to the
 // compiler as if it did nothing at all, and it drops the calls.
 [[gnu::always_inline]] inline void fetch(const void* p) {
     __builtin_prefetch(p);
     __builtin_prefetch(static_cast<const char*>(p) + 63);
+}
+
+// What a frame reads of a node's first action, a repeat or a sequence, is bytes 24 to 80 (its
+// clock and its mirror or current part), never its first line's vtable and count.
+[[gnu::always_inline]] inline void fetchComposite(const void* p) {
+    __builtin_prefetch(static_cast<const char*>(p) + 24);
+    __builtin_prefetch(static_cast<const char*>(p) + 79);
 }
 
 } // namespace
@@ -38,7 +45,7 @@ namespace {
     // An empty list's first slot holds nothing, so it needs no test of the size.
     const Action* outer = nodes[i + 2 * kStage]->actions_.front().get();
     ring.outer[(i + 2 * kStage) & kMask] = outer;
-    if (outer) fetch(outer);
+    if (outer) fetchComposite(outer);
     const Action* mid = ring.outer[(i + kStage) & kMask];
     if (!mid) return;
     if (const Action* in = mid->nextInside()) fetch(in);

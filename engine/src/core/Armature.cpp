@@ -689,20 +689,6 @@ void ArmatureAnimation::aimNextEvent() {
     else nextEventAt_ = -std::numeric_limits<double>::infinity();
 }
 
-inline bool ArmatureAnimation::advance(double dt, uint64_t frame) {
-    if (!playing_ || !movement_) return false;
-    // A play from earlier in this frame counts from the next one, as timers and actions do.
-    if (frame <= startFrame_) return true;
-    const double step = dt * speed_;
-    if (!(step > 0)) return true;
-    elapsed_ += step;
-    if (elapsed_ + kTimeEpsilon < nextEventAt_) return true;
-    // After an event nothing of the armature is read again: its call-back may have let it go.
-    // The next frame, if it comes, finds out whether anything still plays.
-    reportEvents();
-    return true;
-}
-
 void ArmatureAnimation::reportEvents() {
     const uint64_t serial = playSerial_;
     const double d = movement_->duration;
@@ -762,10 +748,6 @@ const std::vector<ArmaturePartPose>& Armature::partPoses() {
 }
 
 void Armature::update(float dt) { animation_.advance(dt, frameNow()); }
-
-bool Armature::stepFrame(Node* armature, float dt, uint64_t frame) {
-    return static_cast<Armature*>(armature)->animation_.advance(dt, frame);
-}
 
 void Armature::onEnter() {
     Node::onEnter();

@@ -2,6 +2,7 @@
 #include "engine/Scheduler.h"
 
 #include "engine/Action.h"
+#include "engine/Armature.h"
 #include "engine/Node.h"
 
 #include <algorithm>
@@ -89,7 +90,9 @@ void Scheduler::update(double dt, uint64_t frame) {
         if (!target->isTicking()) continue;
         if (FrameStep step = u.step) {
             // The step may unschedule, or let its node go, whose entry is then marked removed.
-            const bool more = step(target, frameDt, frame);
+            // Armatures are most of a scene's entries: their usual frame is inlined here.
+            const bool more = step == &Armature::stepFrame ? Armature::stepFrame(target, frameDt, frame)
+                                                           : step(target, frameDt, frame);
             list = updaters_.data();
             if (!more && !list[i].state) {
                 list[i].state = Updater::kAsleep;
