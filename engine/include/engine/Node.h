@@ -165,8 +165,6 @@ private:
     uint8_t life_ = 0;
     bool visible_ = true;
     uint8_t opacity_ = 255;
-    // Not a frame's, but it fills the byte the line would leave empty.
-    bool updateAsleep_ = false; // set by the scheduler when the entry's step asked for no frame
     // Actions live with their node; the action manager keeps the list of nodes that have any.
     ActionList actions_;
     Vec2 position_;
@@ -175,6 +173,7 @@ private:
     bool actionsDirty_ = false;
     bool inActionList_ = false;
     bool updateScheduled_ = false;
+    bool updateAsleep_ = false; // set by the scheduler when the entry's step asked for no frame
     mutable bool childrenDirty_ = false;
 
     Node* parent_ = nullptr;
