@@ -22,3 +22,7 @@ bool AccountedStore::setStrings(const std::vector<std::pair<std::string, std::st
 void AccountedStore::tellHistoryWrite(bool returned, const std::string& text) {
     say_(std::string("monkey: ") + (returned ? "saved" : "saving") + " HISTORY " + Monkey::digest(text));
 }
+
+void AccountedStore::tellCopyWrite(bool returned, const std::string& record, const std::string& text) {
+    say_(std::string("monkey: ") + (returned ? "saved" : "saving") + " COPY-" + record + " " + Monkey::digest(text));
+}

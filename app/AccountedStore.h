@@ -26,6 +26,9 @@ public:
     // The history file is no record of the store's, but the same account holds it to the same
     // rule: its writes are told the same way, under the name HISTORY.
     void tellHistoryWrite(bool returned, const std::string& text);
+    // And each write of the outside copy, one line per record it holds, under COPY-<record>: a
+    // launch from the copy is held to those.
+    void tellCopyWrite(bool returned, const std::string& record, const std::string& text);
 
 private:
     void tell(const char* what, const std::vector<std::pair<std::string, std::string>>& values);

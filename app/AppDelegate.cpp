@@ -82,7 +82,6 @@ bool AppDelegate::launch(std::string* error) {
     // The owned-level save fills records that the level tables create.
     step(10);
     if (!Singleton<LevelData>::instance()->readLevelData(&table)) return stop(table.message(), error);
-    if (playerRecordRead_ && hooks_.recheckPlayerRecord && !hooks_.recheckPlayerRecord(&why)) return stop(why, error);
     if (hooks_.readOwnedLevels) {
         if (!hooks_.readOwnedLevels(&why)) return stop(why, error);
         ownedLevelsRead_ = true;
@@ -90,6 +89,9 @@ bool AppDelegate::launch(std::string* error) {
 
     step(11);
     if (!Singleton<LabData>::instance()->readLabData(&table)) return stop(table.message(), error);
+    // The record's levels, planets, minerals and researches can be judged only now that their
+    // tables are read.
+    if (playerRecordRead_ && hooks_.recheckPlayerRecord && !hooks_.recheckPlayerRecord(&why)) return stop(why, error);
 
     step(12);
     if (!Singleton<CubeData>::instance()->readCubeData(&table) ||
@@ -109,22 +111,21 @@ bool AppDelegate::launch(std::string* error) {
     return true;
 }
 
-bool AppDelegate::saveAll(std::string* failed) {
+bool AppDelegate::saveAll(std::string* failed, bool* historyFailed) {
+    const SaveParts read{playerRecordRead_, ownedLevelsRead_, historyRead_};
+    SaveParts lost{false, false, false};
+    if (read.any() && hooks_.saveGame) lost = hooks_.saveGame(read);
     std::string what;
-    auto run = [&what](bool read, const std::function<bool()>& save, const char* name) {
-        if (!read || !save || save()) return;
-        what += what.empty() ? name : std::string(", ") + name;
-    };
-    run(playerRecordRead_, hooks_.savePlayerRecord, "the player record");
-    run(ownedLevelsRead_, hooks_.saveOwnedLevels, "the owned levels");
-    run(historyRead_, hooks_.saveHistory, "the history");
+    if (lost.record) what = "the player record";
+    if (lost.levels) what += what.empty() ? "the owned levels" : ", the owned levels";
+    if (historyFailed) *historyFailed = lost.history;
     if (failed) *failed = what;
     return what.empty();
 }
 
-bool AppDelegate::exit(std::string* failed) {
+bool AppDelegate::exit(std::string* failed, bool* historyFailed) {
     exited_ = true;
-    return saveAll(failed);
+    return saveAll(failed, historyFailed);
 }
 
 void AppDelegate::enterBackground() {

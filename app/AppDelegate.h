@@ -1,6 +1,8 @@
 // The application object: what the engine calls at launch, on going to the background and on return.
 #pragma once
 
+#include "player/GameSave.h"
+
 #include <functional>
 #include <string>
 
@@ -14,16 +16,14 @@ struct AppHooks {
     // with a message, stops the launch.
     std::function<bool(std::string* error)> readPlayerRecord;
     std::function<bool(std::string* error)> readOwnedLevels;
-    // Step 10, once the level tables are read and before the owned levels: the player record's
-    // levels can only be judged against the tables now.
+    // Step 11, once the lab table is read (the resource and level tables are already): the player
+    // record's levels and counts can only be judged against the tables now.
     std::function<bool(std::string* error)> recheckPlayerRecord;
     std::function<bool(std::string* error)> readHistory;
     // Step 14: the title scene.
     std::function<void()> runFirstScene;
-    // Each true when what it saves is stored.
-    std::function<bool()> savePlayerRecord;
-    std::function<bool()> saveOwnedLevels;
-    std::function<bool()> saveHistory;
+    // Saves the parts it is given (those the launch read) and returns those that were not stored.
+    std::function<SaveParts(SaveParts read)> saveGame;
     std::function<void()> stopFrameLoop;
     std::function<void()> startFrameLoop;
 };
@@ -50,9 +50,11 @@ public:
     // Restarts the frame loop; the music stays off until a scene starts it.
     void enterForeground();
     // The saves of the application's end, run once by the host before it goes: false, with the
-    // names of what was not stored in `failed`, when any save failed, so the host can say so and
-    // end with a failure status instead of losing the run in silence.
-    bool exit(std::string* failed = nullptr);
+    // names of what was not stored in `failed`, when the player record or the owned levels were
+    // not stored, so the host can say so and end with a failure status instead of losing the run
+    // in silence. The history is no progress: a history that was not written leaves the result
+    // true and sets `historyFailed`, for the host to say so without calling the run lost.
+    bool exit(std::string* failed = nullptr, bool* historyFailed = nullptr);
 
     bool isLaunched() const { return launched_; }
     bool isFrameLoopStopped() const { return frameLoopStopped_; }
@@ -61,8 +63,8 @@ private:
     bool stop(const std::string& why, std::string* error);
     void step(int number);
     // Only what was read is saved: writing a record that never loaded would replace the stored one
-    // with an empty one. False, with what failed, when any save did.
-    bool saveAll(std::string* failed = nullptr);
+    // with an empty one. False, with what failed, when the record or the owned levels did.
+    bool saveAll(std::string* failed = nullptr, bool* historyFailed = nullptr);
 
     std::string languageOption_;
     AppHooks hooks_;

@@ -1,10 +1,10 @@
 // BotReport: what a balance run leaves behind: milestones, a time series, charts and one summary line.
 #include "BotReport.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -62,19 +62,53 @@ std::string BotReport::clock(double seconds) {
     return text;
 }
 
-std::string BotReport::summary(const BalanceBot& bot, double gameSeconds, double wallSeconds) {
-    char text[256];
+double BotReport::longestGap(std::vector<double> times, double from, double until, double* start) {
+    std::sort(times.begin(), times.end());
+    times.push_back(until);
+    double longest = 0, last = from, begins = from;
+    for (double t : times) {
+        if (t < from || t > until) continue;
+        if (t - last > longest) {
+            longest = t - last;
+            begins = last;
+        }
+        last = t;
+    }
+    if (start) *start = begins;
+    return longest;
+}
+
+namespace {
+
+// The claims, with the ending as the last of them: the final quest's claim is what starts it.
+std::vector<double> claimsWithEnding(const BalanceBot& bot) {
+    std::vector<double> claims = bot.claimTimes();
+    if (bot.endingReached()) claims.push_back(bot.endingAt());
+    return claims;
+}
+
+double runEnd(const BalanceBot& bot, const BotReport::Run& run) { return bot.endingReached() ? bot.endingAt() : run.gameSeconds; }
+
+}  // namespace
+
+std::string BotReport::summary(const BalanceBot& bot, const Run& run) {
+    const std::vector<double> claims = claimsWithEnding(bot);
+    const double claimGap = claims.empty() ? runEnd(bot, run) : longestGap(claims, claims.front(), runEnd(bot, run));
+    char text[512];
     std::snprintf(text, sizeof text,
-                  "bot: game %.2f h in %.2f s wall: %.0fx real time; %zu milestones, %lld touches, %lld refused, ending %s",
-                  gameSeconds / 3600, wallSeconds, wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0,
-                  bot.milestones().size(), static_cast<long long>(bot.touches()),
-                  static_cast<long long>(bot.refusedTouches()), bot.endingReached() ? "reached" : "not reached");
+                  "bot: attention %g s; %s; longest gap between quest claims %s; game %.2f h in %.2f s wall: %.0fx real "
+                  "time; saves %s; %lld touches, %lld refused, %lld changed nothing",
+                  bot.attention(), bot.endingReached() ? ("ending at " + clock(bot.endingAt())).c_str() : "ending not reached",
+                  clock(claimGap).c_str(), run.gameSeconds / 3600, run.wallSeconds,
+                  run.wallSeconds > 0 ? run.gameSeconds / run.wallSeconds : 0.0,
+                  run.synced ? "synced" : "not synced (a scratch folder)", static_cast<long long>(bot.touches()),
+                  static_cast<long long>(bot.refusedTouches()), static_cast<long long>(bot.idleTouches()));
     return text;
 }
 
-bool BotReport::write(const std::string& folder, const BalanceBot& bot, double gameSeconds, double wallSeconds,
-                      std::string* error) {
-    mkdir(folder.c_str(), 0755);
+bool BotReport::write(const std::string& folder, const BalanceBot& bot, const Run& run, std::string* error) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
     std::string md = "| game time | milestone |\n|---|---|\n";
     for (const auto& m : bot.milestones()) {
         md += "| ";
@@ -84,10 +118,46 @@ bool BotReport::write(const std::string& folder, const BalanceBot& bot, double g
         md += " |\n";
     }
     md += "\n";
-    md += summary(bot, gameSeconds, wallSeconds);
+    md += summary(bot, run);
     md += "\n";
+
+    // What the content is tuned against.
+    const double end = runEnd(bot, run);
+    std::vector<double> busy = bot.purchaseTimes();
+    const std::vector<double> claims = claimsWithEnding(bot);
+    busy.insert(busy.end(), claims.begin(), claims.end());
+    std::sort(busy.begin(), busy.end());
+    md += "\nPacing:\n\n";
+    if (bot.purchaseTimes().empty()) {
+        md += "- first purchase: none\n";
+    } else {
+        const double first = *std::min_element(bot.purchaseTimes().begin(), bot.purchaseTimes().end());
+        md += "- first purchase: " + clock(first);
+        if (bot.firstMiningAt() >= 0) md += " (" + clock(first - bot.firstMiningAt()) + " after the mining screen first came up)";
+        md += "\n";
+    }
+    md += "- longest stretch without a purchase or a claim in the first hour: " + clock(longestGap(busy, 0, std::min(end, 3600.0))) + "\n";
+    double idleFrom = 0;
+    const double idle = end > 3600 ? longestGap(busy, 3600, end, &idleFrom) : 0;
+    md += "- longest stretch without a purchase or a claim after the first hour: " +
+          (end > 3600 ? clock(idle) + " (from " + clock(idleFrom) + ")" : std::string("-")) + "\n";
+    md += "- level quests met only by putting an older row back in use: " +
+          std::string(bot.partsBackInUse().empty() ? "none" : std::to_string(bot.partsBackInUse().size())) + "\n";
+    for (const auto& q : bot.partsBackInUse()) md += "  - " + q + "\n";
+    md += "- event quests, from joining the board to being met:\n";
+    for (const auto& e : bot.eventQuests()) {
+        md += "  - quest " + std::to_string(e.index) + " \"" + e.title + "\": joined " + clock(e.joined) + ", ";
+        md += e.met >= 0 ? "met after " + clock(e.met - e.joined) : "not met after " + clock(end - e.joined);
+        md += "\n";
+    }
+
     for (const auto& p : bot.refusedPaths()) {
         md += "refused: ";
+        md += p;
+        md += "\n";
+    }
+    for (const auto& p : bot.idlePaths()) {
+        md += "changed nothing: ";
         md += p;
         md += "\n";
     }
@@ -103,6 +173,9 @@ bool BotReport::write(const std::string& folder, const BalanceBot& bot, double g
         md += u;
         md += "\n";
     }
+    md += "\n| feature | uses |\n|---|---|\n";
+    for (int f = 0; f < BalanceBot::FeatureCount; ++f)
+        md += "| " + std::string(BalanceBot::featureName(f)) + " | " + std::to_string(bot.featureUses(f)) + " |\n";
     if (!writeText(folder + "/milestones.md", md, error)) return false;
 
     const size_t planets = planetColumns(bot);

@@ -58,15 +58,15 @@ bool DesktopHost::callStatic(const HostCall& call, bool* returned) {
         return true;
     }
     if (method == "unlockAchievement" && signature == "(Ljava/lang/String;)V") {
-        eng::logLine("games service: unlock %s", call.text.c_str());
+        eng::traceLine("games service: unlock %s", call.text.c_str());
         return true;
     }
     if (method == "incrementAchievement" && signature == "(Ljava/lang/String;I)V") {
-        eng::logLine("games service: increment %s by %lld", call.text.c_str(), static_cast<long long>(call.number));
+        eng::traceLine("games service: increment %s by %lld", call.text.c_str(), static_cast<long long>(call.number));
         return true;
     }
     if (method == "submitScore" && signature == "(Ljava/lang/String;J)V") {
-        eng::logLine("games service: score %s %lld", call.text.c_str(), static_cast<long long>(call.number));
+        eng::traceLine("games service: score %s %lld", call.text.c_str(), static_cast<long long>(call.number));
         return true;
     }
     // Present but without effect here: the sign-in state is the runner's, and there are no screens.
@@ -85,7 +85,7 @@ bool DesktopHost::answerPurchase(const HostCall& call) {
     if (call.signature != kBuySignature) return false;
     // The text is the product id, the store key and the extra, one a line; the key is never logged.
     const std::string product = call.text.substr(0, call.text.find('\n'));
-    eng::logLine("store: purchase of %s requested", product.c_str());
+    eng::traceLine("store: purchase of %s requested", product.c_str());
     if (store_ == Store::None) return true;
     startTimers();
     int status = 1;
@@ -99,7 +99,7 @@ bool DesktopHost::answerPurchase(const HostCall& call) {
     eng::Director::get().getScheduler().schedule(
         timers_.get(), kStoreKey,
         [status, message](float) {
-            eng::logLine("store: answered status %d", status);
+            eng::traceLine("store: answered status %d", status);
             OrinaxNative::receivePaymentMessage(0, status, message);
         },
         0, 0, kStoreSeconds);
@@ -111,7 +111,7 @@ bool DesktopHost::answerAdCall(const HostCall& call) {
     startTimers();
     eng::Scheduler& scheduler = eng::Director::get().getScheduler();
     if (call.method == "nativeGetVad") {
-        eng::logLine("ads: load requested");
+        eng::traceLine("ads: load requested");
         const int answer = ads_ == Ads::None ? OrinaxNative::kAdNotReady : OrinaxNative::kAdReady;
         scheduler.schedule(
             timers_.get(), kLoadKey, [answer](float) { OrinaxNative::receiveVunAdComplet(answer, 0, ""); }, 0, 0,
@@ -119,7 +119,7 @@ bool DesktopHost::answerAdCall(const HostCall& call) {
         return true;
     }
     if (call.method == "nativeShowVad") {
-        eng::logLine("ads: play requested");
+        eng::traceLine("ads: play requested");
         if (ads_ != Ads::Ready) {
             const char* why = ads_ == Ads::None ? "No video is loaded." : "The video could not be played.";
             scheduler.schedule(
@@ -155,6 +155,6 @@ void DesktopHost::playAd() {
 void DesktopHost::endAd() {
     if (adScreen_) adScreen_->removeFromParent();
     adScreen_ = nullptr;
-    eng::logLine("ads: watched to the end");
+    eng::traceLine("ads: watched to the end");
     OrinaxNative::receiveVunAdComplet(OrinaxNative::kAdWatched, 0, "");
 }

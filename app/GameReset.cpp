@@ -1,6 +1,8 @@
 // One place that puts every game singleton and process-wide global back to its first-use state.
 #include "app/GameReset.h"
 
+#include "core/Navigator.h"
+#include "core/SaveSet.h"
 #include "core/Singleton.h"
 #include "core/Static.h"
 #include "core/UtilImage.h"
@@ -17,7 +19,7 @@
 #include "game/LayerEvent.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
-#include "game/LayerExit.h"
+#include "widgets/LayerExit.h"
 
 void resetGameState() {
     Singleton<Static>::destroyInstance();
@@ -33,6 +35,8 @@ void resetGameState() {
     Singleton<EventData>::destroyInstance();
     Singleton<MyInfoData>::destroyInstance();
     Singleton<HistoryData>::destroyInstance();
+    // After the records' slots, which leave it as they go.
+    Singleton<SaveSet>::destroyInstance();
 
     MAXQUESTCOUNT = 0;
     isFirst = 0;
@@ -46,4 +50,5 @@ void resetGameState() {
     ADSTAR = 10;
     ISEXIT = false;
     isGShake = 0;
+    Navigator::install(nullptr);
 }

@@ -1,11 +1,13 @@
 // Monkey: seeded random play of the whole game (touches, back keys, shakes, waits, trips to the background) that checks every save it can see.
 #include "Monkey.h"
 
+#include "core/SaveSet.h"
+#include "core/SaveSlot.h"
 #include "core/Singleton.h"
 #include "data/LevelData.h"
-#include "game/LayerExit.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
+#include "widgets/LayerExit.h"
 
 #include "engine/FileUtils.h"
 #include "engine/Scene.h"
@@ -129,17 +131,24 @@ bool Monkey::savesMatchMemory(const std::string& folder, std::string* why) {
     const std::string record = info->saveText();
     const std::string hold = levels->holdText();
     std::string text, problem;
-    text = store.getStringForKey("MYINFO", "");
-    if (text != record) return *why = "the stored MYINFO is not the record in memory", false;
-    if (!MyInfoData::checkSaveText(text, &problem)) return *why = "the stored MYINFO does not read back: " + problem, false;
-    if (!eng::SlotFile(folder + "myinfo.copy").read(text, &problem) || text != record)
-        return *why = "myinfo.copy is not the record in memory" + (problem.empty() ? "" : " (" + problem + ")"), false;
-    text = store.getStringForKey("MYHOLD", "");
-    if (text != hold) return *why = "the stored MYHOLD is not the owned levels in memory", false;
-    if (!levels->checkHoldText(text, problem)) return *why = "the stored MYHOLD does not read back: " + problem, false;
-    problem.clear();
-    if (!eng::SlotFile(folder + "myhold.copy").read(text, &problem) || text != hold)
-        return *why = "myhold.copy is not the owned levels in memory" + (problem.empty() ? "" : " (" + problem + ")"), false;
+    // The store's text, its stamp, and the copy's entry: each must be what is in memory.
+    auto matches = [&](const std::string& key, const std::string& memory, const char* what, const SaveCopy::Entries& copy) {
+        SaveStamp stamp;
+        if (store.getStringForKey(key, "") != memory) return *why = "the stored " + key + " is not the " + what + " in memory", false;
+        if (!SaveStamp::parse(store.getStringForKey(key + SaveSlot::kStampSuffix, ""), stamp) || !stamp.fits(key, memory))
+            return *why = "the stored " + key + " does not fit its stamp", false;
+        const auto entry = copy.find(key);
+        if (entry == copy.end() || entry->second.text != memory || !entry->second.stamp.fits(key, memory))
+            return *why = std::string(SaveSet::kCopyFile) + " does not hold the " + what + " in memory", false;
+        return true;
+    };
+    if (!eng::SlotFile(folder + SaveSet::kCopyFile).read(text, &problem))
+        return *why = std::string(SaveSet::kCopyFile) + " does not read: " + problem, false;
+    const SaveCopy::Entries copy = SaveCopy::parse(text, SaveSet::kCopyAlone);
+    if (!matches("MYINFO", record, "record", copy)) return false;
+    if (!MyInfoData::checkSaveText(record, &problem)) return *why = "the stored MYINFO does not read back: " + problem, false;
+    if (!matches("MYHOLD", hold, "owned levels", copy)) return false;
+    if (!levels->checkHoldText(hold, problem)) return *why = "the stored MYHOLD does not read back: " + problem, false;
     if (!eng::FileUtils::readFile(folder + "history.dat", text, &problem))
         return *why = "history.dat does not read: " + problem, false;
     if (text != history->fileText()) return *why = "history.dat is not the history in memory", false;

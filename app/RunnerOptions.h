@@ -3,10 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct RunnerOptions {
     bool headless = false;
-    std::string assetsDir;   // empty: the assets folder next to the build, then ./assets
+    std::string assetsDir;   // empty: share/bedrockly beside an installed runner, the source tree's assets, then ./assets
     std::string dataDir;     // empty: the desktop's data folder
     std::string lang;        // "ko", "en" or empty (from the locale)
     bool hasSeed = false;
@@ -24,12 +25,23 @@ struct RunnerOptions {
     bool monkey = false;     // random play of every screen, checking the saves after each trip to the background
     double hours = 0;        // with --bot or --monkey: game hours to play (0: the mode's own default)
     bool keepAspect = false; // letterbox the window instead of stretching the design space to it
-    bool bot = false;        // the balance bot plays (from the mining scene unless --start says otherwise)
+    bool bot = false;        // the balance bot plays, from the title unless --start says otherwise
     std::string reportDir;   // with --bot: where the report goes
+    std::string recordFile;  // write the session played to this file as a script to replay headless
+    bool verbose = false;    // the game's trace lines on standard error too, not only in the data folder's log
+    double attention = 2;    // with --bot: game seconds between two looks at the game
     bool help = false;
 };
 
 // Fills `out`; on a bad option returns false with a one-line reason in `error`.
 bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions* out, std::string* error);
+// A recording's `session` line: the options it was played with, which the replay takes before its
+// own command line (so that line can still change the data folder, say). Only the options that
+// shape the game may be there; false with a reason otherwise, or for a bad option.
+bool parseWithSession(const std::vector<std::string>& session, int argc, const char* const* argv, RunnerOptions* out,
+                      std::string* error);
+// The options of this run that make the session, for its recording: the seed and language it
+// actually used, then the ones that shape the game.
+std::vector<std::string> sessionOptions(const RunnerOptions& o, long seed, const std::string& language);
 // The option list, with `dataFolder` as the writable folder used when --data is not given.
 std::string runnerUsage(const std::string& dataFolder);

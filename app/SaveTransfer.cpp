@@ -11,6 +11,8 @@
 #include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -147,6 +149,13 @@ bool parse(const std::string& text, Contents& out, std::string& why) {
             why = "line " + std::to_string(line) + ": " + key + " must be " + (key == kClock ? "a whole number" : "0 or 1");
             return false;
         }
+        // The launch would take it as never set; the map's wait would overflow on it.
+        if (key == kClock && !UtilImage::isRewardClock(value)) {
+            why = "line " + std::to_string(line) + ": " + key + " " + std::to_string(value) +
+                  " is not a time the reward clock can hold (at most " + std::to_string(UtilImage::kRewardClockLimit) +
+                  " seconds either side of 1970)";
+            return false;
+        }
         wanted.erase(known);
         out.settings.emplace_back(key, value);
     }
@@ -177,8 +186,9 @@ std::string SaveTransfer::exportText() {
     std::string settings;
     for (const UtilImage::Switch& s : UtilImage::switches()) settings += std::string(s.key) + "=" + std::to_string(*s.value) + "\n";
     // The stored clock: only the map reads it into CTIME, and every change of it is stored at once.
-    settings += std::string(kClock) + "=" +
-                std::to_string(eng::Director::get().getSettings().getInt64ForKey(kClock, CTIME)) + "\n";
+    // One that is not a time goes out as never set, as the next launch would read it.
+    const int64_t clock = eng::Director::get().getSettings().getInt64ForKey(kClock, CTIME);
+    settings += std::string(kClock) + "=" + std::to_string(UtilImage::isRewardClock(clock) ? clock : 0) + "\n";
     return std::string(kHeader) + "\n" + section("record", Singleton<MyInfoData>::instance()->saveText()) +
            section("owned-levels", Singleton<LevelData>::instance()->holdText()) + section("settings", settings) +
            section("history", Singleton<HistoryData>::instance()->fileText()) + "end\n";
@@ -221,4 +231,14 @@ bool SaveTransfer::import(const std::string& text, const std::string& backupPath
         return false;
     }
     return true;
+}
+
+std::string SaveTransfer::unusedBackupPath(const eng::FileUtils& files, int64_t now) {
+    const std::string stem = files.writableFile("before-import-" + std::to_string(static_cast<long long>(now)));
+    std::string path = stem + ".save";
+    // A name is taken by anything there, a dangling link too: the rename of the write would replace
+    // it. A folder that cannot be looked into fails the write itself, with its own reason.
+    struct stat st {};
+    for (int n = 2; ::lstat(path.c_str(), &st) == 0; ++n) path = stem + "-" + std::to_string(n) + ".save";
+    return path;
 }

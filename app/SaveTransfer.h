@@ -1,7 +1,12 @@
 // SaveTransfer: the whole save (player record, owned levels, settings, history) as one versioned text file, out and back in.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+namespace eng {
+class FileUtils;
+}
 
 // The file a desktop player carries to another machine:
 //
@@ -28,4 +33,10 @@ public:
     // history in place and saves them. False with `why`: nothing changed when the check or the
     // backup failed; when saving failed half-way, the backup is there to import.
     static bool import(const std::string& text, const std::string& backupPath, std::string* why);
+
+    // Where the save before an import is kept: "before-import-<now>.save" in the writable folder,
+    // or "before-import-<now>-2.save", "-3", ... when that name is taken (two imports within one
+    // second, a clock set back), so that no earlier save kept there is ever written over. Only
+    // one game at a time holds a folder, so the name stays free until the import writes it.
+    static std::string unusedBackupPath(const eng::FileUtils& files, int64_t now);
 };

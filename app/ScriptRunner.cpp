@@ -2,6 +2,7 @@
 #include "ScriptRunner.h"
 
 #include "InputExcerpt.h"
+#include "ScriptWords.h"
 
 #include "engine/SceneQuery.h"
 #include "engine/Scene.h"
@@ -17,22 +18,8 @@
 
 namespace {
 
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    std::string s;
-    while (in >> s) w.push_back(s);
-    return w;
-}
-
-bool toDouble(const std::string& s, double* out) {
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || end == s.c_str() || *end != '\0' || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-}
+using scriptwords::toDouble;
+using scriptwords::words;
 
 bool toCount(const std::string& s, int64_t* out) {
     errno = 0;
@@ -46,6 +33,8 @@ bool toCount(const std::string& s, int64_t* out) {
 // At 60 frames a second this is 6e18 frames, inside the signed 64-bit frame counter with room to
 // spare, and a round number to document; nobody waits 3 billion years on purpose.
 constexpr double kMaxWaitSeconds = 1e17;
+// A finger held on the glass for an hour is a press, not a drag, whatever it is meant to test.
+constexpr double kMaxDragSeconds = 3600;
 
 } // namespace
 
@@ -63,15 +52,21 @@ bool ScriptRunner::loadFile(const std::string& path, std::string* error) {
         *error = "script " + quoted + " is a folder, not a file";
         return false;
     }
+    // Read as a stream, and no further than a script anyone writes, so a device that never ends
+    // (/dev/zero) or a file grown out of all proportion is refused instead of filling the memory.
     std::string text;
     char buffer[16384];
     size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    while (text.size() <= kLargestScript && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
     const bool failed = std::ferror(file) != 0;
     const int readErrno = errno;
     std::fclose(file);
     if (failed) {
         *error = "cannot read script " + quoted + ": " + std::strerror(readErrno);
+        return false;
+    }
+    if (text.size() > kLargestScript) {
+        *error = "script " + quoted + " is larger than " + std::to_string(kLargestScript) + " bytes";
         return false;
     }
     loadText(text);
@@ -96,11 +91,19 @@ ScriptRunner::Status ScriptRunner::fail(size_t line, const std::string& what) {
 }
 
 ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesToRun) {
+    // A caller that went on before a drag's frames were over: the finger lifts where it had got
+    // to, or the list under it would wait for that touch for good.
+    if (drag_.frames > 0) {
+        director.touchEnded(drag_.id, dragPoint());
+        drag_ = Drag{};
+    }
     while (next_ < lines_.size()) {
         const size_t index = next_++;
         const std::vector<std::string> w = words(lines_[index]);
         if (w.empty() || w[0][0] == '#') continue; // blank lines and comments
         const std::string& cmd = w[0];
+        lastLine_ = index;
+        if (cmd != "session" && cmd != "clock") started_ = true;
         auto argc = [&](size_t n) { return w.size() == n + 1; };
 
         if (cmd == "wait") {
@@ -145,6 +148,26 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
             const eng::Vec2 p{static_cast<float>(x), static_cast<float>(y)};
             director.touchBegan(id, p);
             director.touchEnded(id, p);
+        } else if (cmd == "drag") {
+            double v[5] = {};
+            bool numbers = argc(5);
+            for (size_t k = 0; numbers && k < 5; ++k) numbers = toDouble(w[k + 1], &v[k]);
+            if (!numbers || v[4] < 0 || v[4] > kMaxDragSeconds)
+                return fail(index, "drag takes X1 Y1 X2 Y2 in design units and a number of seconds from 0 to 3600");
+            drag_ = Drag{touchId_++, {static_cast<float>(v[0]), static_cast<float>(v[1])},
+                         {static_cast<float>(v[2]), static_cast<float>(v[3])},
+                         static_cast<int64_t>(std::round(v[4] / director.getAnimationInterval())), 0};
+            director.touchBegan(drag_.id, drag_.from);
+            // The finger moves after each frame and lifts with the last; in no time at all it
+            // lands, slides and lifts at once.
+            if (drag_.frames == 0) {
+                director.touchMoved(drag_.id, drag_.to);
+                director.touchEnded(drag_.id, drag_.to);
+                drag_ = Drag{};
+                continue;
+            }
+            *framesToRun = drag_.frames;
+            return Status::Advance;
         } else if (cmd == "back") {
             if (!argc(0)) return fail(index, "back takes no argument");
             director.keyPressed(eng::KeyCode::Back);
@@ -161,8 +184,23 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
                 if (output_) output_(eng::dumpTree(director.getRunningScene()));
             } else if (argc(1) && w[1] == "state" && stateDump_) {
                 if (output_) output_(stateDump_() + "\n");
+            } else if (argc(1) && w[1] == "audio" && audioDump_) {
+                if (output_) output_(audioDump_());
+            } else if (argc(1) && w[1] == "layout" && layoutCheck_) {
+                const std::vector<std::string> findings = layoutCheck_(director.getRunningScene());
+                std::string text;
+                for (const std::string& finding : findings) text += finding + "\n";
+                // Always a last line, so that a reader can tell one dump's findings from the next one's.
+                text += "layout: " + std::to_string(findings.size()) + (findings.size() == 1 ? " finding\n" : " findings\n");
+                if (output_) output_(text);
             } else {
-                return fail(index, stateDump_ ? "dump takes: tree or state" : "dump takes: tree");
+                std::string kinds = "tree";
+                if (stateDump_) kinds += ", state";
+                if (audioDump_) kinds += ", audio";
+                if (layoutCheck_) kinds += ", layout";
+                const size_t last = kinds.rfind(", ");
+                if (last != std::string::npos) kinds.replace(last, 2, " or ");
+                return fail(index, "dump takes: " + kinds);
             }
         } else if (cmd == "screenshot") {
             if (!argc(1)) return fail(index, "screenshot takes a file name");
@@ -170,6 +208,8 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
         } else if (cmd == "quit") {
             if (!argc(0)) return fail(index, "quit takes no argument");
             return Status::Quit;
+        } else if (const Recorded recorded = sessionCommand(index, w, director); recorded != Recorded::NotOne) {
+            if (recorded == Recorded::Failed) return Status::Error;
         } else {
             return fail(index, "unknown command \"" + inputExcerpt(cmd) + "\"");
         }
@@ -177,7 +217,22 @@ ScriptRunner::Status ScriptRunner::run(eng::Director& director, int64_t* framesT
     return Status::Finished;
 }
 
+eng::Vec2 ScriptRunner::dragPoint() const {
+    if (drag_.done >= drag_.frames) return drag_.to;
+    const double along = static_cast<double>(drag_.done) / static_cast<double>(drag_.frames);
+    return drag_.from + (drag_.to - drag_.from) * static_cast<float>(along);
+}
+
 void ScriptRunner::afterFrame(eng::Director& director) {
+    if (drag_.frames > 0) {
+        ++drag_.done;
+        const eng::Vec2 at = dragPoint();
+        director.touchMoved(drag_.id, at);
+        if (drag_.done == drag_.frames) {
+            director.touchEnded(drag_.id, at);
+            drag_ = Drag{};
+        }
+    }
     if (!shakePending_) return;
     shakePending_ = false;
     eng::Acceleration back = accel_;

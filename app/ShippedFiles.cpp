@@ -209,8 +209,7 @@ void checkOwnedLevels(Report& r, const eng::FileUtils& files, const LevelData& l
 
 // As the history reader takes it: the first lines up to its limits, each text;time;kind;value.
 // Missing or empty is fine, the log then starts empty. Returns whether there was a file.
-bool checkHistory(Report& r, const eng::FileUtils& files) {
-    const std::string file = "history.dat";
+bool checkHistory(Report& r, const eng::FileUtils& files, const std::string& file) {
     const std::string path = files.fullPathForFilename(file);
     if (path.empty()) return false;
     std::string text, why;
@@ -399,11 +398,14 @@ bool validateShippedFiles(const std::string& dir, std::vector<Problem>* problems
     const int questCount = quests.readQuestFile(files, localisedTableName("quest", false)) ? quests.getQuestCount() : -1;
     checkOwnedLevels(r, files, levels, levelsRead);
     checkPlayerRecord(r, files, levels, questCount);
-    const bool history = checkHistory(r, files);
     if (checked) {
         checked->push_back("my.dat");
         checked->push_back("lv_hold.dat");
-        if (history) checked->push_back("history.dat");
+    }
+    // A new player's log starts from the one of the content language.
+    for (bool english : {false, true}) {
+        const std::string history = localisedTableName("history", english);
+        if (checkHistory(r, files, history) && checked) checked->push_back(history);
     }
 
     // The engine's lookups answer with absolute paths; the walk has to give the same ones.

@@ -21,7 +21,8 @@ const char* const kLock = "sounds.lock";
 struct LockEntry {
     int line = 0;
     int rate = 0;
-    long samples = 0;
+    int channels = 0;
+    long samples = 0; // a channel's
     bool loop = false;
 };
 
@@ -39,7 +40,7 @@ bool toNumber(const std::string& text, long low, long high, long* out) {
     return *out >= low && *out <= high;
 }
 
-// name rate=HZ samples=N loop=0|1 (and the tool's hashes, which only the tool checks).
+// name rate=HZ channels=1|2 samples=N loop=0|1 (and the tool's hashes, which only the tool checks).
 std::map<std::string, LockEntry> readLock(const std::string& text, std::vector<Problem>& out) {
     std::map<std::string, LockEntry> entries;
     std::istringstream lines(text);
@@ -51,19 +52,20 @@ std::map<std::string, LockEntry> readLock(const std::string& text, std::vector<P
         words >> name;
         LockEntry entry;
         entry.line = number;
-        long rate = -1, samples = -1, loop = -1;
+        long rate = -1, channels = -1, samples = -1, loop = -1;
         while (words >> word) {
             const size_t eq = word.find('=');
             const std::string key = word.substr(0, eq), value = eq == std::string::npos ? "" : word.substr(eq + 1);
             if (key == "rate" && !toNumber(value, 8000, 48000, &rate)) rate = -2;
+            if (key == "channels" && !toNumber(value, 1, 2, &channels)) channels = -2;
             if (key == "samples" && !toNumber(value, 1, 100000000, &samples)) samples = -2;
             if (key == "loop" && !toNumber(value, 0, 1, &loop)) loop = -2;
         }
-        if (rate < 0 || samples < 0 || loop < 0) {
-            out.push_back({kLock, number, "needs rate=8000..48000, samples=N and loop=0|1 after the name"});
+        if (rate < 0 || channels < 0 || samples < 0 || loop < 0) {
+            out.push_back({kLock, number, "needs rate=8000..48000, channels=1|2, samples=N and loop=0|1 after the name"});
             continue;
         }
-        if (!entries.emplace(name, LockEntry{number, int(rate), samples, loop == 1}).second)
+        if (!entries.emplace(name, LockEntry{number, int(rate), int(channels), samples, loop == 1}).second)
             out.push_back({kLock, number, name + " is listed twice"});
     }
     return entries;
@@ -87,7 +89,8 @@ private:
 
 void checkDecoded(const std::string& name, const LockEntry& entry, const Mix_Chunk& chunk, std::vector<Problem>& out) {
     const auto* pcm = reinterpret_cast<const int16_t*>(chunk.abuf);
-    const long count = static_cast<long>(chunk.alen / sizeof(int16_t));
+    const long channels = entry.channels;
+    const long count = static_cast<long>(chunk.alen / sizeof(int16_t)) / channels;
     if (count != entry.samples) {
         out.push_back({name, 0, "decodes to " + std::to_string(count) + " samples where " + std::to_string(entry.samples) +
                                     " were made: the encoder's delay and padding were kept" +
@@ -95,17 +98,24 @@ void checkDecoded(const std::string& name, const LockEntry& entry, const Mix_Chu
         return;
     }
     if (!entry.loop || count < 2) return;
-    // A jump no larger than the sound's own largest usual steps is not heard as a click.
+    // A jump no larger than the sound's own largest usual steps is not heard as a click, in
+    // either ear.
     std::vector<int> steps;
     steps.reserve(static_cast<size_t>(count));
-    for (long i = 1; i < count; ++i) steps.push_back(std::abs(int(pcm[i]) - int(pcm[i - 1])));
-    const size_t at = static_cast<size_t>(0.999 * double(steps.size() - 1));
-    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(at), steps.end());
-    const int usual = steps[at];
-    const int seam = std::abs(int(pcm[count - 1]) - int(pcm[0]));
-    if (seam > std::max(2 * usual, 64))
-        out.push_back({name, 0, "loops with a click: its end jumps by " + std::to_string(seam) + " into its start, where its own steps stay within " +
-                                    std::to_string(usual)});
+    for (long c = 0; c < channels; ++c) {
+        const auto sample = [&](long i) { return int(pcm[i * channels + c]); };
+        steps.clear();
+        for (long i = 1; i < count; ++i) steps.push_back(std::abs(sample(i) - sample(i - 1)));
+        const size_t at = static_cast<size_t>(0.999 * double(steps.size() - 1));
+        std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(at), steps.end());
+        const int usual = steps[at];
+        const int seam = std::abs(sample(count - 1) - sample(0));
+        if (seam > std::max(2 * usual, 64)) {
+            out.push_back({name, 0, "loops with a click: its end jumps by " + std::to_string(seam) + " into its start, where its own steps stay within " +
+                                        std::to_string(usual)});
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -143,15 +153,16 @@ bool checkShippedSounds(const std::string& root, const std::vector<std::string>&
         } else {
             Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
             // Closing takes the driver's thread a tenth of a second: the mixer is reopened only when
-            // the rate changes.
-            int openRate = 0;
+            // the rate or the channels change.
+            int openRate = 0, openChannels = 0;
             for (const auto& [name, entry] : lock) {
                 if (std::find(sounds.begin(), sounds.end(), name) == sounds.end()) continue;
                 if (checked) checked->push_back(name);
-                // At the file's own rate and in mono, so the samples counted are the file's own.
-                if (entry.rate != openRate) {
+                // At the file's own rate and channels, so the samples counted are the file's own.
+                if (entry.rate != openRate || entry.channels != openChannels) {
                     if (openRate != 0) Mix_CloseAudio();
-                    openRate = Mix_OpenAudio(entry.rate, AUDIO_S16SYS, 1, 1024) == 0 ? entry.rate : 0;
+                    openRate = Mix_OpenAudio(entry.rate, AUDIO_S16SYS, entry.channels, 1024) == 0 ? entry.rate : 0;
+                    openChannels = entry.channels;
                 }
                 if (openRate == 0) {
                     found.push_back({name, 0, std::string("no mixer at its rate: ") + Mix_GetError()});

@@ -46,7 +46,7 @@ def main():
             script = os.path.join(tmp, "cards.txt")
             with open(script, "w") as f:
                 f.write("wait 3\n" + "tap 20000\nwait 1\n" * 6 + "quit\n")
-            subprocess.run([opts.runner, "--headless", "--script", script, "--data", data],
+            subprocess.run([opts.runner, "--headless", "--start", "game", "--script", script, "--data", data],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         display = free_display()
         xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24"],
@@ -54,7 +54,8 @@ def main():
         try:
             time.sleep(1)
             env = dict(os.environ, DISPLAY=display)
-            game = subprocess.Popen([opts.runner, "--data", data], env=env,
+            # The title comes first by default; what is measured is the screen a player mines on.
+            game = subprocess.Popen([opts.runner, "--start", "game", "--data", data], env=env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 time.sleep(5)  # past the landing and the first pictures

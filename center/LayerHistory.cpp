@@ -5,10 +5,12 @@
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "game/LayerUI.h"
 #include "player/HistoryData.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TouchGroup.h"
 
@@ -17,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 constexpr const char* kFont = "fonts/NanumGothic.ttf";
 constexpr int kTitleString = 153;
 // The board and its title are drawn first, the list over them (tags stay the screen's own numbers).
@@ -28,6 +29,13 @@ constexpr int kListZ = 5;
 // its bottom.
 constexpr float kTopGap = 38;
 constexpr float kBottomGap = 20;
+// Where a row's text and time start, half the width of an amount's icon as drawn, the air kept
+// between a row's pieces, and the smallest its text is written before it is cut short.
+constexpr float kTextX = 8;
+constexpr float kTimeX = 655;
+constexpr float kIconHalf = 15;
+constexpr float kGap = 8;
+constexpr float kSmallestText = 14;
 
 // Coins have a picture and digits of their own; everything else is counted like stars.
 struct KindLook {
@@ -117,13 +125,19 @@ void LayerHistory::showRow(eng::Node* content, float height, int r, const Histor
     // Every other row striped, so a long line of text is easy to follow to its time and amount.
     if (r % 2 == 0)
         UtilImage::createUIImage(content, "labb_history_bar02.png", true, base + kRowStripe, base + kRowStripe, true, 394, y, 0, 1);
-    UtilImage::createUILabelTTF(content, entry.text, kFont, 20, base + kRowText, base + kRowText, 8, y, eng::Vec2{0, 0.5f});
-    UtilImage::createUILabelTTF(content, entry.dateTime, kFont, 20, base + kRowTime, base + kRowTime, 655, y, eng::Vec2{0, 0.5f});
+    eng::Text* text =
+        UtilImage::createUILabelTTF(content, entry.text, kFont, 20, base + kRowText, base + kRowText, 8, y, eng::Vec2{0, 0.5f});
+    UtilImage::createUILabelTTF(content, entry.dateTime, kFont, 20, base + kRowTime, base + kRowTime, kTimeX, y, eng::Vec2{0, 0.5f});
     KindLook look;
-    if (!lookOf(entry.kind, look)) return;
+    const bool counted = lookOf(entry.kind, look);
+    // The text has the row up to the amount's icon, or to the time when there is none; the amount
+    // has the rest up to the time.
+    UtilImage::fitTextOrCut(text, (counted ? look.iconX - kIconHalf : kTimeX) - kTextX - kGap, kSmallestText);
+    if (!counted) return;
     UtilImage::createUIImage(content, look.icon, true, base + kRowIcon, base + kRowIcon, true, look.iconX, y, 0, 0.65f);
-    UtilImage::createAtlasInWidget(content, Util::lltos(entry.value), look.digits, 16, 22, base + kRowAmount, base + kRowAmount,
-                                   look.amountX, y, 1, eng::Vec2{0, 0.5f});
+    UtilImage::writeCount(UtilImage::createAtlasInWidget(content, "", look.digits, 16, 22, base + kRowAmount, base + kRowAmount,
+                                                         look.amountX, y, 1, eng::Vec2{0, 0.5f}),
+                          entry.value, kTimeX - look.amountX - kGap, 1);
 }
 
 void LayerHistory::setEnable(bool enable) {

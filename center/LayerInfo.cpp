@@ -11,11 +11,13 @@
 #include "data/GlobalString.h"
 #include "data/LevelData.h"
 #include "data/StorageData.h"
-#include "game/LayerUI.h"
 #include "player/MyInfoData.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/Armature.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
 #include "engine/ui/TouchGroup.h"
 
 #include <algorithm>
@@ -24,6 +26,12 @@
 namespace {
 
 constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
+// The total power's figure: to the board's right part of the drill's column, and low enough to
+// stay under the drill's box.
+constexpr float kPowerSize = 24;
+constexpr float kPowerWidth = 160;
+constexpr float kSmallestPower = 16;
+constexpr float kRowDigitScale = 0.5f;
 constexpr const char* kRowDigits = "fonts/drill_number.png";
 constexpr int kPlanets = 5;
 // Drawing order in the panel: the board, the boxes, then what stands in them (tags stay the
@@ -101,7 +109,10 @@ void LayerInfo::showDrill() {
 
     UtilImage::createUIImage(panel_, "game_ui_power.png", true, kPowerIconTag, kContentZ, true, 88, 49, 0, 1);
     const int power = Singleton<LevelData>::instance()->getTotalPower(info.drillLevel, info.powerLevel, info.engineLevel);
-    UtilImage::createUILabelTTF(panel_, Util::itos(power), kBoldFont, 30, kPowerTag, kContentZ, 155, 49, eng::Vec2{0, 0.5f});
+    // Between the drill's box and the board's rim there is less height than the size asked for.
+    UtilImage::fitTextWidth(UtilImage::createUILabelTTF(panel_, Util::itos(power), kBoldFont, kPowerSize, kPowerTag, kContentZ,
+                                                        155, 49, eng::Vec2{0, 0.5f}),
+                            kPowerWidth, kSmallestPower);
 }
 
 void LayerInfo::showPlanet(int p) {
@@ -123,16 +134,18 @@ void LayerInfo::showPlanet(int p) {
     const MyPlanet* reached = myInfo_->getPlanetInfo(p);
     const Factory* factory = Singleton<FactoryData>::instance()->getFactory(p, levelAt(info.factoryLevels, p));
     const Storage* storage = Singleton<StorageData>::instance()->getStorage(p, levelAt(info.cargoLevels, p));
-    const std::string km = Util::lltos(reached ? reached->meter / 1000 : 0);
-    const std::string output = Util::itos(factory ? factory->amount : 0);
-    const std::string capacity = Util::itos(storage ? static_cast<int>(storage->capacity) : 0);
-    auto number = [this, base, y](const std::string& text, int part, float x) {
-        UtilImage::createAtlasInWidget(panel_, text, kRowDigits, 20, 29, base + part, kContentZ, x, y - 28, 0.5f,
-                                       eng::Vec2{0, 0.5f});
+    const int64_t km = reached ? reached->meter / 1000 : 0;
+    const int64_t output = factory ? factory->amount : 0;
+    const int64_t capacity = storage ? static_cast<int>(storage->capacity) : 0;
+    // Each figure has its column up to the next column's icon, or the row's end.
+    auto number = [this, base, y](int64_t value, int part, float x, float width) {
+        UtilImage::writeCount(UtilImage::createAtlasInWidget(panel_, "", kRowDigits, 20, 29, base + part, kContentZ, x, y - 28,
+                                                             kRowDigitScale, eng::Vec2{0, 0.5f}),
+                              value, width, kRowDigitScale);
     };
-    number(km, kRowKm, 432);
-    number(output, kRowOutput, 596);
-    number(capacity, kRowCapacity, 773);
+    number(km, kRowKm, 432, 78);
+    number(output, kRowOutput, 596, 98);
+    number(capacity, kRowCapacity, 773, 108);
 }
 
 void LayerInfo::setEnable(bool enable) {

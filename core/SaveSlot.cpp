@@ -1,5 +1,8 @@
-// One stored record of the player's (its key, backup, first-run flag, starting file and outside copy) read and saved one way.
+// One stored record of the player's (its key, backup, stamps, first-run flag, starting file and copies) read one way, and saved with the others of its set.
 #include "core/SaveSlot.h"
+
+#include "core/SaveSet.h"
+#include "core/Singleton.h"
 
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -8,6 +11,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/SlotFile.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -15,18 +19,31 @@ namespace {
 
 eng::SettingsStore& store() { return eng::Director::get().getSettings(); }
 
+// One text of the record, wherever it was found, with what its stamp says of it.
+struct Candidate {
+    SaveSlot::Source source;
+    // How the log names it ("MYINFO", "the copy myinfo.copy", ...).
+    std::string where;
+    std::string text;
+    // The store key it was read from, so a damaged one can be kept aside; empty for files.
+    std::string key;
+    // No stamp: a text from before there were stamps, as old as a save can be (sequence 0).
+    bool stamped = false;
+    SaveStamp stamp;
+    // The stamp was there but does not fit the text: a changed byte.
+    bool changed = false;
+    // Among texts of one save: the store's own first, then the copy's slots, then the backup.
+    int rank = 0;
+};
+
+std::string sequenceText(uint64_t sequence) { return std::to_string(static_cast<unsigned long long>(sequence)); }
+
 }  // namespace
 
 SaveSlot::SaveSlot(SaveSlotSpec spec, Check check) : spec_(std::move(spec)), check_(std::move(check)) {}
 
-SaveSlot::~SaveSlot() = default;
-
-eng::SlotFile* SaveSlot::copy() {
-    // Where the writable folder is now: tests and tools may point the director at another.
-    const std::string path = eng::Director::get().getFileUtils().writableFile(spec_.copyFile);
-    if (path.empty()) return nullptr;
-    if (!copy_ || copy_->path() != path) copy_ = std::make_unique<eng::SlotFile>(path);
-    return copy_.get();
+SaveSlot::~SaveSlot() {
+    if (Singleton<SaveSet>::hasInstance()) Singleton<SaveSet>::instance()->leave(*this);
 }
 
 std::string SaveSlot::keepAside(const std::string& key, const std::string& text) const {
@@ -40,89 +57,131 @@ std::string SaveSlot::keepAside(const std::string& key, const std::string& text)
     return settings.setStringForKey(kept, text) ? kept : "";
 }
 
-void SaveSlot::refreshCopy(const std::string& text) {
-    if (copyKnown_ && copyText_ == text) return;
-    eng::SlotFile* file = copy();
-    if (file && file->write(text)) {
-        copyText_ = text;
-        copyKnown_ = true;
-        copyFailureLogged_ = false;
-        return;
-    }
-    if (!copyFailureLogged_) {
-        eng::logLine("%s: the copy %s could not be written; the settings store still holds the save",
-                     spec_.saveLog.c_str(), spec_.copyFile.c_str());
-        copyFailureLogged_ = true;
-    }
+void SaveSlot::storeFlag() {
+    if (flagStored_) return;
+    if (spec_.flag) *spec_.flag = 1;
+    flagStored_ = store().setIntegerForKey(spec_.flagKey, 1);
 }
 
 bool SaveSlot::read(std::string& text, std::string* error) {
+    SaveSet& set = *Singleton<SaveSet>::instance();
+    set.join(*this);
     eng::SettingsStore& settings = store();
     eng::FileUtils& files = eng::Director::get().getFileUtils();
     const bool started = spec_.flag != nullptr && *spec_.flag == 1;
-    if (started) eng::logLine("%s", spec_.readLog.c_str());
+    if (started) eng::traceLine("%s", spec_.readLog.c_str());
 
     // What went wrong, in the order it was found; empty for a launch with nothing to say.
     std::string report;
     auto note = [&report](const std::string& part) { report += report.empty() ? part : "; " + part; };
-    std::string why;
-    std::string winner;
-    Source from = Source::None;
-    auto take = [&](Source source, const std::string& candidate) {
-        if (from != Source::None || !check_(candidate, why)) return false;
-        winner = candidate;
-        from = source;
-        return true;
+
+    std::vector<Candidate> candidates;
+    auto fromStore = [&](Source source, const std::string& key, const std::string& where, int rank) {
+        Candidate c{source, where, settings.getStringForKey(key, ""), key, false, {}, false, rank};
+        // A started slot's own text must be there: its absence is judged (and said) like damage.
+        if (c.text.empty() && !(source == Source::Stored && started)) return;
+        const std::string stamp = settings.getStringForKey(key + kStampSuffix, "");
+        c.stamped = !stamp.empty();
+        c.changed = c.stamped && !(SaveStamp::parse(stamp, c.stamp) && c.stamp.fits(spec_.key, c.text));
+        candidates.push_back(std::move(c));
+    };
+    fromStore(Source::Stored, spec_.key, spec_.key, 0);
+    fromStore(Source::Backup, spec_.backupKey, "the backup " + spec_.backupKey, 4);
+
+    std::string copyWhy;
+    const std::vector<SaveCopy::Entries> slots = set.readCopy(&copyWhy);
+    for (size_t slot = 0; slot < slots.size(); ++slot) {
+        const auto found = slots[slot].find(spec_.key);
+        if (found == slots[slot].end()) continue;
+        const SaveCopy::Entry& entry = found->second;
+        const std::string where = std::string(slot == 0 ? "the copy " : "the older slot of the copy ") + SaveSet::kCopyFile;
+        candidates.push_back({Source::Copy, where, entry.text, "", entry.stamped, entry.stamp,
+                              entry.stamped && !entry.stamp.fits(spec_.key, entry.text), 1 + static_cast<int>(slot)});
+    }
+    const std::string oldCopy = spec_.oldCopyFile.empty() ? "" : files.writableFile(spec_.oldCopyFile);
+    if (!oldCopy.empty()) {
+        std::vector<eng::SlotFile::Slot> own;
+        eng::FileUtils::removeStaleTemporaries(oldCopy);
+        eng::SlotFile(oldCopy).readSlots(own);
+        for (eng::SlotFile::Slot& slot : own)
+            candidates.push_back({Source::Copy, "the copy " + spec_.oldCopyFile, std::move(slot.text), "", false, {}, false, 3});
+    }
+
+    for (const Candidate& c : candidates)
+        if (c.stamped && !c.changed) set.sawSequence(c.stamp.sequence);
+    // Newest first; at one sequence the store's own text, then the copy's, then the backup.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.stamp.sequence != b.stamp.sequence ? a.stamp.sequence > b.stamp.sequence : a.rank < b.rank;
+    });
+
+    // Judges one candidate, noting what is wrong with it and keeping a damaged stored text aside.
+    auto passes = [&](const Candidate& c) {
+        std::string why;
+        if (c.changed) why = "it does not match its checksum";
+        else if (check_(c.text, why)) return true;
+        if (c.source == Source::Copy) {
+            note(c.where + " is unusable (" + why + ")");
+        } else {
+            const std::string kept = keepAside(c.key, c.text);
+            if (c.source == Source::Backup) {
+                note("the backup is unusable (" + why + ")" + (kept.empty() ? "" : ", kept as " + kept));
+            } else {
+                note(c.where + ": " + why);
+                if (!c.text.empty()) note(kept.empty() ? "the text could not be kept" : "the text is kept as " + kept);
+            }
+        }
+        return false;
     };
 
-    // The stored text first. Then the outside copy: every save that landed wrote it too, so it is
-    // the newest text there is unless its own write failed; the backup is one save older.
-    const std::string stored = settings.getStringForKey(spec_.key, "");
-    if (take(Source::Stored, stored)) {
-        if (!started) note("\"" + spec_.flagKey + "\" was missing, but " + spec_.key + " reads back whole: kept it");
+    const Candidate* winner = nullptr;
+    bool storedJudged = false;
+    for (const Candidate& c : candidates) {
+        storedJudged |= c.source == Source::Stored;
+        if (passes(c)) {
+            winner = &c;
+            break;
+        }
+    }
+    const auto storedText = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.source == Source::Stored; });
+    if (winner && winner->source != Source::Stored) {
+        if (storedText == candidates.end()) {
+            if (report.empty() || started) note(spec_.key + " is not in the store");
+        } else if (!storedJudged) {
+            // Whole or not, the store's own text is one the launch passed over: say which and why.
+            if (passes(*storedText))
+                note("the store's " + spec_.key + " is an older save (" + sequenceText(storedText->stamp.sequence) + ") than " +
+                     winner->where + " (" + sequenceText(winner->stamp.sequence) + ")");
+        }
+    }
+    if (copyWhy != "it does not exist" && slots.empty() && (!winner || winner->source != Source::Stored))
+        note("the copy " + std::string(SaveSet::kCopyFile) + " is unusable (" + copyWhy + ")");
+
+    std::string chosen;
+    SaveStamp chosenStamp;
+    Source from = Source::None;
+    if (winner) {
+        chosen = winner->text;
+        chosenStamp = winner->stamp;
+        from = winner->source;
+        // A text from before stamps: stamped now, as the oldest save.
+        if (!winner->stamped) chosenStamp = SaveStamp::of(spec_.key, 0, chosen);
     } else {
-        if (!stored.empty() || started) note(spec_.key + ": " + why);
-        if (!stored.empty()) {
-            const std::string kept = keepAside(spec_.key, stored);
-            note(kept.empty() ? "the text could not be kept" : "the text is kept as " + kept);
-        }
-    }
-
-    std::string copyText;
-    std::string copyWhy;
-    eng::SlotFile* copyFile = copy();
-    // What a rewrite cut short by a kill left beside the copy.
-    if (copyFile) eng::FileUtils::removeStaleTemporaries(copyFile->path());
-    const bool copyRead = copyFile && copyFile->read(copyText, &copyWhy);
-    // A copy that is not there is known to hold nothing.
-    copyKnown_ = copyRead || copyWhy == "it does not exist";
-    copyText_ = copyText;
-    if (copyFile && !copyRead && !copyKnown_ && from == Source::None) {
-        note("the copy " + spec_.copyFile + " is unusable (" + copyWhy + ")");
-    } else if (copyRead && !take(Source::Copy, copyText) && from == Source::None) {
-        note("the copy " + spec_.copyFile + " is unusable (" + why + ")");
-    }
-
-    const std::string backup = from == Source::None ? settings.getStringForKey(spec_.backupKey, "") : "";
-    if (!take(Source::Backup, backup) && from == Source::None && (!report.empty() || started || !backup.empty())) {
-        if (backup.empty()) {
-            note("there is no backup");
-        } else {
-            const std::string kept = keepAside(spec_.backupKey, backup);
-            note("the backup is unusable (" + why + ")" + (kept.empty() ? "" : ", kept as " + kept));
-        }
-    }
-
-    if (from == Source::None) {
+        const bool hadBackup = std::any_of(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.source == Source::Backup; });
+        if (!hadBackup && (!report.empty() || started)) note("there is no backup");
         const std::string path = files.fullPathPreferringWritable(spec_.startingFile);
         std::string start;
         std::string readWhy;
+        std::string why;
         if (path.empty()) {
             why = spec_.startingFile + " is missing";
         } else if (!eng::FileUtils::readFile(path, start, &readWhy)) {
             why = path + " cannot be read: " + readWhy;
-        } else if (!take(Source::StartingFile, start)) {
+        } else if (!check_(start, why)) {
             why = path + " is not a whole save: " + why;
+        } else {
+            chosen = start;
+            chosenStamp = SaveStamp::of(spec_.key, 0, chosen);
+            from = Source::StartingFile;
         }
         if (from == Source::None) {
             note(why + "; nothing to go on from: the record is left as it was");
@@ -134,11 +193,11 @@ bool SaveSlot::read(std::string& text, std::string* error) {
     }
 
     switch (from) {
-    case Source::Backup: note("going on from the backup " + spec_.backupKey); break;
-    case Source::Copy:
-        if (report.empty()) note(spec_.key + " is not in the store");
-        note("going on from the copy " + spec_.copyFile);
+    case Source::Stored:
+        if (!started) note("\"" + spec_.flagKey + "\" was missing, but " + spec_.key + " reads back whole: kept it");
         break;
+    case Source::Backup: note("going on from the backup " + spec_.backupKey); break;
+    case Source::Copy: note("going on from " + winner->where); break;
     case Source::StartingFile:
         // A first run says nothing; a run that had a record and lost it says where it went.
         if (!report.empty()) note("going on from the starting file " + spec_.startingFile);
@@ -146,10 +205,14 @@ bool SaveSlot::read(std::string& text, std::string* error) {
     default: break;
     }
 
-    // Written back at once, so the next launch does not depend on a save happening first; the
-    // flag follows only a text that is in the store.
-    const bool textStored = from == Source::Stored || settings.setStringForKey(spec_.key, winner);
-    if (!textStored) note("it could not be written back to " + spec_.key + "; the next save tries again");
+    // Written back at once, with its stamp, so the next launch does not depend on a save
+    // happening first; the flag follows only a text that is in the store. The store's own text
+    // is left as it is, stamped or not: the next save stamps it.
+    bool textStored = from == Source::Stored;
+    if (!textStored) {
+        textStored = settings.setStrings({{spec_.key, chosen}, {spec_.key + kStampSuffix, chosenStamp.toString()}});
+        if (!textStored) note("it could not be written back to " + spec_.key + "; the next save tries again");
+    }
     if (spec_.flag) *spec_.flag = 1;
     flagStored_ = started || (textStored && settings.setIntegerForKey(spec_.flagKey, 1));
 
@@ -157,45 +220,16 @@ bool SaveSlot::read(std::string& text, std::string* error) {
         const std::string line = spec_.readLog + (from == Source::Stored ? ": " : " failed: ") + report;
         eng::logLine("%s", line.c_str());
     }
-    text = winner;
-    lastGood_ = winner;
+    text = chosen;
+    lastGood_ = chosen;
+    lastStamp_ = chosenStamp;
+    // A stored text without its stamp is stored again, stamped, by the next save of any record.
+    stored_ = textStored && (from != Source::Stored || winner->stamped);
     source_ = from;
     read_ = true;
     // A player from before the copy existed gets one now, not at the first save.
-    refreshCopy(winner);
+    set.refreshCopy();
     return true;
 }
 
-bool SaveSlot::save(const std::string& text) {
-    if (!read_) {
-        eng::logLine("%s refused: the save was never read, so the stored one is kept", spec_.saveLog.c_str());
-        return false;
-    }
-    std::string why;
-    // Storing a text the reader would refuse would bring the backup back at the next launch.
-    if (!check_(text, why)) {
-        eng::logLine("%s refused: the record would not read back (%s); the stored save is kept", spec_.saveLog.c_str(),
-                     why.c_str());
-        return false;
-    }
-    eng::SettingsStore& settings = store();
-    std::vector<std::pair<std::string, std::string>> values;
-    if (!lastGood_.empty()) values.emplace_back(spec_.backupKey, lastGood_);
-    values.emplace_back(spec_.key, text);
-    // The record and its backup go together or not at all, in one durable commit: a save either
-    // lands whole, with the text it replaced as the backup, or changes nothing.
-    if (!settings.setStrings(values)) {
-        eng::logLine("%s failed: the settings store did not keep %s; the game goes on from memory and the next save "
-                     "tries again",
-                     spec_.saveLog.c_str(), spec_.key.c_str());
-        return false;
-    }
-    lastGood_ = text;
-    if (!flagStored_) {
-        if (spec_.flag) *spec_.flag = 1;
-        flagStored_ = settings.setIntegerForKey(spec_.flagKey, 1);
-    }
-    refreshCopy(text);
-    eng::logLine("%s", spec_.saveLog.c_str());
-    return true;
-}
+bool SaveSlot::save(const std::string& text) { return Singleton<SaveSet>::instance()->save(*this, text); }

@@ -14,7 +14,10 @@
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/TouchGroup.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 
@@ -53,6 +56,41 @@ bool ISADVIEW = true;
 int ADSTAR = 10;
 
 namespace {
+
+// The title plate "labb_center_subject.png" is 320 wide with hazard stripes over its last 33 on
+// each side: a title has the rest, less a little air.
+constexpr float kPlateTitleWidth = 240;
+constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
+constexpr const char* kPlateTitleFont = kBoldFont;
+constexpr float kPlateTitleSize = 25;
+constexpr float kSmallestTitleSize = 16;
+// A button's caption keeps this far from each of its sides, and shrinks to no less than this
+// share of its size.
+constexpr float kButtonTitleMargin = 8;
+constexpr float kSmallestButtonTitle = 0.6f;
+// A count in the digit strips is read down to this share of its scale; smaller, it goes by units.
+constexpr float kSmallestCountShare = 0.6f;
+constexpr float kSmallestDigit = 8;
+constexpr char kCountUnits[] = " KMBTQ";
+constexpr int kCountUnitTag = 1;
+
+// Lowers a font size from `size` a point at a time, no lower than `smallest`, until `fits`;
+// whole points, as the fonts are drawn at whole pixel sizes. False when even the smallest does not.
+bool shrinkUntil(float size, float smallest, const std::function<void(float)>& setSize, const std::function<bool()>& fits) {
+    for (; size > smallest; size -= 1) {
+        if (fits()) return true;
+        setSize(size - 1);
+    }
+    return fits();
+}
+
+// The unit letter takes the colour the strip's digits have in the middle.
+eng::Color3B countColour(const std::string& strip) {
+    if (strip.find("coin_number") != std::string::npos) return {255, 214, 64};
+    if (strip.find("star_number") != std::string::npos) return {255, 244, 160};
+    if (strip.find("drill_number") != std::string::npos) return {190, 244, 255};
+    return eng::colors::white;
+}
 
 // One list for both directions, so a switch can never be loaded and forgotten by the save.
 const UtilImage::Switch kConf[] = {
@@ -107,8 +145,16 @@ void UtilImage::loadFirst() { isFirst = store().getIntegerForKey("FIRST", 0); }
 
 void UtilImage::loadFirstHold() { isFirstHold = store().getIntegerForKey("HOLD", 0); }
 
+bool UtilImage::isRewardClock(int64_t seconds) { return seconds >= -kRewardClockLimit && seconds <= kRewardClockLimit; }
+
 void UtilImage::loadCTIME() {
     CTIME = store().getInt64ForKey("CTIME", 0);
+    if (!isRewardClock(CTIME)) {
+        // Taken as damaged, as a record failing its check is: the free-star wait would overflow.
+        eng::logLine("CTIME: the stored reward clock %lld is not a time; it starts again as never set",
+                     static_cast<long long>(CTIME));
+        CTIME = 0;
+    }
     if (CTIME != 0) return;
     CTIME = getSecondNow() - TIME_24;
     // Not stored, the next launch sets it again from its own now, which offers the reward just the same.
@@ -260,6 +306,14 @@ eng::Button* UtilImage::createUIButtonWithText(eng::Node* parent, const std::str
     b->setTitleText(title);
     b->setTitleFontName(font);
     b->setTitleFontSize(fontSize);
+    // A caption longer in one language than the button was drawn for is written smaller, inside
+    // its rim, rather than across it.
+    const float room = b->getContentSize().width - 2 * kButtonTitleMargin;
+    shrinkUntil(fontSize, fontSize * kSmallestButtonTitle, [b](float size) { b->setTitleFontSize(size); },
+                [b, room] {
+                    return eng::Director::get().measureText(b->getTitleText(), b->getTitleFontName(), b->getTitleFontSize())
+                               .width <= room;
+                });
     return b;
 }
 
@@ -383,7 +437,84 @@ eng::Layout* UtilImage::createShadeBoard(eng::Node* parent, int tag, uint8_t opa
 void UtilImage::createBoardFrame(eng::Node* board, const std::string& title, const BoardFrame& f) {
     createUI9Image(board, "labb_popup.png", true, f.frameTag, f.frameZ, true, 477, 292, 868, 556, 0);
     createUIImage(board, "labb_center_subject.png", true, f.subjectTag, f.subjectZ, true, f.subjectAt.x, f.subjectAt.y, 0, 1);
-    createUILabelTTF(board, title, "fonts/NanumGothicExtraBold.ttf", 25, f.titleTag, f.titleZ, f.titleAt.x, f.titleAt.y);
+    setPlateTitle(createUILabelTTF(board, "", kPlateTitleFont, kPlateTitleSize, f.titleTag, f.titleZ, f.titleAt.x, f.titleAt.y),
+                  title);
+}
+
+void UtilImage::setPlateTitle(eng::Text* title, const std::string& text) {
+    title->setFontSize(kPlateTitleSize);
+    title->setString(text);
+    fitTextWidth(title, kPlateTitleWidth, kSmallestTitleSize);
+}
+
+eng::Size UtilImage::drawnTextSize(const eng::Text* label) {
+    const eng::Size area = label->getTextAreaSize();
+    const eng::Director& d = eng::Director::get();
+    if (area.width > 0 && area.height > 0)
+        return d.measureWrappedText(label->getString(), label->getFontName(), label->getFontSize(), area.width);
+    return d.measureText(label->getString(), label->getFontName(), label->getFontSize());
+}
+
+bool UtilImage::fitTextWidth(eng::Text* label, float width, float smallest) {
+    return shrinkUntil(label->getFontSize(), smallest, [label](float size) { label->setFontSize(size); },
+                       [label, width] { return drawnTextSize(label).width <= width; });
+}
+
+void UtilImage::fitTextOrCut(eng::Text* label, float width, float smallest) {
+    if (fitTextWidth(label, width, smallest)) return;
+    std::string text = label->getString();
+    while (!text.empty()) {
+        // Back to the start of the last character, never into the middle of one.
+        size_t cut = text.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+        label->setString(text + "...");
+        if (drawnTextSize(label).width <= width) return;
+    }
+}
+
+bool UtilImage::fitTextInArea(eng::Text* label, float smallest) {
+    const float height = label->getTextAreaSize().height;
+    return shrinkUntil(label->getFontSize(), smallest, [label](float size) { label->setFontSize(size); },
+                       [label, height] { return drawnTextSize(label).height <= height; });
+}
+
+void UtilImage::fitNumber(eng::Node* number, float width, float scale) {
+    const float natural = number->getContentSize().width;
+    number->setScale(natural * scale > width && natural > 0 ? width / natural : scale);
+}
+
+void UtilImage::writeCount(eng::TextAtlas* number, int64_t value, float width, float scale) {
+    number->removeChildByTag(kCountUnitTag);
+    const float cell = static_cast<float>(number->getItemWidth());
+    // Smaller than its own share of the scale, or than a few pixels a digit, it cannot be read.
+    const float smallest = std::min(scale, std::max(scale * kSmallestCountShare, kSmallestDigit / cell));
+    std::string digits = std::to_string(value);
+    // Whole, or in the first unit whose digits and letter can be read in the room.
+    int unit = 0;
+    while (unit + 1 < static_cast<int>(std::strlen(kCountUnits)) &&
+           cell * static_cast<float>(digits.size() + (unit > 0 ? 1 : 0)) * smallest > width && value >= 1000) {
+        value /= 1000;
+        digits = std::to_string(value);
+        ++unit;
+    }
+    number->setString(digits);
+    if (unit > 0) {
+        // The letter stands in the cell after the digits, as tall as they are, in their colour.
+        const float height = static_cast<float>(number->getItemHeight());
+        eng::Text* letter = createUILabelTTF(number, std::string(1, kCountUnits[unit]), kBoldFont, height * 0.8f,
+                                             kCountUnitTag, kCountUnitTag, number->getContentSize().width + cell / 2,
+                                             height / 2);
+        letter->setTextColor(countColour(number->getCharMap()));
+        number->setContentSize({number->getContentSize().width + cell, height});
+    }
+    fitNumber(number, width, scale);
+}
+
+std::string UtilImage::countShown(const eng::TextAtlas* number) {
+    std::string shown = number->getString();
+    if (const auto* letter = dynamic_cast<const eng::Text*>(number->getChildByTag(kCountUnitTag))) shown += letter->getString();
+    return shown;
 }
 
 eng::Layout* UtilImage::createCornerClose(eng::Node* owner, int groupTag, int buttonTag) {

@@ -76,8 +76,14 @@ public:
     static void loadFirst();
     static void loadFirstHold();
 
-    // A clock that was never set becomes "one wait ago", so the first reward is offered at once.
+    // A clock that was never set becomes "one wait ago", so the first reward is offered at once;
+    // so does a stored one that is not a reward clock (logged).
     static void loadCTIME();
+    // Whether a value can be the reward clock: within 2^62 seconds of 1970 either way, far past
+    // any real clock and far enough from the ends of 64 bits that now - CTIME cannot overflow
+    // for any now within the same range.
+    static bool isRewardClock(int64_t seconds);
+    static constexpr int64_t kRewardClockLimit = int64_t{1} << 62;
     // False, with one log line, when the store did not keep it.
     static bool saveCTIME();
     // Seconds since 1970 from the director's clock.
@@ -163,6 +169,26 @@ public:
         eng::Vec2 titleAt{477, 531};
     };
     static void createBoardFrame(eng::Node* board, const std::string& title, const BoardFrame& frame);
+    // Writes a title on the title plate, its size made to fit between the plate's striped ends.
+    static void setPlateTitle(eng::Text* title, const std::string& text);
+
+    // Text and numbers made to fit the room a screen gives them by their size, never by moving
+    // them: a text's font shrinks, no smaller than `smallest`, until its widest line is at most
+    // `width` (false when even that is too wide); a text in an area shrinks until its wrapped
+    // lines fit the area; a number strip is scaled down from `scale` until it is at most `width`.
+    static bool fitTextWidth(eng::Text* label, float width, float smallest);
+    static bool fitTextInArea(eng::Text* label, float smallest);
+    // As fitTextWidth, and where even the smallest size is too wide, the text is cut short with "...".
+    static void fitTextOrCut(eng::Text* label, float width, float smallest);
+    static void fitNumber(eng::Node* number, float width, float scale);
+    // Writes `value` on a number strip in `width`: whole while it can be read there at no less
+    // than 60 % of `scale` (and 8 pixels a digit); beyond that in thousands, millions, ... with the unit's letter (K, M,
+    // B, T, Q) written after its digits, as many digits as can still be read.
+    static void writeCount(eng::TextAtlas* number, int64_t value, float width, float scale);
+    // What writeCount left on a strip, as the player reads it: its digits, then the unit's letter.
+    static std::string countShown(const eng::TextAtlas* number);
+    // The size a label's text takes as drawn: wrapped to its area's width when it has one.
+    static eng::Size drawnTextSize(const eng::Text* label);
     // The pop-ups' close button at the top right, in a touch group of its own at `groupTag` on
     // `owner`, so it stays touchable above the board.
     static eng::Layout* createCornerClose(eng::Node* owner, int groupTag, int buttonTag);

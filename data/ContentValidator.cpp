@@ -629,6 +629,26 @@ void checkDrill(Checker& c, const eng::FileUtils& files, Shared& shared, const L
 // ---------------------------------------------------------------------------------------------
 // Level tables
 
+// A player buys a table's rows one after the other: a mineral the next row asks for again is
+// asked in at least the same amount, or the later, better level would come cheaper in it.
+void checkRisingRequirements(Checker& c, const std::string& file, const LevelTable& levels) {
+    for (int k = 1; k < static_cast<int>(levels.size()); ++k) {
+        const LevelInfo* before = levels.get(k - 1);
+        const LevelInfo* row = levels.get(k);
+        if (!before || !row) continue;
+        for (const auto& [j, need] : row->needMinerals.entries()) {
+            if (need->amount <= 0) continue;
+            for (const auto& [i, earlier] : before->needMinerals.entries()) {
+                if (earlier->resourceId != need->resourceId || earlier->amount <= need->amount) continue;
+                c.at(file, 1 + 9 * static_cast<size_t>(k) + 2 + static_cast<size_t>(j),
+                     "level " + Util::itos(k) + " asks for " + Util::lltos(need->amount) + " of resource " +
+                         Util::itos(need->resourceId) + ", below the " + Util::lltos(earlier->amount) + " level " +
+                         Util::itos(k - 1) + " asks for: requirements along a table never go down");
+            }
+        }
+    }
+}
+
 void checkLevels(Checker& c, const eng::FileUtils& files, Language& lang, int table, int resourceCount) {
     const std::string file = lang.name(kLevelBases[table]);
     TableError error;
@@ -661,6 +681,7 @@ void checkLevels(Checker& c, const eng::FileUtils& files, Language& lang, int ta
         }
         digitsColumn(c, file, base + 8, f.line(base + 8), "the price of " + level);
     }
+    checkRisingRequirements(c, file, lang.levels[table]);
     unreadLines(c, f, 1 + 9 * static_cast<size_t>(count), "the last level");
 }
 

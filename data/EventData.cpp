@@ -27,5 +27,5 @@ void EventData::setEvent(int id, bool on) {
     if (on && event->running) return;
     event->elapsed = 0;
     event->running = on;
-    if (on) eng::logLine(">>>>>start event : %d", id);
+    if (on) eng::traceLine(">>>>>start event : %d", id);
 }

@@ -245,9 +245,10 @@ SaveSlot& LevelData::holdSlot() {
         spec.flagKey = "HOLD";
         spec.flag = &isFirstHold;
         spec.startingFile = kHoldStart;
-        spec.copyFile = "myhold.copy";
+        spec.oldCopyFile = "myhold.copy";
         spec.readLog = "READHOLD";
         spec.saveLog = "SAVE HOLE";
+        spec.currentText = [this] { return holdText(); };
         holdSlot_ = std::make_unique<SaveSlot>(
             std::move(spec), [this](const std::string& text, std::string& why) { return checkHoldText(text, why); });
     }

@@ -69,7 +69,8 @@ public:
     // drill, engine, power, then factory and cargo of planets 0..4, kept under "MYHOLD".
     //
     // Read and saved through its SaveSlot ("MYHOLD", "MYHOLD_BAK", "HOLD", "lv_hold.dat", the
-    // copy "myhold.copy"), once the tables are read. A text is applied only when it is whole:
+    // copy "myinfo.copy" it shares with the player record, and "myhold.copy", where it was kept
+    // alone before), once the tables are read. A text is applied only when it is whole:
     // exactly 13 lines, each ending with ";" and a line break, every value 0, 1 or 2, no more
     // values than its table has levels (fewer are the levels a table gained later: not owned).
     // False, with the reason, only when no sound text was found anywhere, or the tables are not

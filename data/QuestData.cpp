@@ -13,7 +13,7 @@ int MAXQUESTCOUNT = 0;
 
 bool QuestData::readQuestData(TableError* error) {
     const bool ok = readQuestFile(eng::Director::get().getFileUtils(), localisedTableName("quest"), error);
-    eng::logLine("SIZE::%d", getQuestCount());
+    eng::traceLine("SIZE::%d", getQuestCount());
     MAXQUESTCOUNT = getQuestCount();
     return ok;
 }

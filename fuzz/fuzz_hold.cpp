@@ -1,5 +1,6 @@
 // Any stored owned-level text and backup: the reader never crashes and only ever applies a whole save.
 #include "ScratchFolder.h"
+#include "core/SaveSet.h"
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/LevelData.h"
@@ -53,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Up to the first '|' is the save, the rest its backup; without one there is no backup.
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t bar = input.find('|');
+    // Only the stored texts compete: the copy an earlier input left would hold a newer save.
+    std::filesystem::remove(world.folder.file(SaveSet::kCopyFile));
     eng::MemorySettingsStore store;
     world.director.setSettings(&store);
     store.setIntegerForKey("HOLD", 1);

@@ -1,7 +1,5 @@
 // Any sequence of host answers (purchase and video, any type, status and message) through the entry a host uses, heard by the map and a purchase dialog: no crash, stars never fall and stay savable.
-#include "ScratchFolder.h"
-#include "app/AppDelegate.h"
-#include "app/PlayerHooks.h"
+#include "LaunchedGame.h"
 #include "bridge/HostAnswers.h"
 #include "center/buyPop.h"
 #include "core/Amount.h"
@@ -22,28 +20,13 @@
 
 namespace {
 
-// Launched once, as the game launches: the tables, the record and the history are read for real.
-struct World {
-    World() {
-        eng::setLogSink([](const std::string&) {});
-        files.setSearchPaths({BEDROCKLY_ASSETS_DIR, std::string(BEDROCKLY_ASSETS_DIR) + "/anim"});
-        files.setWritablePath(folder.path());
-        director.setFileUtils(&files);
-        director.setSettings(&store);
-        AppHooks hooks;
-        addPlayerHooks(hooks);
-        app.setLanguageOption("en");
-        app.setHooks(hooks);
-        if (!app.launch()) std::abort();
+// Launched once, as the game launches, with the map on show and the host's answers let in.
+struct World : LaunchedGame {
+    World() : LaunchedGame("host-answers") {
         director.runWithScene(SceneMap::scene());
         director.stepFrame();
         HostAnswers::open();
     }
-    ScratchFolder folder{"host-answers"};
-    eng::Director director;
-    eng::FileUtils files;
-    eng::MemorySettingsStore store;
-    AppDelegate app;
 };
 
 // Reads the input as answers: a kind byte, type and status as 4 bytes each, a length byte, the

@@ -1,5 +1,6 @@
 // Any text stored as the player save is read without a crash, and what is accepted saves whole again.
 #include "ScratchFolder.h"
+#include "core/SaveSet.h"
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/QuestData.h"
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -46,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto store = std::make_unique<eng::MemorySettingsStore>();
     world->director.setSettings(store.get());
     const std::string text(reinterpret_cast<const char*>(data), size);
+    // Only the stored text competes: the copy an earlier input left would hold a newer save.
+    std::filesystem::remove(world->folder.file(SaveSet::kCopyFile));
     store->setStringForKey("MYINFO", text);
     store->setIntegerForKey("FIRST", 1);
     UtilImage::loadFirst();

@@ -1,5 +1,6 @@
-// Any bytes where a two-slot copy should be: the reader never crashes, and a write after it always reads back.
+// Any bytes where a two-slot copy should be: the reader never crashes, a write after it always reads back, and the records a slot holds write and read back the same.
 #include "ScratchFolder.h"
+#include "core/SaveCopy.h"
 #include "engine/Log.h"
 #include "engine/SlotFile.h"
 
@@ -28,6 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text;
     const bool found = file.read(text);
     if (!found && !text.empty()) std::abort();
+    // Whatever a slot holds, the records read from it are laid out again as the same records.
+    const std::string slot = found ? text : std::string(reinterpret_cast<const char*>(data), size);
+    const SaveCopy::Entries entries = SaveCopy::parse(slot, "MYINFO");
+    const SaveCopy::Entries again = SaveCopy::parse(SaveCopy::format(entries), "MYINFO");
+    if (again.size() != entries.size()) std::abort();
+    for (const auto& [name, entry] : entries) {
+        const auto back = again.find(name);
+        if (back == again.end() || back->second.text != entry.text || back->second.stamp.sequence != entry.stamp.sequence ||
+            back->second.stamp.sum != entry.stamp.sum)
+            std::abort();
+    }
     // Whatever was there, a write lands and is what the next reader finds.
     const std::string next = found ? text + "+" : std::string(reinterpret_cast<const char*>(data), size % 97);
     if (!file.write(next)) std::abort();

@@ -1,12 +1,16 @@
 // The history log of notable moments, and its file "history.dat" in the writable folder.
 #include "player/HistoryData.h"
 
+#include "core/Amount.h"
 #include "core/Util.h"
+#include "data/TableFile.h"
 #include "data/UserData.h"
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +30,17 @@ std::string oneField(const char* text) {
     return out;
 }
 
+// Digits whose value is at most the largest amount, the most a value can show.
+bool withinAmounts(const std::string& digits) {
+    int64_t value = 0;
+    for (char c : digits) {
+        const int digit = c - '0';
+        if (value > (Amount::kMax - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
 }  // namespace
 
 void HistoryData::addHistory(const char* text, int kind, int64_t value) {
@@ -35,12 +50,6 @@ void HistoryData::addHistory(const char* text, int kind, int64_t value) {
     entry->kind = kind;
     entry->value = value;
     entries_.set(size(), entry);
-    changed_ = true;
-}
-
-bool HistoryData::saveIfChanged() {
-    if (!read_) return false;
-    return !changed_ || saveData();
 }
 
 std::string HistoryData::fileText() const {
@@ -57,12 +66,19 @@ std::string HistoryData::fileText() const {
 
 bool HistoryData::saveData() {
     const std::string path = eng::Director::get().getFileUtils().writableFile(kFileName);
-    if (path.empty() || keepFile_) return false;
+    if (path.empty()) return false;
+    if (keepFile_) {
+        eng::logLine("history: %s could not be read at launch, so it is left as it was; the entries of this run are "
+                     "not written",
+                     path.c_str());
+        return false;
+    }
     // A crash in the middle leaves the previous file whole: the log is written aside and renamed.
     const std::string text = fileText();
     if (watch_) watch_(false, text);
-    if (eng::FileUtils::writeFileDurably(path, text)) {
-        changed_ = false;
+    // The log is written only at the background and the exit: a device that fails one call must
+    // not cost the entries of the whole visit, so once more.
+    if (eng::FileUtils::writeFileDurably(path, text) || eng::FileUtils::writeFileDurably(path, text)) {
         if (watch_) watch_(true, text);
         return true;
     }
@@ -73,14 +89,18 @@ bool HistoryData::saveData() {
 
 void HistoryData::readData() {
     entries_.clear();
-    read_ = true;
     keepFile_ = false;
-    changed_ = false;
     eng::FileUtils& files = eng::Director::get().getFileUtils();
     // What a save cut short by a kill left beside the file.
     const std::string own = files.getWritablePath().empty() ? "" : files.writableFile(kFileName);
     if (!own.empty()) eng::FileUtils::removeStaleTemporaries(own);
-    const std::string path = files.fullPathPreferringWritable(kFileName);
+    std::string path = files.fullPathPreferringWritable(kFileName);
+    // Something of that name that is no file (a folder) is the player's log gone wrong, not a
+    // missing one: it is not replaced by the shipped log, and is left alone like a failed read.
+    struct stat info {};
+    if (!own.empty() && path != own && ::stat(own.c_str(), &info) == 0) path = own;
+    // A new player's log starts from the shipped one of the content language.
+    if (path != own) path = files.fullPathForFilename(localisedTableName("history"));
     if (path.empty()) return;
 
     std::string text;
@@ -160,8 +180,12 @@ std::vector<HistoryData::LineProblem> HistoryData::checkText(const std::string& 
         const std::string& kind = fields[2];
         if (!digits(!kind.empty() && kind[0] == '-' ? kind.substr(1) : kind))
             problems.push_back({line, "the kind \"" + kind + "\" is not a whole number"});
-        // Read digit by digit, so a sign or anything else turns into a different number.
+        // Read digit by digit, so a sign or anything else turns into a different number, and so
+        // does a value past 64 bits: it wraps, and is written back as a number no reader takes.
         if (!digits(fields[3])) problems.push_back({line, "the value \"" + fields[3] + "\" must be digits only"});
+        else if (!withinAmounts(fields[3]))
+            problems.push_back({line, "the value " + fields[3].substr(0, 40) + " is larger than any amount of the game (" +
+                                          std::to_string(Amount::kMax) + ")"});
     }
     return problems;
 }

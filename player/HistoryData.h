@@ -20,13 +20,11 @@ public:
     void addHistory(const char* text, int kind, int64_t value);
 
     // Replaces the file with the newest 50 entries, oldest first, one "text;dateTime;%d;%lld"
-    // line each: the whole new file or the old one, never a part. False, with one log line, when
-    // it could not be written; the log in memory is unchanged and the next save writes it all.
+    // line each: the whole new file or the old one, never a part; a write that fails is tried
+    // once more. False, with one log line, when it could not be written; the log in memory is
+    // unchanged and the next save writes it all. Never written over a file that exists but could
+    // not be read at launch.
     bool saveData();
-    // What a save of the player record calls: writes the file only when entries were added since
-    // it was last written, and never before the log was read (it would replace the player's file
-    // with an empty one).
-    bool saveIfChanged();
 
     // Replaces the log with the file in the writable folder, or the shipped starting one when
     // there is none there; no file at all gives an empty log. At most the first 50 lines are read,
@@ -64,9 +62,6 @@ public:
 
 private:
     IntMap<History> entries_;
-    bool read_ = false;
-    // Entries added since the file last matched the log.
-    bool changed_ = false;
     // The log's own file could not be read at launch: never written over in this run.
     bool keepFile_ = false;
     WriteWatch watch_;

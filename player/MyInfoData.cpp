@@ -7,11 +7,13 @@
 #include "core/Singleton.h"
 #include "core/Util.h"
 #include "core/UtilImage.h"
+#include "data/LabData.h"
 #include "data/LevelData.h"
 #include "data/QuestData.h"
+#include "data/ResourceData.h"
 #include "data/UserData.h"
 #include "player/HistoryData.h"
-#include "player/QuestRules.h"
+#include "player/UpgradeRules.h"
 
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -198,7 +200,53 @@ struct MyInfoData::Image {
     bool parse(const std::string& text, std::string& why);
     // Every level is one its table has, once the level tables are read; before, none is negative.
     bool fitsLevelTables(std::string& why) const;
+    // What the game can play on and save again: the levels above, as many planets, minerals and
+    // researches as the tables have (once each is read), and every number within what the game's
+    // own arithmetic carries from it.
+    bool fitsGame(std::string& why) const;
 };
+
+bool MyInfoData::Image::fitsGame(std::string& why) const {
+    if (!fitsLevelTables(why)) return false;
+    // The lines the counts stand on, counted from 1 as the messages give them.
+    const size_t planetsAt = 6;
+    const size_t mineralsAt = planetsAt + meters.size() + 1;
+    const size_t labsAt = mineralsAt + stocks.size() * ((stocks.empty() ? 0 : stocks[0].size()) + 1) + 1;
+    const size_t currentQuestAt = labsAt + labs.size() + 1;
+    auto counted = [&why](size_t line, size_t have, int table, const char* what, const char* where) {
+        if (table <= 0 || have == static_cast<size_t>(table)) return true;
+        why = "line " + std::to_string(line) + ": the number of " + what + " is " + std::to_string(have) + ", but " + where +
+              " has " + std::to_string(table);
+        return false;
+    };
+    // The map offers every planet the table has: a save short of one is refused at the first
+    // save after the player flies there, and the run is lost from then on.
+    const ResourceData* resources = Singleton<ResourceData>::hasInstance() ? Singleton<ResourceData>::instance() : nullptr;
+    const LabData* lab = Singleton<LabData>::hasInstance() ? Singleton<LabData>::instance() : nullptr;
+    if (resources && !counted(planetsAt, meters.size(), resources->planetCount, "planets", "the resource table"))
+        return false;
+    if (resources && !stocks.empty() &&
+        !counted(mineralsAt, stocks[0].size(), resources->resourceCount, "minerals of a planet", "the resource table"))
+        return false;
+    if (lab && !counted(labsAt, labs.size(), static_cast<int>(lab->labs().size()), "researches", "the lab table")) return false;
+    for (size_t id = 0; id < labs.size(); ++id) {
+        // The lab looks up the next step by adding one to this one.
+        if (labs[id].level == std::numeric_limits<int>::max()) {
+            why = "line " + std::to_string(labsAt + 1 + id) + ": research " + std::to_string(id) + " stands at step " +
+                  std::to_string(labs[id].level) + ", which has no next step to count to";
+            return false;
+        }
+    }
+    // Claiming moves the chain on by one, up to "every quest claimed", which is the number of quests.
+    const int questTotal = std::max(static_cast<int>(quests.size()), MAXQUESTCOUNT);
+    if (currentQuest < 0 || currentQuest > questTotal) {
+        why = "line " + std::to_string(currentQuestAt) + ": the current quest " + std::to_string(currentQuest) +
+              " is not one of the " + std::to_string(questTotal) + " quests (0 to " + std::to_string(questTotal) +
+              ", the last when all are claimed)";
+        return false;
+    }
+    return true;
+}
 
 bool MyInfoData::Image::fitsLevelTables(std::string& why) const {
     LevelData* tables = Singleton<LevelData>::hasInstance() ? Singleton<LevelData>::instance() : nullptr;
@@ -505,12 +553,7 @@ bool MyInfoData::checkQuest(QuestType::Type type, int64_t value) {
         case QuestType::EngineLevel:
         case QuestType::FactoryLevel:
         case QuestType::CargoLevel: {
-            const int have = type == QuestType::DrillLevel    ? info.drillLevel
-                             : type == QuestType::PowerLevel  ? info.powerLevel
-                             : type == QuestType::EngineLevel ? info.engineLevel
-                             : type == QuestType::FactoryLevel ? getFactoryLevel(planet)
-                                                               : getCargoLevel(planet);
-            if (have == level) {
+            if (UpgradeRules::level(*this, UpgradeRules::lineOf(type), planet) == level) {
                 setQuestStatus(index, QuestStatus::Achieved);
                 met = true;
             }
@@ -557,38 +600,39 @@ void MyInfoData::activate(int index) {
 }
 
 void MyInfoData::setQuestStatus(int index, int status) {
+    if (MyQuest* quest = quests_.get(index)) quest->status = status;
+    else missing_.miss("quest " + std::to_string(index) + " is not in the player record");
+}
+
+bool MyInfoData::retireQuest(int index) {
     MyQuest* quest = quests_.get(index);
     if (!quest) {
         missing_.miss("quest " + std::to_string(index) + " is not in the player record");
-        return;
+        return false;
     }
-    quest->status = status;
-    if (status != QuestStatus::Claimed) return;
     if (!activeQuests_.contains(index)) {
-        // Paying and advancing the chain for a quest that is not on the board would skip a quest.
         missing_.miss("quest " + std::to_string(index) + " is claimed but not on the board");
-        return;
+        return false;
     }
+    quest->status = QuestStatus::Claimed;
 
-    if (const Quest* row = questData()->getQuest(index)) QuestRules::payClaim(*this, *row);
-
-    eng::logLine("CURRENT QUEST BEF %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
+    eng::traceLine("CURRENT QUEST BEF %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
     activeQuests_.remove(index);
     const int questCount = static_cast<int>(quests_.size());
-    eng::logLine("MYQUEST COUNT %d", questCount);
-    ++currentQuest_;
+    eng::traceLine("MYQUEST COUNT %d", questCount);
+    // Never past "all claimed", whatever the chain stood at: adding one there could overflow.
+    currentQuest_ = currentQuest_ < questCount ? currentQuest_ + 1 : questCount;
     if (currentQuest_ < questCount) {
-        eng::logLine("CURRENT QUEST AFT %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
+        eng::traceLine("CURRENT QUEST AFT %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
         activate(currentQuest_);
-        eng::logLine("CURRENT QUEST LAST %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
-    } else {
-        currentQuest_ = questCount;
+        eng::traceLine("CURRENT QUEST LAST %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
     }
+    return true;
 }
 
 void MyInfoData::topUpBoard(int maxId) {
-    eng::logLine("MAXID::%d", maxId);
-    eng::logLine("COUNT CURRENT::%d", static_cast<int>(activeQuests_.size()));
+    eng::traceLine("MAXID::%d", maxId);
+    eng::traceLine("COUNT CURRENT::%d", static_cast<int>(activeQuests_.size()));
     const int active = static_cast<int>(activeQuests_.size());
     if (active >= kBoardSize) return;
     int added = 0;
@@ -656,7 +700,7 @@ std::string MyInfoData::saveText() const {
 bool MyInfoData::checkSaveText(const std::string& text, std::string* why) {
     Image image;
     std::string reason;
-    const bool whole = image.parse(text, reason) && image.fitsLevelTables(reason);
+    const bool whole = image.parse(text, reason) && image.fitsGame(reason);
     if (why) *why = reason;
     return whole;
 }
@@ -669,9 +713,9 @@ SaveSlot& MyInfoData::slot() {
         spec.flagKey = "FIRST";
         spec.flag = &isFirst;
         spec.startingFile = "my.dat";
-        spec.copyFile = "myinfo.copy";
         spec.readLog = "READ MYINFO";
         spec.saveLog = "SAVE MYINFO";
+        spec.currentText = [this] { return saveText(); };
         slot_ = std::make_unique<SaveSlot>(std::move(spec), [](const std::string& text, std::string& why) {
             return checkSaveText(text, &why);
         });
@@ -680,12 +724,8 @@ SaveSlot& MyInfoData::slot() {
 }
 
 bool MyInfoData::saveMyInfo() {
-    const bool saved = slot().save(saveText());
-    if (saved) {
+    if (slot().save(saveText())) {
         saveFailing_ = false;
-        // The history is part of what a save keeps: written now, a kill cannot lose entries that
-        // the record already counts.
-        if (Singleton<HistoryData>::hasInstance()) Singleton<HistoryData>::instance()->saveIfChanged();
         return true;
     }
     // Told once per run of failures, not at every sale: the player can do nothing about it but
@@ -712,7 +752,7 @@ bool MyInfoData::replaceWith(const std::string& text, std::string* why) {
     std::string reason;
     Image image;
     if (!slot().isRead()) reason = "the player record was never read";
-    else if (image.parse(text, reason) && image.fitsLevelTables(reason)) {
+    else if (image.parse(text, reason) && image.fitsGame(reason)) {
         apply(image);
         if (saveMyInfo()) return true;
         reason = "the settings store did not keep it";
@@ -721,11 +761,11 @@ bool MyInfoData::replaceWith(const std::string& text, std::string* why) {
     return false;
 }
 
-bool MyInfoData::recheckLevels(std::string* error) {
+bool MyInfoData::recheckTables(std::string* error) {
     std::string why;
     if (!slot().isRead() || checkSaveText(slot().lastGoodText(), &why)) return true;
-    // The levels could only be judged once the level tables were read: the text the launch took
-    // is refused now, as the reader refuses any damaged save, and the slot goes on from the next.
+    // The levels and counts could only be judged once their tables were read: the text the launch
+    // took is refused now, as the reader refuses any damaged save, and the slot goes on from the next.
     return readMyInfo(error);
 }
 

@@ -62,23 +62,30 @@ public:
     const MyLab* getLabData(int id) const;
 
     // ---- quests. checkQuest is true when an active quest of that type met its condition in
-    // this call. Claiming (status 3) pays the price, grants the reward and puts the next quest
-    // of the chain on the board.
+    // this call. setQuestStatus only sets the status: a claim goes through QuestRules::claim,
+    // which pays it and has retireQuest move the chain on.
     bool checkQuest(QuestType::Type type, int64_t value);
     void setQuestStatus(int index, int status);
+    // Marks a quest of the board claimed, takes it off the board and puts the next quest of the
+    // chain on it (none once the chain is done). False, logged and with nothing changed, for a
+    // quest not on the board.
+    bool retireQuest(int index);
     int getCurrentQuest() const { return currentQuest_; }
 
     // ---- persistence, through the record's SaveSlot ("MYINFO", "MYINFO_BAK", "FIRST", "my.dat",
     // the copy "myinfo.copy"). saveMyInfo is true only once the settings store holds the new
-    // save; it then writes the history too. On false the record in memory is untouched, the next
-    // save tries again, and the first failure after a success posts kSaveFailedNotification.
+    // save; the owned levels go in the same commit when they changed too (SaveSet). The history
+    // is not written here: it goes at the background and the exit. On false the record in memory
+    // is untouched, the next save tries again, and the first failure after a success posts
+    // kSaveFailedNotification.
     // readMyInfo is false (with the reason) only when no text anywhere is a whole save; the record
     // is then left as it was.
     bool saveMyInfo();
     bool readMyInfo(std::string* error = nullptr);
-    // Once the level tables are read: a record whose levels are not in them is refused as a
-    // damaged save would be, and the launch goes on from the backup, the copy or the starting file.
-    bool recheckLevels(std::string* error = nullptr);
+    // Once the level, resource and lab tables are read: a record whose levels are not in them, or
+    // whose planets, minerals or researches are not as many, is refused as a damaged save would be,
+    // and the launch goes on from the backup, the copy or the starting file.
+    bool recheckTables(std::string* error = nullptr);
     Source getReadSource() const;
     // Whether the last save of the record failed (and none has landed since).
     bool isSaveFailing() const { return saveFailing_; }
@@ -90,8 +97,9 @@ public:
     // record was never read; false with the record replaced in memory when only the save failed.
     bool replaceWith(const std::string& text, std::string* why = nullptr);
     // Whether a text is a whole save that readMyInfo would take, and if not the first thing wrong:
-    // every line and count, amounts no larger than Amount::kMax, levels that their tables have
-    // (once the tables are read).
+    // every line and count, amounts no larger than Amount::kMax, levels that their tables have and
+    // as many planets, minerals and researches as the tables (once each table is read), a current
+    // quest within the quests, research steps with a next one to count to.
     static bool checkSaveText(const std::string& text, std::string* why = nullptr);
 
     // The records, in insertion order. The same MyQuest object stands in quests() and, while it

@@ -7,9 +7,8 @@
 #include "core/Sound.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "core/ChangeScene.h"
+#include "core/Navigator.h"
 #include "scenes/LayerHelp.h"
-#include "scenes/SceneProg.h"
 
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
@@ -77,7 +76,7 @@ void LayerConf::showLayer() {
 
     UtilImage::createUI9Image(board_, "game_ui_popup2.png", true, 1, 1, true, 480, 300, 865, 550, 0);
     UtilImage::createUIImage(board_, "labb_center_subject.png", true, 3, 3, true, 480, 531, 0, 1);
-    UtilImage::createUILabelTTF(board_, strings_->getString(319), kBoldFont, 25, 4, 4, 480, 531);
+    UtilImage::setPlateTitle(UtilImage::createUILabelTTF(board_, "", kBoldFont, 25, 4, 4, 480, 531), strings_->getString(319));
     const char* const headings[] = {"game_setup01.png", "game_setup02.png", "game_setup03.png"};
     for (int c = 0; c < 3; ++c) {
         const float x = 210.0f + 270.0f * static_cast<float>(c);
@@ -118,7 +117,7 @@ void LayerConf::clickConfig(eng::Ref* sender, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
     auto* button = dynamic_cast<eng::Widget*>(sender);
     if (!button || !board_) return;
-    eng::logLine("TAG:::%d", button->getTag());
+    eng::traceLine("TAG:::%d", button->getTag());
     const Switch* s = switchOf(button->getTag());
     eng::Node* mark = s ? board_->getChildByTag(s->tag + 1) : nullptr;
     if (!mark) return;
@@ -158,5 +157,5 @@ void LayerConf::clickCloseHelp(eng::Ref*, eng::TouchEventType type) {
 void LayerConf::clickStory(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended || !enabled_) return;
     Sound::stopBGM();
-    ChangeScene<SceneProg>::request();
+    Navigator::get().toStory();
 }

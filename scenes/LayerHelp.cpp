@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TouchGroup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 
@@ -21,6 +22,15 @@ namespace {
 
 constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 constexpr int kFirstTitleString = 800;
+// The body's box: its top left at (130, 463), 450 high, wrapped short of the next arrow, which
+// would otherwise cover the ends of the longest lines.
+constexpr float kBodyTop = 463;
+constexpr float kBodyWidth = 710;
+constexpr float kBodyHeight = 450;
+constexpr float kBodySize = 20;
+constexpr float kSmallestBodySize = 14;
+// Air between the body's last line and the pictures under it.
+constexpr float kBodyGap = 8;
 
 // A page's picture in the picture layout, anchored at its lower-left corner unless it says
 // otherwise. The help pictures are frames of the event sheet the title loads; the shake picture
@@ -30,6 +40,7 @@ struct Picture {
     bool fromSheet;
     float x, y;
     eng::Vec2 anchor{0, 0};
+    float scale = 1;
 };
 
 constexpr Picture kCentre{"help_center.png", true, 240, 42};
@@ -42,7 +53,10 @@ const Picture kPage7[] = {{"help_ufo.png", true, 347, 137},
                           {"labb_lab_icon14.png", true, 445, 124},
                           {"help_hero.png", true, 524, 137}};
 const Picture kPage8[] = {{"help_cube.png", true, 384, 104}, {"help_star.png", true, 501, 104}};
-const Picture kPage9[] = {{"help_shake.png", false, 353, 200}, {"images/icon_save.png", false, 480, 70, {0.5f, 0}}};
+// The shaking phone at three quarters of its size: at its own it leaves the page's four lines of
+// text no room above it.
+const Picture kPage9[] = {{"help_shake.png", false, 353, 200, {0, 0}, 0.75f},
+                          {"images/icon_save.png", false, 480, 70, {0.5f, 0}}};
 
 std::span<const Picture> picturesOf(int page) {
     switch (page) {
@@ -84,8 +98,8 @@ void LayerHelp::showLayer() {
     UtilImage::createUI9Image(panel_, "game_ui_popup2.png", true, kFrameTag, kFrameTag, true, 480, 300, 865, 550, 0);
     UtilImage::createUIImage(panel_, "labb_center_subject.png", true, kSubjectTag, kSubjectTag, true, 480, 531, 0, 1);
     title_ = UtilImage::createUILabelTTF(panel_, "", kBoldFont, 25, kTitleTag, kTitleTag, 477, 531);
-    // Wrapped short of the next arrow, which would otherwise cover the ends of the longest lines.
-    body_ = UtilImage::createUILabelTTF(panel_, "", kBoldFont, 20, kBodyTag, kBodyTag, 130, 463, eng::Vec2{0, 1}, eng::Size{710, 450});
+    body_ = UtilImage::createUILabelTTF(panel_, "", kBoldFont, kBodySize, kBodyTag, kBodyTag, 130, kBodyTop, eng::Vec2{0, 1},
+                                        eng::Size{kBodyWidth, kBodyHeight});
 
     eng::Button* prev = UtilImage::createUIButton(panel_, "new_tabbtn.png", "", "", true, kPrevTag, kPrevTag, 80, 320, 180);
     prev->setTouchEnabled(true);
@@ -112,8 +126,7 @@ void LayerHelp::changeView() {
     pictures_->removeAllChildren();
     panel_->removeChildByTag(kPanelPictureTag);
 
-    title_->setString(strings_->getString(kFirstTitleString + 2 * page_));
-    body_->setString(Util::replaceAll(strings_->getString(kFirstTitleString + 2 * page_ + 1), "|n", "\n"));
+    UtilImage::setPlateTitle(title_, strings_->getString(kFirstTitleString + 2 * page_));
 
     if (page_ == 0) {
         // On the panel rather than among the page's pictures: it stands on the panel's lower edge.
@@ -132,10 +145,28 @@ void LayerHelp::changeView() {
     } else {
         int tag = 1;
         for (const Picture& p : picturesOf(page_)) {
-            UtilImage::createUIImage(pictures_, p.name, p.fromSheet, tag, tag, true, p.x, p.y, p.anchor, 0, 1);
+            UtilImage::createUIImage(pictures_, p.name, p.fromSheet, tag, tag, true, p.x, p.y, p.anchor, 0, p.scale);
             ++tag;
         }
     }
+    writeBody(strings_->getString(kFirstTitleString + 2 * page_ + 1));
+}
+
+void LayerHelp::writeBody(const std::string& text) {
+    // The text keeps its place and its width; it ends above the page's pictures, smaller where
+    // it has to, so that no picture covers a line.
+    float top = 0;
+    auto reach = [&top](const eng::Node* n) {
+        const eng::Size s = n->getContentSize();
+        top = std::max({top, n->convertToWorldSpace({0, s.height}).y, n->convertToWorldSpace({s.width, s.height}).y});
+    };
+    for (const auto& p : pictures_->getChildren()) reach(p.get());
+    if (const eng::Node* p = panel_->getChildByTag(kPanelPictureTag)) reach(p);
+    const float room = top > 0 ? kBodyTop - top - kBodyGap : kBodyHeight;
+    body_->setFontSize(kBodySize);
+    body_->setTextAreaSize({kBodyWidth, std::min(kBodyHeight, room)});
+    body_->setString(Util::replaceAll(text, "|n", "\n"));
+    UtilImage::fitTextInArea(body_, kSmallestBodySize);
 }
 
 void LayerHelp::addPriceList() {

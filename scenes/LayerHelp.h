@@ -60,6 +60,8 @@ public:
 private:
     LayerHelp();
     void addPriceList();
+    // The page's text in its box, ending above the page's pictures.
+    void writeBody(const std::string& text);
 
     GlobalString* strings_;
     ResourceData* resources_;

@@ -8,9 +8,18 @@
 #include "engine/Action.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TouchGroup.h"
 
 eng::RefPtr<LayerVungle> LayerVungle::create() { return eng::RefPtr<LayerVungle>(new LayerVungle()); }
+
+namespace {
+
+// Twice the way from the pop-up's middle to the close button's left edge, less some air.
+constexpr float kTitleWidth = 284;
+constexpr float kSmallestTitle = 16;
+
+}  // namespace
 
 LayerVungle::LayerVungle() {
     const GlobalString* strings = Singleton<GlobalString>::instance();
@@ -23,7 +32,9 @@ LayerVungle::LayerVungle() {
     shade->setBackGroundColorOpacity(100);
 
     UtilImage::createUI9Image(shade, "game_ui_popup2.png", true, 1, 1, true, 480, 320, 411, 272, 0);
-    UtilImage::createUILabelTTF(shade, strings->getString(831), "fonts/NanumGothic.ttf", 23, 2, 2, 480, 393);
+    // Centred under the close button's left edge: a longer title is written smaller, not into it.
+    UtilImage::fitTextWidth(UtilImage::createUILabelTTF(shade, strings->getString(831), "fonts/NanumGothic.ttf", 23, 2, 2, 480, 393),
+                            kTitleWidth, kSmallestTitle);
     UtilImage::createUI9Image(shade, "game_ui_lab_indexbox.png", true, 3, 3, true, 480, 300, 365, 135, 0);
     UtilImage::createUIImage(shade, "star5.png", true, 4, 4, true, 340, 270, 0, 1);
     view_ = UtilImage::createUIButtonWithText(shade, strings->getString(832), "fonts/NanumGothicExtraBold.ttf", 24,

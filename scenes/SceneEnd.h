@@ -12,14 +12,12 @@ public:
     static eng::RefPtr<eng::Scene> scene();
 
     const char* kind() const override { return "SceneEnd"; }
-    ~SceneEnd() override;
 
     static constexpr int kBackgroundTag = 0;
     static constexpr int kCloudTag = 1;
     // The credit being shown, and the pictures that cross the screen beside it.
     static constexpr int kCreditTag = 2;
     static constexpr int kFlyerTag = 3;
-    static constexpr int kLayerExit = 29000;
     static constexpr const char* kSheet = "end";
 
     // True once the credits are over and a touch leads back to the title.
@@ -39,15 +37,13 @@ private:
     void endHalvo(eng::Node* credit);
     void endBackRm(eng::Node* background);
 
-    // A credit from the sheet, transparent, that fades in, stays and fades out before `next`.
-    void showCredit(const char* picture, float x, float y, eng::Vec2 anchor, void (SceneEnd::*next)(eng::Node*));
+    // A credit from the sheet, transparent, that fades in, stays and fades out before `next`;
+    // `role` is the string of the role written on it with the team's name, 0 for none.
+    void showCredit(const char* picture, int role, float x, float y, eng::Vec2 anchor, void (SceneEnd::*next)(eng::Node*));
     // A ship (or its smoke) that waits, then crosses to `to` while fading and shrinking away.
     void flyAcross(const char* picture, float x, float y, eng::Vec2 anchor, eng::Vec2 to);
 
     bool onTouchBegan(eng::Touch* touch);
-    void keyBackClicked();
-    void clickExit(eng::Ref* sender, eng::TouchEventType type);
-    void clickCancel(eng::Ref* sender, eng::TouchEventType type);
 
     bool finished_ = false;
     bool left_ = false;

@@ -1,15 +1,12 @@
 // SceneMap: the planet map, the hub between the title, the mining screen and the research centre, with the free-star offer.
 #include "scenes/SceneMap.h"
 #include "scenes/LayerConf.h"
-#include "scenes/SceneEnd.h"
-#include "scenes/SceneTitle.h"
 
 #include "config/HostConfig.h"
 #include "bridge/NativeUtils.h"
 #include "bridge/OrinaxNative.h"
 #include "bridge/OrinaxNativeData.h"
 #include "center/LayerShop.h"
-#include "center/SceneCenter.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Static.h"
@@ -17,13 +14,12 @@
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
 #include "data/LevelData.h"
-#include "game/LayerMessage.h"
+#include "widgets/LayerMessage.h"
 #include "game/LayerTuto.h"
-#include "game/SceneGame.h"
-#include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "core/ChangeScene.h"
-#include "game/LayerExit.h"
+#include "core/Navigator.h"
+#include "widgets/LayerExit.h"
 #include "scenes/LayerVungle.h"
 
 #include "engine/Action.h"
@@ -85,8 +81,6 @@ eng::RefPtr<eng::Action> pulse() {
 
 }  // namespace
 
-std::function<void()> SceneMap::leaveToTitle = [] { ChangeScene<SceneTitle>::request(); };
-
 eng::RefPtr<SceneMap> SceneMap::create() {
     eng::RefPtr<SceneMap> layer(new SceneMap());
     if (!layer->init()) return nullptr;
@@ -94,13 +88,6 @@ eng::RefPtr<SceneMap> SceneMap::create() {
 }
 
 eng::RefPtr<eng::Scene> SceneMap::scene() { return sceneHolding<SceneMap>(); }
-
-void SceneMap::connectScenes() {
-    SceneGame::leaveToMap = [] { ChangeScene<SceneMap>::request(); };
-    SceneGame::toEnding = [] { ChangeScene<SceneEnd>::request(); };
-    SceneCenter::leaveToMap = [] { ChangeScene<SceneMap>::request(); };
-    SceneCenter::toEnding = [] { ChangeScene<SceneEnd>::request(); };
-}
 
 SceneMap::SceneMap() = default;
 
@@ -110,8 +97,6 @@ SceneMap::~SceneMap() {
         director->getNotificationCenter().removeObserver(this, OrinaxNative::kVideoNotification);
         director->getNotificationCenter().removeObserver(this, MyInfoData::kSaveFailedNotification);
     }
-    // A prompt going away with the screen must not leave the back key dead in the next one.
-    if (getChildByTag(kLayerExit)) ISEXIT = false;
 }
 
 bool SceneMap::init() {
@@ -158,9 +143,11 @@ bool SceneMap::init() {
     if (NativeUtils::isSignedIn()) {
         int64_t meters = 0;
         for (const auto& [index, planet] : myInfo_->planets()) meters += planet->meter;
-        const int64_t score = meters * (myInfo_->getCurrentQuest() - 3);
         // The host takes 32 bits: the product is cut to them, as the service has always been sent.
-        NativeUtils::submitScore(HostConfig::GS_ID_00, static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(score))));
+        // Deep planets make the 64-bit product overflow, so it is taken modulo 2^64, which leaves
+        // the low 32 bits exactly those of the true product.
+        const uint64_t score = static_cast<uint64_t>(meters) * static_cast<uint64_t>(static_cast<int64_t>(myInfo_->getCurrentQuest()) - 3);
+        NativeUtils::submitScore(HostConfig::GS_ID_00, static_cast<int32_t>(static_cast<uint32_t>(score)));
     }
 
     OrinaxNative::getVunAd();
@@ -170,11 +157,7 @@ bool SceneMap::init() {
     touches->onTouchBegan = [](eng::Touch*) { return true; };
     touches->onTouchEnded = [this](eng::Touch* t) { touchEnded(t->location); };
     events.addEventListenerWithSceneGraphPriority(touches.get(), this);
-    auto keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key) {
-        if (key == eng::KeyCode::Back) keyBackClicked();
-    };
-    events.addEventListenerWithSceneGraphPriority(keys.get(), this);
+    LayerExit::attach(this, LayerExit::Saves::Progress);
     return true;
 }
 
@@ -291,7 +274,7 @@ void SceneMap::clickPlanet(eng::Ref* sender, eng::TouchEventType type) {
 void SceneMap::endPlanetAnimation(eng::Armature* armature, eng::MovementEventType, const std::string&) {
     // The first event is the one that counts; the screen is on its way out after it.
     if (armature) armature->getAnimation()->setMovementEventCallFunc(nullptr);
-    ChangeScene<SceneGame>::request();
+    Navigator::get().toGame();
 }
 
 void SceneMap::clickCenter(eng::Ref*, eng::TouchEventType type) {
@@ -301,7 +284,7 @@ void SceneMap::clickCenter(eng::Ref*, eng::TouchEventType type) {
 
 void SceneMap::goCenter() {
     Sound::stopBGM();
-    ChangeScene<SceneCenter>::request();
+    Navigator::get().toCenter();
 }
 
 void SceneMap::clickShop(eng::Ref*, eng::TouchEventType type) {
@@ -356,7 +339,7 @@ void SceneMap::clickClose(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
     Sound::stopBGM();
     Sound::playEffect("fx/fx_touch.mp3");
-    if (leaveToTitle) leaveToTitle();
+    Navigator::get().toTitle();
 }
 
 void SceneMap::changeStar(eng::Ref*) {
@@ -437,33 +420,6 @@ void SceneMap::clickLeader(eng::Ref*, eng::TouchEventType type) {
     else showMessageInt(kStringNotSignedIn);
 }
 
-// ---- back key -----------------------------------------------------------------------------
-
-void SceneMap::keyBackClicked() {
-    if (ISEXIT) return;
-    ISEXIT = true;
-    auto prompt = LayerExit::create();
-    prompt->showMessage();
-    prompt->getConfirmButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); });
-    prompt->getCancelButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
-    addChild(prompt, kLayerExit, kLayerExit);
-}
-
-void SceneMap::clickExit(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    myInfo_->saveMyInfo();
-    Singleton<LevelData>::instance()->saveHoldData();
-    Singleton<HistoryData>::instance()->saveData();
-    eng::Director::get().end();
-}
-
-void SceneMap::clickCancel(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    removeChildByTag(kLayerExit);
-}
-
 // ---- the free-star offer ------------------------------------------------------------------
 
 bool SceneMap::isRewardWaitOver(int64_t now) {
@@ -472,7 +428,9 @@ bool SceneMap::isRewardWaitOver(int64_t now) {
         UtilImage::saveCTIME();
         return false;
     }
-    return now - CTIME >= TIME_24;
+    // A clock the reader let through cannot overflow this; a test's or a host's clock still could.
+    int64_t waited = 0;
+    return __builtin_sub_overflow(now, CTIME, &waited) || waited >= TIME_24;
 }
 
 void SceneMap::startVungleBtnAni() { vungleButton_->runAction(pulse()); }
@@ -526,10 +484,10 @@ void SceneMap::clickVungle(eng::Ref*, eng::TouchEventType type) {
 void SceneMap::clickVunView(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
     if (adRequested_) {
-        eng::logLine("ISVUNGLEBTN  TRUE");
+        eng::traceLine("ISVUNGLEBTN  TRUE");
         return;
     }
-    eng::logLine("ISVUNGLEBTN  FALSE");
+    eng::traceLine("ISVUNGLEBTN  FALSE");
     Sound::playEffect("fx/fx_touch.mp3");
     adRequested_ = true;
     Sound::stopBGM();
@@ -548,7 +506,7 @@ void SceneMap::clickVunCancel(eng::Ref*, eng::TouchEventType type) {
 void SceneMap::doNotification(eng::Ref* object) {
     const auto* data = dynamic_cast<const OrinaxNativeData*>(object);
     if (!data) return;
-    eng::logLine("COMPLETE::%d,,%d", data->type, data->status);
+    eng::traceLine("COMPLETE::%d,,%d", data->type, data->status);
     switch (data->type) {
         case OrinaxNative::kAdNotReady:
             adReady_ = false;
@@ -608,7 +566,7 @@ void SceneMap::update(float dt) {
     if (coolDown_ && adTimer_ >= kClockLook) {
         adTimer_ = 0;
         const int64_t now = UtilImage::getSecondNow();
-        eng::logLine("CTIME::%lld,,,,%lld", static_cast<long long>(CTIME), static_cast<long long>(now));
+        eng::traceLine("CTIME::%lld,,,,%lld", static_cast<long long>(CTIME), static_cast<long long>(now));
         if (isRewardWaitOver(now)) {
             coolDown_ = false;
             checkVungleBtn();

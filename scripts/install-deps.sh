@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need, when any is missing.
+# Installs the Debian packages that are missing: with "play", only those the game needs to be built
+# and played (what scripts/play.sh asks for); without, those and everything the tests, tools,
+# benchmarks, fuzzers and the Java host's library need.
 set -euo pipefail
 
-PACKAGES=(
+PLAY=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev zlib1g-dev
-  fonts-nanum fonts-nanum-extra
-  libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev openssl rapidjson-dev
+  fonts-nanum fonts-nanum-extra fonts-dejavu-core
+  libsqlite3-dev libcurl4-openssl-dev rapidjson-dev
+)
+REST=(
+  sqlite3 libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   python3
   xvfb xdotool x11-apps
   lame
   gnuplot-nox
+  lintian debootstrap
   openjdk-17-jdk-headless
 )
+
+case "${1:-all}" in
+  play) PACKAGES=("${PLAY[@]}") ;;
+  all) PACKAGES=("${PLAY[@]}" "${REST[@]}") ;;
+  *) echo "usage: scripts/install-deps.sh [play]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. SANITIZE=1 uses a separate AddressSanitizer + UBSan build.
+# Builds everything (the game, its tests, tools, benchmarks and the Java host's library) and runs
+# every test. SANITIZE=1 uses a separate AddressSanitizer + UBSan build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${SANITIZE:-0}" = "1" ]; then

@@ -1,10 +1,10 @@
 // LayerDrillUpgrade: the mining scene's pop-up for buying and switching the drill head, power unit and engine.
 #include "upgrade/LayerDrillUpgrade.h"
 
+#include "core/CallerGame.h"
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/LevelData.h"
-#include "game/CallerGame.h"
 #include "player/MyInfoData.h"
 
 #include "engine/Armature.h"
@@ -21,8 +21,17 @@ const char* const kFont = "fonts/NanumGothic.ttf";
 const Color3B kLookedAtColour{0, 255, 102};
 const char* const kCaptions[] = {"game_ui_drill_p.png", "game_ui_body_p.png", "game_ui_engine_p.png"};
 
-void setLabel(const Node* panel, int tag, int value) {
-    if (auto* label = dynamic_cast<Text*>(panel->getChildByTag(tag))) label->setString(Util::itos(value));
+// The part's own power is written large beside the drill's tip; the top rows' five digits at that
+// size would reach into it, so a figure wider than four digits' room is drawn smaller.
+constexpr float kValueSize = 30;
+constexpr float kValueWidth = 72;
+
+void setLabel(const Node* panel, int tag, int value, bool fitted = false) {
+    auto* label = dynamic_cast<Text*>(panel->getChildByTag(tag));
+    if (!label) return;
+    if (fitted) label->setFontSize(kValueSize);
+    label->setString(Util::itos(value));
+    if (fitted) UtilImage::fitTextWidth(label, kValueWidth, kValueSize * 0.6f);
 }
 
 }  // namespace
@@ -33,7 +42,6 @@ LayerDrillUpgrade::LayerDrillUpgrade()
     : LayerUpgrade({10,
                     {{UpgradeRules::DrillHead, 100, 60}, {UpgradeRules::Power, 101, 154}, {UpgradeRules::Engine, 102, 247}},
                     30,
-                    314,
                     "game_ui_s_menu_select2.png",
                     "game_ui_s_menu_select.png"}) {
     build();
@@ -52,9 +60,12 @@ void LayerDrillUpgrade::buildPreview(Layout* panel) {
     const LevelInfo* head = rowInfo(0, info.drillLevel);
     const std::string value = Util::itos(head ? head->power : 0);
     const std::string total = Util::itos(getPowerValue(info.drillLevel, info.powerLevel, info.engineLevel));
-    Text* inUse = UtilImage::createUILabelTTF(panel, value, kFont, 30, kInUseValue, kInUseValue, 270, 60, Vec2{1, 0.5f});
+    Text* inUse = UtilImage::createUILabelTTF(panel, value, kFont, kValueSize, kInUseValue, kInUseValue, 270, 60, Vec2{1, 0.5f});
     inUse->setTextHorizontalAlignment(TextHAlignment::Right);
-    UtilImage::createUILabelTTF(panel, value, kFont, 30, kLookedAtValue, kLookedAtValue, 298, 60, Vec2{0, 0.5f}, kLookedAtColour);
+    UtilImage::fitTextWidth(inUse, kValueWidth, kValueSize * 0.6f);
+    Text* lookedAt = UtilImage::createUILabelTTF(panel, value, kFont, kValueSize, kLookedAtValue, kLookedAtValue, 298, 60,
+                                                 Vec2{0, 0.5f}, kLookedAtColour);
+    UtilImage::fitTextWidth(lookedAt, kValueWidth, kValueSize * 0.6f);
     // Written once: the figure the player came in with, to hold the looked-at total against.
     Text* current = UtilImage::createUILabelTTF(panel, total, kFont, 22, kCurrentTotal, kCurrentTotal, 270, 30, Vec2{1, 0.5f});
     current->setTextHorizontalAlignment(TextHAlignment::Right);
@@ -102,8 +113,8 @@ void LayerDrillUpgrade::setPowerText(int level) {
         if (Node* caption = preview_->getChildByTag(kFirstCaption + k)) caption->setVisible(k == kind);
     const LevelInfo* inUse = rowInfo(kind, getInUseLevel(kind));
     const LevelInfo* lookedAt = rowInfo(kind, level);
-    setLabel(preview_, kInUseValue, inUse ? inUse->power : 0);
-    setLabel(preview_, kLookedAtValue, lookedAt ? lookedAt->power : 0);
+    setLabel(preview_, kInUseValue, inUse ? inUse->power : 0, true);
+    setLabel(preview_, kLookedAtValue, lookedAt ? lookedAt->power : 0, true);
     const Levels levels = levelsWith(level);
     setLabel(preview_, kLookedAtTotal, getPowerValue(levels.drill, levels.power, levels.engine));
 }

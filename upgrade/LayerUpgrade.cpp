@@ -2,6 +2,7 @@
 #include "upgrade/LayerUpgrade.h"
 
 #include "bridge/NativeUtils.h"
+#include "core/CallerGame.h"
 #include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
@@ -11,7 +12,6 @@
 #include "data/GlobalString.h"
 #include "data/LabData.h"
 #include "data/LevelData.h"
-#include "game/CallerGame.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 
@@ -42,6 +42,8 @@ constexpr float kListRestX = 408;
 constexpr float kListAwayX = 1084;
 constexpr float kPreviewWidth = 401;
 constexpr float kRowPitch = 150;
+// The close picture's middle in its panel (783, 572): (893.5, 613) on the screen.
+constexpr Vec2 kCloseAt{110.5f, 41};
 constexpr int kNeedCount = 6;
 
 const char* const kFont = "fonts/NanumGothic.ttf";
@@ -50,6 +52,12 @@ const char* const kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 // Where requirement k's icon and amount stand in a row, from the row's centre.
 constexpr Vec2 kNeedIconAt[kNeedCount] = {{-227, 14}, {-127, 14}, {-30, 14}, {-227, -10}, {-127, -10}, {-30, -10}};
 constexpr Vec2 kNeedAmountAt[kNeedCount] = {{-210, 14}, {-113, 14}, {-14, 14}, {-210, -10}, {-113, -10}, {-14, -10}};
+// An amount has the 97 to the next requirement's icon, less that icon's half and some air; the
+// price has the row's box to its right edge; the name the bar above the box.
+constexpr float kNeedAmountWidth = 69;
+constexpr float kPriceWidth = 280;
+constexpr float kNameWidth = 420;
+constexpr float kSmallestName = 14;
 
 // A row's pieces are laid out from its centre, whatever size its picture turns out to have.
 Vec2 inRow(const Widget* row, Vec2 fromCentre) {
@@ -67,6 +75,7 @@ LayerUpgrade::LayerUpgrade(Description description)
       myInfo_(Singleton<MyInfoData>::instance()),
       levels_(Singleton<LevelData>::instance()),
       labs_(Singleton<LabData>::instance()),
+      history_(Singleton<HistoryData>::instance()),
       description_(std::move(description)) {
     for (const Kind& kind : description_.kinds) inUse_.push_back(UpgradeRules::playerLevel(*myInfo_, kind.line));
 }
@@ -86,7 +95,9 @@ void LayerUpgrade::build() {
         listPanels_.push_back(UtilImage::createLayout(root.get(), tag, tag, kListAwayX, 0, 544, 504, false, k == 0));
     }
     closePanel_ = UtilImage::createLayout(root.get(), kClosePanel, kClosePanel, 783, 572, 176, 68, true, false);
-    UtilImage::createUIImage(closePanel_, "game_ui_exit.png", true, 1, 1, true, 88, 34, 0, 1);
+    // Where every other screen's close button stands, clear of the top bar's quest button to its
+    // left; the whole panel still takes the touch.
+    UtilImage::createUIImage(closePanel_, "game_ui_exit.png", true, 1, 1, true, kCloseAt.x, kCloseAt.y, 0, 1);
     closePanel_->addTouchEventListener([this](Ref* sender, TouchEventType type) { clickClose(sender, type); });
     tabBar_ = UtilImage::createLayout(root.get(), kTabBar, kTabBar, 621, 500, 332, 78, false, false);
     effect_ = UtilImage::createLayout(root.get(), kEffect, kEffect, 0, 0, 960, 640, false, false);
@@ -172,7 +183,9 @@ void LayerUpgrade::drawRow(Widget* rowWidget, int kind, int row) {
     const Vec2 boxAt = inRow(rowWidget, {-81, -13});
     UtilImage::createUI9Image(rowWidget, "game_ui_lab_indexbox.png", true, kRowBox, kRowBoxZ, true, boxAt.x, boxAt.y, 332, 86, 0);
     const Vec2 nameAt = inRow(rowWidget, {-205, 52});
-    UtilImage::createUILabelTTF(rowWidget, info->name, kFont, 20, kRowName, kRowName, nameAt.x, nameAt.y, Vec2{0, 0.5f});
+    UtilImage::fitTextWidth(
+        UtilImage::createUILabelTTF(rowWidget, info->name, kFont, 20, kRowName, kRowName, nameAt.x, nameAt.y, Vec2{0, 0.5f}),
+        kNameWidth, kSmallestName);
 
     if (info->hold != HoldState::NotOwned) {
         const Vec2 stampAt = inRow(rowWidget, {-113, -3});
@@ -190,18 +203,20 @@ void LayerUpgrade::drawRow(Widget* rowWidget, int kind, int row) {
         const Vec2 amountAt = inRow(rowWidget, kNeedAmountAt[k]);
         UtilImage::createUIImage(rowWidget, UtilImage::resourcePicture(need->resourceId), true, k + 1, k + 1, true, iconAt.x, iconAt.y, 0, 0.5f)
             ->setOpacity(opacity);
-        UtilImage::createAtlasInWidget(rowWidget, Util::lltos(need->amount), "fonts/number_mineral.png", 13, 16, k + 10, k + 10,
-                                       amountAt.x, amountAt.y, 1, Vec2{0, 0.5f})
-            ->setOpacity(opacity);
+        TextAtlas* amount = UtilImage::createAtlasInWidget(rowWidget, "", "fonts/number_mineral.png", 13, 16, k + 10, k + 10,
+                                                           amountAt.x, amountAt.y, 1, Vec2{0, 0.5f});
+        amount->setOpacity(opacity);
+        UtilImage::writeCount(amount, need->amount, kNeedAmountWidth, 1);
     }
     const uint8_t coinOpacity = dimmed(UpgradeRules::isCoinShort(*myInfo_, *info));
     const Vec2 coinAt = inRow(rowWidget, {-228, -40});
     const Vec2 priceAt = inRow(rowWidget, {-212, -40});
     UtilImage::createUIImage(rowWidget, "game_ui_coin.png", true, kCoinIcon, kCoinIcon, true, coinAt.x, coinAt.y, 0, 0.5f)
         ->setOpacity(coinOpacity);
-    UtilImage::createAtlasInWidget(rowWidget, Util::lltos(info->price), "fonts/coin_number.png", 16, 22, kPriceNumber, kPriceNumber,
-                                   priceAt.x, priceAt.y, 1, Vec2{0, 0.5f})
-        ->setOpacity(coinOpacity);
+    TextAtlas* price = UtilImage::createAtlasInWidget(rowWidget, "", "fonts/coin_number.png", 16, 22, kPriceNumber, kPriceNumber,
+                                                      priceAt.x, priceAt.y, 1, Vec2{0, 0.5f});
+    price->setOpacity(coinOpacity);
+    UtilImage::writeCount(price, info->price, kPriceWidth, 1);
     addRowButton(rowWidget, 104, "game_ui_get_button.png", &LayerUpgrade::clickBuy);
 }
 
@@ -237,13 +252,12 @@ void LayerUpgrade::refreshList(int kind) {
 void LayerUpgrade::refreshLevel(int level) {
     int& inUse = inUse_[static_cast<size_t>(selected_)];
     const int old = inUse;
-    LevelInfo* now = rowInfo(selected_, level);
+    const LevelInfo* now = rowInfo(selected_, level);
+    // The rows' states are the purchase's or the switch's; this only draws them.
     if (now && now->hold == HoldState::InUse) {
         // Row 0 has no widget; a row made in use again stays as it is drawn.
-        if (old != level) {
-            if (LevelInfo* before = rowInfo(selected_, old)) before->hold = HoldState::Owned;
+        if (old != level)
             if (Widget* oldRow = old > 0 ? getRow(selected_, old) : nullptr) drawRow(oldRow, selected_, old);
-        }
         if (Widget* newRow = getRow(selected_, level)) drawRow(newRow, selected_, level);
         inUse = level;
     }
@@ -257,7 +271,7 @@ void LayerUpgrade::clickRow(Ref* sender, TouchEventType type) {
     const auto* rowWidget = dynamic_cast<Node*>(sender);
     if (!rowWidget) return;
     const int row = rowWidget->getTag() - description_.rowTagBase;
-    logLine(">>>>>click preview: %d", row);
+    traceLine(">>>>>click preview: %d", row);
     preview(row);
     setPowerText(row);
 }
@@ -272,20 +286,16 @@ int LayerUpgrade::rowOfButton(Ref* sender) const {
 void LayerUpgrade::clickBuy(Ref* sender, TouchEventType type) {
     if (type != TouchEventType::Ended || busy_) return;
     busy_ = true;
-    const int row = rowOfButton(sender);
     const UpgradeRules::Line line = lineOf(selected_);
-    LevelInfo* info = rowInfo(selected_, row);
-    const int refused = info ? UpgradeRules::refusal(*myInfo_, *labs_, line, row, *info) : 110;
-    if (refused != 0) {
-        if (parent_) parent_->showMessageInt(refused);
+    const UpgradeRules::Purchase bought =
+        UpgradeRules::buy(*myInfo_, *levels_, *history_, *labs_, *strings_, line, rowOfButton(sender));
+    if (!bought.done) {
+        if (parent_ && bought.refusal != 0) parent_->showMessageInt(bought.refusal);
         busy_ = false;
         return;
     }
-    UpgradeRules::pay(*myInfo_, *info);
-    info->hold = HoldState::InUse;
-    UpgradeRules::setPlayerLevel(*myInfo_, line, row);
     preview(UpgradeRules::playerLevel(*myInfo_, line));
-    refreshLevel(row);
+    refreshLevel(bought.row);
     refreshList(selected_);
     startUpgradeAnimation();
     if (parent_) {
@@ -294,30 +304,24 @@ void LayerUpgrade::clickBuy(Ref* sender, TouchEventType type) {
     }
     rebuildInScene();
     Sound::playEffect("fx/fx_upgrade.mp3");
-    myInfo_->checkQuest(UpgradeRules::questType(line), row);
-    Singleton<HistoryData>::instance()->addHistory(strings_->getString2(description_.doneString).c_str(), 0, 0);
-    reportLevel(row);
+    report(bought);
 }
 
 void LayerUpgrade::clickEnable(Ref* sender, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    const int row = rowOfButton(sender);
-    LevelInfo* info = rowInfo(selected_, row);
-    if (!info) return;
-    // Free and instant: no busy flag, no effect, no coins to redraw, nothing for the history.
+    const UpgradeRules::Purchase switched = UpgradeRules::switchTo(*myInfo_, *levels_, lineOf(selected_), rowOfButton(sender));
+    if (!switched.done) return;
+    // Free and instant: no busy flag, no effect, no coins to redraw.
     Sound::playEffect("fx/fx_upgrade.mp3");
-    info->hold = HoldState::InUse;
-    UpgradeRules::setPlayerLevel(*myInfo_, lineOf(selected_), row);
-    preview(row);
-    refreshLevel(row);
+    preview(switched.row);
+    refreshLevel(switched.row);
     rebuildInScene();
-    myInfo_->checkQuest(UpgradeRules::questType(lineOf(selected_)), row);
-    reportLevel(row);
+    report(switched);
 }
 
-void LayerUpgrade::reportLevel(int row) {
-    if (const char* id = UpgradeRules::achievement(lineOf(selected_), myInfo_->info.planet, row))
-        if (NativeUtils::isSignedIn()) NativeUtils::unlockAchievement(id);
+void LayerUpgrade::report(const UpgradeRules::Purchase& done) {
+    if (done.achievement && NativeUtils::isSignedIn()) NativeUtils::unlockAchievement(done.achievement);
+    // The record first: it takes the owned levels into the same commit.
     myInfo_->saveMyInfo();
     levels_->saveHoldData();
 }
@@ -384,7 +388,7 @@ void LayerUpgrade::upgradeTextStep(float) {
 
 void LayerUpgrade::endUpgradeAnimation() {
     effect_->setVisible(false);
-    if (parent_) parent_->showMessageInt(description_.doneString);
+    if (parent_) parent_->showMessageInt(UpgradeRules::doneString(lineOf(selected_)));
     busy_ = false;
 }
 

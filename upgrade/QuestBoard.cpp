@@ -5,6 +5,7 @@
 
 #include "bridge/NativeUtils.h"
 #include "core/GameIds.h"
+#include "core/Navigator.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Util.h"
@@ -24,6 +25,17 @@
 #include "engine/ui/TouchGroup.h"
 
 namespace {
+
+// From the strip's centre: where its title and progress start, where the reward's panel on its
+// right begins (less some air), and how wide the coins of a reward may be drawn in that panel.
+constexpr float kTitleX = -280;
+constexpr float kProgressX = -200;
+constexpr float kRewardPanelX = 92;
+constexpr float kRewardNumberWidth = 142;
+constexpr float kSmallestText = 13;
+// A point under the 20 asked for: Korean titles reach further down than Latin ones, and at 20 they
+// come within a hair of the planet's icon below their start.
+constexpr float kTitleSize = 19;
 
 constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 // Where the emblem of the board's title sits, and where a claim flies to.
@@ -113,11 +125,15 @@ bool QuestBoard::addStrip(int slot, int index, int status, float y) {
     const eng::Vec2 corner = fromCentre(strip, 300, 41);
     UtilImage::createUIImage(strip, "labb_reward.png", true, kRewardBoxTag, kRewardBoxTag, true, corner.x, corner.y, {1, 1}, 0, 1);
     const eng::Vec2 title = fromCentre(strip, -280, 13);
-    UtilImage::createUILabelTTF(strip, quest->title, kBoldFont, 20, kTitleTag, kTitleTag, title.x, title.y, {0, 0.5f});
+    // The texts have the strip up to the panel on its right that shows the reward.
+    UtilImage::fitTextOrCut(
+        UtilImage::createUILabelTTF(strip, quest->title, kBoldFont, kTitleSize, kTitleTag, kTitleTag, title.x, title.y, {0, 0.5f}),
+        kRewardPanelX - kTitleX, kSmallestText);
     const eng::Vec2 progress = fromCentre(strip, -200, -13);
-    UtilImage::createUILabelTTF(strip, QuestRules::progressText(*myInfo_, *quest, *mine), kBoldFont,
-                                quest->type == QuestType::HaveCoin ? 18 : 20, kProgressTag, kProgressTag, progress.x, progress.y,
-                                {0, 0.5f}, eng::Color3B{255, 255, 0});
+    UtilImage::fitTextOrCut(UtilImage::createUILabelTTF(strip, QuestRules::progressText(*myInfo_, *quest, *mine), kBoldFont,
+                                                        quest->type == QuestType::HaveCoin ? 18 : 20, kProgressTag, kProgressTag,
+                                                        progress.x, progress.y, {0, 0.5f}, eng::Color3B{255, 255, 0}),
+                            kRewardPanelX - kProgressX, kSmallestText);
 
     const int64_t id = quest->targetId;
     if (quest->type == QuestType::FactoryLevel || quest->type == QuestType::CargoLevel || quest->type == QuestType::Depth) {
@@ -147,8 +163,9 @@ bool QuestBoard::addStrip(int slot, int index, int status, float y) {
         const eng::Vec2 coin = fromCentre(strip, 120, -18);
         UtilImage::createUIImage(strip, "game_ui_coin.png", true, kRewardIconTag, kRewardIconTag, true, coin.x, coin.y, 0, 0.6f);
         const eng::Vec2 at = fromCentre(strip, 140, -18);
-        UtilImage::createAtlasInWidget(strip, Util::lltos(quest->reward), "fonts/coin_number.png", 16, 22, kRewardNumberTag,
-                                       kRewardNumberTag, at.x, at.y, 0.8f, {0, 0.5f});
+        UtilImage::writeCount(UtilImage::createAtlasInWidget(strip, "", "fonts/coin_number.png", 16, 22, kRewardNumberTag,
+                                                             kRewardNumberTag, at.x, at.y, 0.8f, {0, 0.5f}),
+                              quest->reward, kRewardNumberWidth, 0.8f);
     }
     return status == QuestStatus::Achieved;
 }
@@ -203,16 +220,14 @@ void QuestBoard::endBtnShow2(eng::Node* button) {
     if (quest->isEnd) {
         // Nothing is granted: the chain ends here, and the board stays busy until the scene goes.
         Sound::stopBGM();
-        if (endingPath_) endingPath_();
+        Navigator::get().toEnding();
         return;
     }
-    const int index = active[static_cast<size_t>(position)].first;
-    const std::string message = QuestRules::rewardMessage(*quest);
-    myInfo_->setQuestStatus(index, QuestStatus::Claimed);
+    const QuestRules::Claim claim = QuestRules::claim(*myInfo_, *questData_, active[static_cast<size_t>(position)].first);
     refreshCoin();
     if (saveClaim_ == SaveClaim::BeforeMessage) myInfo_->saveMyInfo();
     Sound::playEffect("fx/fx_cube1.mp3");
-    showMessage(message);
+    showMessage(claim.message);
     if (saveClaim_ == SaveClaim::AfterMessage) myInfo_->saveMyInfo();
     showLayerDetail();
     busy_ = false;

@@ -20,6 +20,14 @@
 namespace {
 
 constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
+// A slot's count is written on the strip along its bottom (58 wide, rounded), over its picture.
+constexpr float kItemNumberWidth = 48;
+constexpr float kItemNumberScale = 0.9f;
+constexpr int kItemNumberZ = 3;
+constexpr float kIconRise = 10;
+// The detail box is 240 wide; its name and figure keep clear of its rim.
+constexpr float kDetailWidth = 200;
+constexpr float kSmallestName = 16;
 
 // The pictures lay their contents out from their centre.
 eng::Vec2 fromCentre(const eng::Node* node, float dx, float dy) {
@@ -67,11 +75,13 @@ void ResourceBoard::showLayer() {
         item->setName(Util::itos(r));
         item->setTouchEnabled(true);
         item->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickItem(s, t); });
-        const eng::Vec2 centre = fromCentre(item, 0, 0);
-        UtilImage::createUIImage(item, UtilImage::resourcePicture(r), true, kItemIconTag, kItemIconTag, true, centre.x, centre.y, 0, 1);
+        // The picture over the top of the slot, clear of the strip the count is written on.
+        const eng::Vec2 above = fromCentre(item, 0, kIconRise);
+        UtilImage::createUIImage(item, UtilImage::resourcePicture(r), true, kItemIconTag, kItemIconTag, true, above.x, above.y, 0, 1);
         const eng::Vec2 below = fromCentre(item, 0, -20);
-        UtilImage::createAtlasInWidget(item, Util::lltos(itemNumber(r)), "fonts/number_mineral.png", 13, 16, kItemNumberTag,
-                                       kItemNumberTag, below.x, below.y, 0.9f);
+        writeItemNumber(UtilImage::createAtlasInWidget(item, "", "fonts/number_mineral.png", 13, 16, kItemNumberTag,
+                                                       kItemNumberZ, below.x, below.y, kItemNumberScale),
+                        itemNumber(r));
     }
     UtilImage::createUIImage(board_, "labb_lab_box.png", true, kDetailBoxTag, kDetailBoxTag, true, 723, 274, 0, 1);
 
@@ -100,13 +110,16 @@ void ResourceBoard::showDesc(int r) {
     const int tag = look_.descTag;
     eng::ImageView* box = UtilImage::createUIImage(detail_, "mineral_mineral_box00.png", true, tag + kDescBox, tag + kDescBox,
                                                    true, 721, 390, 0, 1);
-    const eng::Vec2 centre = fromCentre(box, 0, 0);
-    UtilImage::createUIImage(box, UtilImage::resourcePicture(r), true, 1, 1, true, centre.x, centre.y, 0, 1);
-    UtilImage::createUILabelTTF(detail_, resources_->getResourceName(r), kBoldFont, 25, tag + kDescName, tag + kDescName, 719, 324);
+    const eng::Vec2 above = fromCentre(box, 0, kIconRise);
+    UtilImage::createUIImage(box, UtilImage::resourcePicture(r), true, 1, 1, true, above.x, above.y, 0, 1);
+    UtilImage::fitTextWidth(
+        UtilImage::createUILabelTTF(detail_, resources_->getResourceName(r), kBoldFont, 25, tag + kDescName, tag + kDescName, 719, 324),
+        kDetailWidth, kSmallestName);
     UtilImage::createUIImage(detail_, look_.currencyPicture, true, tag + kDescCurrency, tag + kDescCurrency, true, 721, 277, 0,
                              0.6f);
-    UtilImage::createAtlasInWidget(detail_, Util::lltos(descNumber(r)), "fonts/coin_number.png", 16, 22, tag + kDescPrice,
-                                   tag + kDescPrice, 721, 245, 1);
+    UtilImage::writeCount(UtilImage::createAtlasInWidget(detail_, "", "fonts/coin_number.png", 16, 22, tag + kDescPrice,
+                                                         tag + kDescPrice, 721, 245, 1),
+                          descNumber(r), kDetailWidth, 1);
     eng::Button* action = UtilImage::createUIButtonWithText(detail_, strings_->getString(look_.buttonString), kBoldFont, 25,
                                                             "labb_button.png", "", "", true, tag + kDescButton, tag + kDescButton,
                                                             723, 160, 0);
@@ -120,8 +133,12 @@ void ResourceBoard::refreshItemNumbers() {
     for (int r = 0; r < kResources; ++r) {
         eng::Node* item = board_->getChildByTag(look_.itemTag + r);
         if (auto* number = item ? dynamic_cast<eng::TextAtlas*>(item->getChildByTag(kItemNumberTag)) : nullptr)
-            number->setString(Util::lltos(itemNumber(r)));
+            writeItemNumber(number, itemNumber(r));
     }
+}
+
+void ResourceBoard::writeItemNumber(eng::TextAtlas* number, int64_t value) {
+    UtilImage::writeCount(number, value, kItemNumberWidth, kItemNumberScale);
 }
 
 void ResourceBoard::clickItem(eng::Ref* sender, eng::TouchEventType type) {

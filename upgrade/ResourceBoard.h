@@ -13,6 +13,7 @@ class ResourceData;
 
 namespace eng {
 class Layout;
+class TextAtlas;
 class Widget;
 }
 
@@ -91,6 +92,9 @@ protected:
     ResourceData* resources_;
 
 private:
+    // A slot's count, made to fit its strip.
+    static void writeItemNumber(eng::TextAtlas* number, int64_t value);
+
     Look look_;
     bool enabled_ = true;
     int selected_ = -1;

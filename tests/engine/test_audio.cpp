@@ -1,12 +1,15 @@
 // The headless player's state and call log, and the SDL player with or without a device or its library.
 #include "engine/Audio.h"
+#include "engine/AudioMonitor.h"
 #include "engine/Log.h"
+#include "engine/MixLimiter.h"
 #include "engine/SdlAudio.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -267,6 +270,99 @@ private:
     std::string previous_;
     bool hadPrevious_ = false;
 };
+
+// What a tool hears through the monitor, and that the player behind it gets every call unchanged.
+TEST(AudioMonitor, ReportsTheMusicNowAndWhatWasStartedSinceTheLastReport) {
+    eng::HeadlessAudio player;
+    eng::AudioMonitor heard(player);
+    EXPECT_EQ(heard.report(), "music -\n");
+
+    heard.playBackgroundMusic("bgm/bgm_map.mp3", true);
+    heard.setBackgroundMusicVolume(0.5f);
+    const unsigned tap = heard.playEffect("fx/fx_touch.mp3");
+    heard.playEffect("fx/fx_ufo1.mp3", true);
+    heard.vibrate(300);
+    heard.stopEffect(tap);
+    EXPECT_EQ(heard.report(),
+              "music bgm/bgm_map.mp3 loop=1 volume=0.5\n"
+              "effect fx/fx_touch.mp3 loop=0\n"
+              "effect fx/fx_ufo1.mp3 loop=1\n"
+              "vibrate 300\n");
+    // Started since the last report: nothing new.
+    EXPECT_EQ(heard.report(), "music bgm/bgm_map.mp3 loop=1 volume=0.5\n");
+
+    heard.pauseBackgroundMusic();
+    EXPECT_EQ(heard.report(), "music bgm/bgm_map.mp3 loop=1 volume=0.5 paused\n");
+    heard.resumeBackgroundMusic();
+    heard.playBackgroundMusic("bgm/bgm_open.mp3", false);
+    EXPECT_EQ(heard.report(), "music bgm/bgm_open.mp3 loop=0 volume=0.5\n");
+    heard.stopBackgroundMusic();
+    EXPECT_EQ(heard.report(), "music -\n");
+
+    EXPECT_EQ(player.calls(), (std::vector<std::string>{
+                                  "playBackgroundMusic bgm/bgm_map.mp3 loop=1", "setBackgroundMusicVolume 0.5",
+                                  "playEffect fx/fx_touch.mp3 loop=0 -> 1", "playEffect fx/fx_ufo1.mp3 loop=1 -> 2",
+                                  "vibrate 300", "stopEffect 1", "pauseBackgroundMusic", "resumeBackgroundMusic",
+                                  "playBackgroundMusic bgm/bgm_open.mp3 loop=0", "stopBackgroundMusic"}));
+
+    // What the player behind could not start was never heard: a missing file, here.
+    eng::LogCapture log;
+    eng::SdlAudio nothingThere([](const std::string&) { return std::string(); });
+    eng::AudioMonitor silent(nothingThere);
+    EXPECT_EQ(silent.playEffect("fx/fx_touch.mp3"), 0u);
+    silent.playBackgroundMusic("bgm/bgm_map.mp3", true);
+    EXPECT_EQ(silent.report(), "music -\n");
+}
+
+// A stereo minute's worth of situations for the last stage of the mix: what stays clear of the
+// ceiling passes at the trim alone; a pile-up far past full scale never gets through; the gain
+// comes back once it is over.
+TEST(MixLimiter, KeepsEveryPileUpUnderTheCeilingAndRecoversAfterIt) {
+    constexpr int kRate = 44100;
+    eng::MixLimiter limiter(kRate, 2);
+    auto tone = [](int frames, float amplitude, float hz) {
+        std::vector<float> out(static_cast<size_t>(2 * frames));
+        for (int i = 0; i < frames; ++i) {
+            const float v = amplitude * std::sin(2.0f * std::numbers::pi_v<float> * hz * static_cast<float>(i) / kRate);
+            out[static_cast<size_t>(2 * i)] = v;
+            out[static_cast<size_t>(2 * i + 1)] = -0.8f * v;
+        }
+        return out;
+    };
+    auto peakOf = [](const std::vector<float>& v) {
+        float p = 0;
+        for (float x : v) p = std::max(p, std::fabs(x));
+        return p;
+    };
+
+    // Music and an effect as they usually meet: only the headroom applies.
+    std::vector<float> usual = tone(kRate / 2, 1.2f, 220);
+    const std::vector<float> before = usual;
+    limiter.process(usual.data(), usual.size());
+    for (size_t i = 0; i < usual.size(); ++i) ASSERT_FLOAT_EQ(usual[i], before[i] * eng::MixLimiter::kTrim) << i;
+    EXPECT_FLOAT_EQ(limiter.gain(), 1.0f);
+
+    // Sixteen channels of effects on the music at once, some four times full scale.
+    std::vector<float> pileUp = tone(kRate / 10, 4.0f, 1000);
+    limiter.process(pileUp.data(), pileUp.size());
+    EXPECT_LE(peakOf(pileUp), eng::MixLimiter::kCeiling * 1.0001f);
+    EXPECT_GT(peakOf(pileUp), eng::MixLimiter::kCeiling * 0.99f) << "caught, not silenced";
+    EXPECT_NEAR(limiter.gain(), eng::MixLimiter::kCeiling / (4.0f * eng::MixLimiter::kTrim), 0.01f);
+
+    // Quiet again: most of the way back within a release time, all of it within five.
+    std::vector<float> after = tone(static_cast<int>(kRate * eng::MixLimiter::kReleaseSeconds), 0.1f, 220);
+    limiter.process(after.data(), after.size());
+    EXPECT_GT(limiter.gain(), 0.6f);
+    EXPECT_LT(limiter.gain(), 0.9f);
+    after = tone(static_cast<int>(4 * kRate * eng::MixLimiter::kReleaseSeconds), 0.1f, 220);
+    limiter.process(after.data(), after.size());
+    EXPECT_GT(limiter.gain(), 0.98f);
+
+    // A broken sample in the stream does not poison the gain for good.
+    std::vector<float> broken = {std::numeric_limits<float>::quiet_NaN(), 0.1f, 0.1f, 0.1f};
+    limiter.process(broken.data(), broken.size());
+    EXPECT_TRUE(std::isfinite(limiter.gain()));
+}
 
 int linesMentioning(const eng::LogCapture& log, const std::string& fragment) {
     int count = 0;

@@ -20,6 +20,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
 
+#include "TestPng.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -151,20 +153,11 @@ private:
     } while (0)
 
 void writePng(const std::string& path, int w, int h, const std::function<Rgba(int x, int y)>& pixel) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(s, nullptr) << SDL_GetError();
-    for (int y = 0; y < h; ++y) {
-        auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
-        for (int x = 0; x < w; ++x) {
-            const Rgba c = pixel(x, y);
-            row[4 * x] = static_cast<Uint8>(c.r);
-            row[4 * x + 1] = static_cast<Uint8>(c.g);
-            row[4 * x + 2] = static_cast<Uint8>(c.b);
-            row[4 * x + 3] = static_cast<Uint8>(c.a);
-        }
-    }
-    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(s);
+    writeTestPng(path, w, h, [&pixel](int x, int y) {
+        const Rgba c = pixel(x, y);
+        return static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 | static_cast<uint32_t>(c.b) << 8 |
+               static_cast<uint32_t>(c.a);
+    });
 }
 
 class RenderTest : public ::testing::Test {
@@ -1280,6 +1273,17 @@ TEST_F(InputTest, MinimisingOrHidingIsTheBackgroundAndShowingAgainTheForeground)
         e.window.event = event;
         SDL_PushEvent(&e);
     };
+    // As an X server maps a new window: hidden and shown before anything was drawn in it. Nothing is
+    // drawn while it is away, but the game was never sent away either.
+    window(SDL_WINDOWEVENT_HIDDEN);
+    pump();
+    EXPECT_TRUE(app_->isAway());
+    window(SDL_WINDOWEVENT_SHOWN);
+    pump();
+    EXPECT_FALSE(app_->isAway());
+    EXPECT_EQ(calls, "");
+
+    app_->render(*director_);
     window(SDL_WINDOWEVENT_MINIMIZED);
     window(SDL_WINDOWEVENT_HIDDEN); // still away: no second save
     pump();

@@ -1,12 +1,22 @@
 // The desktop runner driven by scripts, as tools and CI drive it: dumps, taps, errors, screenshots.
+#include "ScriptRunner.h"
+
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Scene.h"
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,6 +264,93 @@ TEST_F(RunnerTest, HelpNamesTheWritableFolderAndCreatesNothing) {
         EXPECT_NE(out.find("--store ok|fail|cancel|none"), std::string::npos);
         EXPECT_NE(access((dir + "/xdg").c_str(), F_OK), 0) << "--help made the folder";
         EXPECT_NE(access((dir + "/home").c_str(), F_OK), 0) << "--help made the folder";
+    }
+}
+
+// A player's terminal keeps to what went wrong; the trace of what the game did is in the data folder.
+TEST_F(RunnerTest, TraceLinesAreKeptInTheDataFoldersLogAndOnStandardErrorOnlyWhenVerbose) {
+    // A history that cannot be read is a warning: said on the terminal and kept in the log, while
+    // the records themselves are saved and the run ends well.
+    std::system(("mkdir -p " + dir + "/data/history.dat").c_str());
+    const std::string warning = "history: cannot read";
+    RunResult quiet = run("quit\n");
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("SIZE::"), std::string::npos) << quiet.err;
+    EXPECT_NE(quiet.err.find(warning), std::string::npos) << quiet.err;
+    const std::string log = readAll(dir + "/data/bedrockly.log");
+    EXPECT_NE(log.find(" SIZE::"), std::string::npos) << log;
+    EXPECT_NE(log.find(warning), std::string::npos) << log;
+
+    RunResult verbose = run("quit\n", "--verbose");
+    EXPECT_NE(verbose.err.find("SIZE::"), std::string::npos) << verbose.err;
+    // Each run adds to the file rather than replacing it.
+    EXPECT_GT(readAll(dir + "/data/bedrockly.log").size(), log.size());
+}
+
+// A drag is one touch: down where it starts, a step along the line after each frame of its time,
+// up where it ends; lists and everything else hear it through the normal dispatch.
+TEST(ScriptDrag, MovesOneTouchAlongTheLineOverItsFramesAndLiftsItAtTheEnd) {
+    struct Case {
+        const char* line;
+        int64_t frames;
+        const char* heard;
+        int64_t framesEachTime = INT64_MAX; // what the caller runs of each step before going on
+    };
+    const Case cases[] = {
+        // 0.05 s is three frames of 1/60 s.
+        {"drag 100 100 200 400 0.05", 3,
+         "began 100,100; frame; moved 133.333,200; frame; moved 166.667,300; frame; moved 200,400; ended 200,400; "},
+        {"drag 10 20 -30 40 0", 0, "began 10,20; moved -30,40; ended -30,40; "},
+        // A host that goes on to the next line early: the finger lifts where it had got to first.
+        {"drag 0 0 300 0 0.05\ntouch 500 500", 1, "began 0,0; frame; moved 100,0; ended 100,0; began 500,500; ended 500,500; ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        eng::Director director;
+        director.setAnimationInterval(1.0 / 60.0);
+        director.runWithScene(eng::Scene::create());
+        std::ostringstream heard;
+        auto touches = eng::EventListenerTouchAllAtOnce::create();
+        auto record = [&heard](const char* phase) {
+            return [&heard, phase](const std::vector<eng::Touch*>& ts) {
+                for (eng::Touch* t : ts) heard << phase << " " << t->location.x << "," << t->location.y << "; ";
+            };
+        };
+        touches->onTouchesBegan = record("began");
+        touches->onTouchesMoved = record("moved");
+        touches->onTouchesEnded = record("ended");
+        director.getEventDispatcher().addEventListenerWithFixedPriority(touches, 1);
+
+        ScriptRunner script;
+        script.loadText(std::string(c.line) + "\n");
+        int64_t frames = 0;
+        int64_t ran = 0;
+        ScriptRunner::Status status;
+        // As the runner's loop does it: commands, then the frames they ask for, each followed by afterFrame.
+        while ((status = script.run(director, &frames)) == ScriptRunner::Status::Advance) {
+            for (frames = std::min(frames, c.framesEachTime); frames > 0; --frames, ++ran) {
+                director.stepFrame();
+                heard << "frame; ";
+                script.afterFrame(director);
+            }
+        }
+        EXPECT_EQ(status, ScriptRunner::Status::Finished) << script.error();
+        EXPECT_EQ(ran, c.frames);
+        EXPECT_EQ(heard.str(), c.heard);
+    }
+}
+
+TEST(ScriptDrag, BadArgumentsAreRefusedWithTheirForm) {
+    for (const char* line : {"drag 1 2 3 4", "drag 1 2 3 4 -1", "drag 1 2 3 4 3601", "drag a 2 3 4 1", "drag 1 2 3 4 nan",
+                             "drag 1 2 3 4 5 6"}) {
+        SCOPED_TRACE(line);
+        eng::Director director;
+        director.runWithScene(eng::Scene::create());
+        ScriptRunner script;
+        script.loadText(std::string(line) + "\n");
+        int64_t frames = 0;
+        ASSERT_EQ(script.run(director, &frames), ScriptRunner::Status::Error);
+        EXPECT_EQ(script.error(), "script line 1: drag takes X1 Y1 X2 Y2 in design units and a number of seconds from 0 to 3600");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/FileLayer.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "engine/LogFile.h"
 #include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -176,6 +178,61 @@ TEST(LogTest, SwappingSinksWhileWorkersLogLosesNoLine) {
 
     EXPECT_GT(swaps, 0);
     EXPECT_EQ(baseCount + swappedCount, long{kWorkers} * kLinesEach);
+}
+
+TEST(LogTest, TraceLinesGoToTheirOwnSinkOnlyWhileOneIsSet) {
+    eng::LogCapture log;
+    eng::traceLine("SIZE::%d", 54);
+    std::vector<std::string> traced;
+    eng::LogSink previous = eng::setTraceSink([&traced](const std::string& line) { traced.push_back(line); });
+    eng::traceLine("SAVE HOLE\n");
+    eng::logLine("SAVE HOLE failed");
+    eng::setTraceSink(std::move(previous));
+    eng::traceLine("back with the others");
+    EXPECT_EQ(traced, std::vector<std::string>{"SAVE HOLE"});
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"SIZE::54", "SAVE HOLE failed", "back with the others"}));
+}
+
+class LogFileTest : public TempDirTest {};
+
+// The bound holds however many lines come, the newest are always in the file, one older file is kept.
+TEST_F(LogFileTest, NeverGrowsPastItsBoundAndKeepsTheLinesBeforeInOneOlderFile) {
+    const std::string file = path("game.log");
+    {
+        eng::LogFile log(file, 100);
+        ASSERT_TRUE(log.open(nullptr));
+        for (int i = 0; i < 50; ++i) log.write("line " + std::to_string(i));
+    }
+    EXPECT_EQ(listFolder(dir_), (std::vector<std::string>{"game.log", "game.log.1"}));
+    const std::string newest = readFile(file), older = readFile(file + ".1");
+    EXPECT_LE(newest.size(), 100u);
+    EXPECT_LE(older.size(), 100u);
+    EXPECT_TRUE(endsWith(newest, "line 49\n")) << newest;
+    // Whole lines only, the older file running on into the newer.
+    const std::string both = older + newest;
+    EXPECT_EQ(both.front(), 'l');
+    EXPECT_NE(both.find("line 40\nline 41\n"), std::string::npos) << both;
+
+    // A later run appends, and counts what is already there towards the bound.
+    eng::LogFile again(file, 100);
+    ASSERT_TRUE(again.open(nullptr));
+    EXPECT_EQ(again.size(), newest.size());
+    again.write("next run");
+    EXPECT_NE(readFile(file).find("next run\n"), std::string::npos);
+    EXPECT_LE(readFile(file).size(), 100u);
+}
+
+TEST_F(LogFileTest, WhatIsNoFileToAppendToIsRefusedWithTheReason) {
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_directory(path("folder"));
+    for (const char* name : {"fifo", "folder", "missing/game.log"}) {
+        SCOPED_TRACE(name);
+        eng::LogFile log(path(name), 100);
+        std::string why;
+        EXPECT_FALSE(log.open(&why));
+        EXPECT_NE(why.find(name), std::string::npos) << why;
+        log.write("dropped, not blocked");
+    }
 }
 
 // ---- Clock ----

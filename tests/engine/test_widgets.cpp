@@ -4,6 +4,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Scene.h"
+#include "engine/SceneQuery.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 #include "engine/ui/Button.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -788,6 +790,33 @@ TEST(WidgetSizes, TextMeasuresLinesOrTakesItsArea) {
     EXPECT_EQ(t->getContentSize(), Size(200, 80));
     t->setTextAreaSize({});
     EXPECT_EQ(t->getContentSize(), Size(70, 7));
+}
+
+// A label shows whatever its table or the player's data held; its dump line must say so whole and
+// stay one line, whatever a terminal or the reader of the runner's output would stop at or hide.
+TEST(WidgetDump, LabelTextsAreEscapedAsTheRunnersErrorLinesQuoteInput) {
+    Director d;
+    struct Case { std::string text; std::string shown; };
+    const Case cases[] = {
+        {std::string("ab\0cd", 5), "\"ab\\x00cd\""},
+        {"say \"hi\" \\ bye", "\"say \\x22hi\\x22 \\x5C bye\""},
+        {"two\r\nlines", "\"two\\x0D\\x0Alines\""},
+        {"\xEB\x93\x9C\xEB\xA6\xB4 \xE2\x80\xAEkcab", "\"\xEB\x93\x9C\xEB\xA6\xB4 \\xE2\\x80\\xAEkcab\""},
+        {"\xFF stray", "\"\\xFF stray\""},
+    };
+    auto scene = Scene::create();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        auto label = Text::create(c.text, "fonts/ui.ttf", 20);
+        const std::string line = describeNode(label.get());
+        EXPECT_NE(line.find(" text=" + c.shown + " size="), std::string::npos) << line;
+        scene->addChild(label);
+    }
+    // Labels after the one with a NUL are still in the dump: nothing in it ends the text early.
+    const std::string tree = dumpTree(scene.get());
+    EXPECT_EQ(tree.find('\0'), std::string::npos);
+    EXPECT_NE(tree.find("\\xFF stray"), std::string::npos) << tree;
+    EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 1 + static_cast<long>(std::size(cases)));
 }
 
 // A PNG header is all the engine reads of a picture to size it.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,25 @@ private:
 
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
+
+// `value` written as a count strip shows it in the unit `shown` ends with (K, M, B, T, Q, or none):
+// what a redrawn strip must read, whichever unit its room chose.
+std::string countInUnitOf(int64_t value, const std::string& shown);
 // The file's lines as the game splits them, changed one at a time by tests, and written back.
 std::vector<std::string> readLines(const std::string& path);
 void writeLines(const std::string& path, const std::vector<std::string>& lines);
+
+// Puts a record's text in a store as the game's next save would: with its stamp, numbered above
+// the stamp it replaces, so the game takes it as the newest save rather than as a changed byte.
+namespace eng {
+class SettingsStore;
+}
+bool storeAsNewest(eng::SettingsStore& store, const std::string& key, const std::string& text);
+
+// A player record's save text: five planets of 18 minerals, none held, 20 researches, all
+// locked, nothing bought or reached, and `savedQuests` quests with the statuses given (0 for the
+// others).
+std::string recordSaveText(const std::map<int, int>& questStatuses, int savedQuests, int currentQuest);
 
 // A text the shell takes as one word (the tests' folders hold no quote).
 std::string quoted(const std::string& s);

@@ -3,12 +3,13 @@
 
 #include "core/Amount.h"
 #include "core/Singleton.h"
+#include "core/UtilImage.h"
 #include "data/LabData.h"
 #include "data/ResourceData.h"
-#include "game/LayerMessage.h"
-#include "game/LayerUI.h"
 #include "player/MyInfoData.h"
 #include "upgrade/LayerResource.h"
+#include "widgets/LayerMessage.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
@@ -35,7 +36,7 @@ protected:
     std::string stockShown(const LayerResource* screen, int r) const {
         const eng::Widget* button = item(screen, r);
         const auto* number = button ? dynamic_cast<const eng::TextAtlas*>(button->getChildByTag(LayerResource::kItemNumberTag)) : nullptr;
-        return number ? number->getString() : "?";
+        return number ? UtilImage::countShown(number) : "?";
     }
     std::string valueShown(const LayerResource* screen) const {
         const auto* value = dynamic_cast<const eng::TextAtlas*>(screen->getDetail()->getChildByTag(LayerResource::kDescValueTag));
@@ -137,7 +138,8 @@ TEST_F(CenterResourceTest, TheExchangeTakesAwayExactlyTheHoldingItPaidFor) {
         for (int planet = 0; planet < 5; ++planet) after.push_back(record().getResourceQt(planet, kCoal));
         EXPECT_EQ(after, c.after);
         EXPECT_EQ(record().info.coin, Amount::multiply(held, salePrice(kCoal)));
-        EXPECT_EQ(stockShown(screen, kCoal), std::to_string(record().getAllPlanetResourceQt(kCoal)));
+        const std::string shown = stockShown(screen, kCoal);
+        EXPECT_EQ(shown, countInUnitOf(record().getAllPlanetResourceQt(kCoal), shown));
         seconds(2.2);
         closeScreen();
     }

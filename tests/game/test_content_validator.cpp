@@ -120,6 +120,8 @@ const Case kCases[] = {
      "lv_factory2_en.dat", 31, "must be digits only"},
     {"a requirement naming no resource", [](const std::string& d) { setLine(d, "lv_power.dat", 4 + 9 * 2, "18;10"); },
      "lv_power.dat", 22, "resource 18, which does not exist"},
+    {"a requirement below the row before it", [](const std::string& d) { setLine(d, "lv_cargo2.dat", 5 + 9 * 9, "13;1"); },
+     "lv_cargo2.dat", 86, "below the 2 level 8 asks for"},
     {"one drill level too few", [](const std::string& d) { setLine(d, "lv_drill.dat", 1, "20"); },
      "lv_drill.dat", 1, "at least 21"},
     {"the levels that count line leaves out", [](const std::string& d) { setLine(d, "lv_drill.dat", 1, "20"); },

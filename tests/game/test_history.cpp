@@ -1,6 +1,8 @@
 // The history log: its line format, the newest 50 written in order, where it is read from, and failed saves.
 #include "GameTestSupport.h"
 
+#include "core/Singleton.h"
+#include "core/Static.h"
 #include "player/HistoryData.h"
 
 #include "engine/Clock.h"
@@ -82,27 +84,38 @@ TEST_F(HistoryTest, SeparatorsInATextAreReplacedSoTheLineReadsBack) {
     EXPECT_EQ(read.entries().get(1)->value, 8);
 }
 
-TEST_F(HistoryTest, ReadsTheWritableFileThenTheShippedOneThenNothing) {
+TEST_F(HistoryTest, ReadsTheWritableFileThenTheShippedOneOfTheLanguageThenNothing) {
     struct Case {
         bool shipped;
         bool own;
+        bool english;
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {true, true, {"own"}},
-        {true, false, {"shipped a", "shipped b"}},
-        {false, true, {"own"}},
-        {false, false, {}},
+        {true, true, true, {"own"}},
+        {true, false, true, {"shipped a", "shipped b"}},
+        {true, false, false, {"한국어"}},
+        {false, true, true, {"own"}},
+        {false, false, true, {}},
     };
+    Static* language = Singleton<Static>::instance();
+    const bool wasEnglish = language->isEnglish;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("shipped ") + (c.shipped ? "yes" : "no") + ", own " + (c.own ? "yes" : "no"));
+        SCOPED_TRACE(std::string("shipped ") + (c.shipped ? "yes" : "no") + ", own " + (c.own ? "yes" : "no") +
+                     (c.english ? ", English" : ", Korean"));
         std::filesystem::remove(dir.file("history.dat"));
+        std::filesystem::remove(dir.file("history_en.dat"));
         std::filesystem::remove(savedPath());
-        if (c.shipped) write("history.dat", "shipped a;--/-- --:--;2;30\nshipped b;01/01 00:00;1;5\n");
+        if (c.shipped) {
+            write("history_en.dat", "shipped a;--/-- --:--;2;30\nshipped b;01/01 00:00;1;5\n");
+            write("history.dat", "한국어;--/-- --:--;2;30\n");
+        }
         if (c.own) writeFile(savedPath(), "own;02/02 02:02;1;9\n");
+        language->isEnglish = c.english;
         HistoryData log;
         log.addHistory("left over", 0, 0);
         log.readData();
+        language->isEnglish = wasEnglish;
         ASSERT_EQ(log.size(), static_cast<int>(c.texts.size()));
         for (int i = 0; i < log.size(); ++i) EXPECT_EQ(log.entries().get(i)->text, c.texts[static_cast<size_t>(i)]);
     }

@@ -1,6 +1,8 @@
 // The owned-level save: its text, the first run, recovery from bad stored texts, failing stores, and the reward clock.
 #include "GameTestSupport.h"
 
+#include "core/SaveSet.h"
+
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/LevelData.h"
@@ -111,6 +113,7 @@ protected:
     void freshStore() {
         settings = eng::MemorySettingsStore();
         std::filesystem::remove(dir.file("writable/myhold.copy"));
+        std::filesystem::remove(dir.file(std::string("writable/") + SaveSet::kCopyFile));
     }
 
     eng::MemorySettingsStore settings;
@@ -238,7 +241,8 @@ TEST_F(HoldTest, BadStoredTextsRecoverFromTheBackupOrTheStartingFile) {
             // Kept for whoever looks into it; an empty text holds nothing worth keeping.
             EXPECT_EQ(stored("MYHOLD_BAD_" + std::to_string(kNow)), text.empty() ? "<none>" : text);
             EXPECT_EQ(stored("MYHOLD"), expected);
-            // The next save keeps the recovered text as the backup.
+            // The next save that changes a level keeps the recovered text as the backup.
+            std::swap(levels->getDrillData().get(0)->hold, levels->getDrillData().get(1)->hold);
             ASSERT_TRUE(levels->saveHoldData());
             EXPECT_EQ(stored("MYHOLD_BAK"), expected);
         }

@@ -253,7 +253,9 @@ TEST_F(FactoryPanel, ProducedQuantityIsShownAndItsFrameFlashes) {
         std::string text;
         float scale;
     };
-    for (const Case& c : {Case{99994, "100000", 0.8f}, Case{99993, "99999", 1.0f}, Case{0, "6", 1.0f}}) {
+    // A count is written on its slot's 48-wide strip in 13-wide digits: from four digits it shrinks to fit.
+    for (const Case& c : {Case{99994, "100000", 48.0f / 78}, Case{99993, "99999", 48.0f / 65}, Case{0, "6", 1.0f},
+                          Case{992, "998", 1.0f}}) {
         info->setResourceQt(0, 0, c.before);
         panel->factoryStep(0);
         auto* label = dynamic_cast<TextAtlas*>(inGrid(80));

@@ -3,17 +3,16 @@
 #include "SceneGameFixture.h"
 
 #include "bridge/JniHelpers.h"
-#include "core/ChangeScene.h"
 
 #include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "data/GlobalString.h"
 #include "data/QuestData.h"
-#include "game/LayerMessage.h"
-#include "game/LayerUI.h"
+#include "data/QuestType.h"
 #include "player/MyInfoData.h"
-#include "scenes/SceneEnd.h"
 #include "upgrade/LayerQuest.h"
+#include "widgets/LayerMessage.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -97,6 +96,18 @@ protected:
         return s;
     }
     std::string title(int quest) const { return Singleton<QuestData>::instance()->getQuest(quest)->title; }
+    // The shipped chain's first (or, with `last`, last) quest of a type: the tests hold to the
+    // kind of quest, not to its place in the chain.
+    static int shipped(int type, bool last = false) {
+        int found = -1;
+        for (int q = 0; q < MAXQUESTCOUNT; ++q) {
+            if (Singleton<QuestData>::instance()->getQuest(q)->type != type) continue;
+            found = q;
+            if (!last) break;
+        }
+        EXPECT_GE(found, 0) << "no quest of type " << type;
+        return found;
+    }
 
     int messagesSaying(const std::string& text) const {
         int n = 0;
@@ -126,6 +137,8 @@ TEST_F(LayerQuestTest, EachTypeShowsWhetherItIsMetAndItsProgress) {
         Set before;
         std::vector<Expect> slots;
     };
+    const int waiting = shipped(QuestType::BreakdownEnd);
+    const int counted = shipped(QuestType::WeatherTap);
     const Case cases[] = {
         {"levels: parts must equal their target, lines of the named planet",
          {{0, {1}}, {1, {1}}, {2, {1}}, {3, {1}}, {7, {1}}},
@@ -139,17 +152,19 @@ TEST_F(LayerQuestTest, EachTypeShowsWhetherItIsMetAndItsProgress) {
          },
          {{0, true, "Lv.1 / Lv.1"}, {1, false, "Lv.0 / Lv.1"}, {2, true, "No.1 / No.1"}, {3, false, "No.2 / No.1"},
           {7, true, "No.1 / No.1"}}},
+        // A counted quest not yet counted, and one counted to its target, in chain order.
         {"depth, coins, stocks over all planets and counted quests",
-         {{4, {1}}, {6, {1}}, {9, {1}}, {20, {1}}, {38, {2, 1}}},
-         38,
+         {{4, {1}}, {6, {1}}, {9, {1}}, {waiting, {1}}, {counted, {2, 1}}},
+         std::max(waiting, counted),
          [](MyInfoData& d) {
              d.getPlanetInfo(0)->meter = 1500;
              d.info.coin = 999;
              d.setResourceQt(0, 2, 100);
              d.setResourceQt(3, 2, 60);
          },
-         {{4, true, "1.5Km / 0.5Km"}, {6, false, "999 / 1000"}, {9, true, "160 / 150"}, {20, false, "0 / 1"},
-          {38, true, "1 / 1"}}},
+         {{4, true, "1.5Km / 0.5Km"}, {6, false, "999 / 1000"}, {9, true, "160 / 150"},
+          waiting < counted ? Expect{waiting, false, "0 / 1"} : Expect{counted, true, "1 / 1"},
+          waiting < counted ? Expect{counted, true, "1 / 1"} : Expect{waiting, false, "0 / 1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +193,13 @@ TEST_F(LayerQuestTest, EachTypeShowsWhetherItIsMetAndItsProgress) {
 }
 
 TEST_F(LayerQuestTest, LevelAndCoinQuestsFallBackWhenNoLongerMetCountedQuestsNever) {
-    chain({{2, {1}}, {6, {1}}, {20, {2, 1}}, {38, {2, 1}}, {49, {1, 1}}}, 49);
+    // Two counted quests counted to their targets, and a third, the last of them in the chain,
+    // with its count short of it.
+    std::vector<int> counted = {shipped(QuestType::BreakdownEnd), shipped(QuestType::WeatherTap), shipped(QuestType::HeroTap)};
+    std::sort(counted.begin(), counted.end());
+    const int first = counted[0], second = counted[1], third = counted[2];
+    const int64_t thirdTarget = Singleton<QuestData>::instance()->getQuest(third)->target;
+    chain({{2, {1}}, {6, {1}}, {first, {2, 1}}, {second, {2, 1}}, {third, {1, thirdTarget - 1}}}, third);
     record().info.drillLevel = 1;
     record().info.coin = 1000;
     ASSERT_NE(enter(), nullptr);
@@ -191,8 +212,8 @@ TEST_F(LayerQuestTest, LevelAndCoinQuestsFallBackWhenNoLongerMetCountedQuestsNev
     // Another drill head put in, the coins spent, and the counters read nothing any more.
     record().info.drillLevel = 2;
     record().info.coin = 5;
-    record().quests().get(20)->progress = 0;
-    record().quests().get(38)->progress = 0;
+    record().quests().get(first)->progress = 0;
+    record().quests().get(second)->progress = 0;
     openBoard();
     EXPECT_FALSE(slot(0).achieved);
     EXPECT_EQ(slot(0).progress, "No.2 / No.1");
@@ -201,7 +222,7 @@ TEST_F(LayerQuestTest, LevelAndCoinQuestsFallBackWhenNoLongerMetCountedQuestsNev
     EXPECT_TRUE(slot(2).achieved);
     EXPECT_TRUE(slot(3).achieved);
     EXPECT_EQ(record().quests().get(2)->status, 1);
-    EXPECT_EQ(record().quests().get(20)->status, 2);
+    EXPECT_EQ(record().quests().get(first)->status, 2);
 }
 
 TEST_F(LayerQuestTest, ClaimingACoinQuestTakesItsTargetPaysItsRewardAndAdvancesTheChain) {
@@ -215,8 +236,13 @@ TEST_F(LayerQuestTest, ClaimingACoinQuestTakesItsTargetPaysItsRewardAndAdvancesT
         RecordingServiceHost host;
     } service;
     const RecordingServiceHost& host = service.host;
-    chain({{48, {1}}, {49, {1}}, {50, {1}}, {51, {1}}, {52, {1}}}, 52);
-    record().info.coin = 250000000;
+    // The chain's last coin quest in the middle of the board, between quests a new record does
+    // not meet.
+    const int c = shipped(QuestType::HaveCoin, true);
+    const Quest& coinQuest = *Singleton<QuestData>::instance()->getQuest(c);
+    const int64_t held = coinQuest.target + 50000000;
+    chain({{c - 2, {1}}, {c - 1, {1}}, {c, {1}}, {c + 1, {1}}, {c + 2, {1}}}, c + 2);
+    record().info.coin = held;
     ASSERT_NE(enter(), nullptr);
     ASSERT_TRUE(land());
     openBoard();
@@ -252,32 +278,36 @@ TEST_F(LayerQuestTest, ClaimingACoinQuestTakesItsTargetPaysItsRewardAndAdvancesT
     // Nothing is paid while the claim flies, and a second touch does nothing.
     tap(claim);
     EXPECT_EQ(soundCount("fx/fx_cube0.mp3"), 1);
-    EXPECT_EQ(record().info.coin, 250000000);
-    EXPECT_EQ(record().quests().get(50)->status, 2);
+    EXPECT_EQ(record().info.coin, held);
+    EXPECT_EQ(record().quests().get(c)->status, 2);
     seconds(1.0);
-    EXPECT_EQ(record().info.coin, 250000000);
+    EXPECT_EQ(record().info.coin, held);
 
     seconds(0.2);  // past 1.384 s
-    EXPECT_EQ(record().info.coin, 250000000LL - 200000000LL + 300000000LL);
-    EXPECT_EQ(record().quests().get(50)->status, 3);
-    EXPECT_EQ(board(), (std::vector<int>{48, 49, 51, 52, 53}));
-    EXPECT_EQ(record().getCurrentQuest(), 53);
+    const int64_t after = held - coinQuest.target + coinQuest.reward;
+    EXPECT_EQ(record().info.coin, after);
+    EXPECT_EQ(record().quests().get(c)->status, 3);
+    EXPECT_EQ(board(), (std::vector<int>{c - 2, c - 1, c + 1, c + 2, c + 3}));
+    EXPECT_EQ(record().getCurrentQuest(), c + 3);
     EXPECT_FALSE(layer()->isBusy());
     EXPECT_EQ(soundCount("fx/fx_cube1.mp3"), 1);
-    EXPECT_EQ(messagesSaying("Quest complete! Your reward: 300000000 coins."), 1);
+    EXPECT_EQ(messagesSaying("Quest complete! Your reward: " + std::to_string(coinQuest.reward) + " coins."), 1);
     // The board is redrawn with the chain's next quest at the end, and the coins shown anew.
-    EXPECT_EQ(slot(4).title, title(53));
-    EXPECT_EQ(slot(2).title, title(51));
+    EXPECT_EQ(slot(4).title, title(c + 3));
+    EXPECT_EQ(slot(2).title, title(c + 1));
     const auto* coin = dynamic_cast<const eng::TextAtlas*>(game->getLayerUI()->getBarLayout()->getChildByTag(101));
     ASSERT_NE(coin, nullptr);
-    EXPECT_EQ(coin->getString(), "350000000");
+    EXPECT_EQ(coin->getString(), std::to_string(after));
     const std::string saved = settings.getStringForKey("MYINFO", "");
-    EXPECT_NE(saved.find("350000000"), std::string::npos);
+    EXPECT_NE(saved.find(std::to_string(after)), std::string::npos);
 }
 
 TEST_F(LayerQuestTest, AClaimCutShortByClosingTheBoardPaysNothingAndCanBeMadeAgain) {
-    chain({{48, {1}}, {49, {1}}, {50, {1}}, {51, {1}}, {52, {1}}}, 52);
-    record().info.coin = 250000000;
+    const int c = shipped(QuestType::HaveCoin, true);
+    const Quest& coinQuest = *Singleton<QuestData>::instance()->getQuest(c);
+    const int64_t held = coinQuest.target + 50000000;
+    chain({{c - 2, {1}}, {c - 1, {1}}, {c, {1}}, {c + 1, {1}}, {c + 2, {1}}}, c + 2);
+    record().info.coin = held;
     ASSERT_NE(enter(), nullptr);
     ASSERT_TRUE(land());
     openBoard();
@@ -286,28 +316,26 @@ TEST_F(LayerQuestTest, AClaimCutShortByClosingTheBoardPaysNothingAndCanBeMadeAga
     closeBoard();
     openBoard();
     seconds(1.5);
-    EXPECT_EQ(record().info.coin, 250000000);
-    EXPECT_EQ(record().quests().get(50)->status, 2);
+    EXPECT_EQ(record().info.coin, held);
+    EXPECT_EQ(record().quests().get(c)->status, 2);
     ASSERT_TRUE(slot(2).achieved);
     tap(slotNode(LayerQuest::kClaimTag + 2));
     seconds(1.5);
-    EXPECT_EQ(record().info.coin, 350000000);
-    EXPECT_EQ(record().quests().get(50)->status, 3);
+    EXPECT_EQ(record().info.coin, held - coinQuest.target + coinQuest.reward);
+    EXPECT_EQ(record().quests().get(c)->status, 3);
 }
 
 TEST_F(LayerQuestTest, ClaimingTheLastMissionGoesToTheEndingWithoutGrantingAnything) {
-    int leaves = 0;
-    SceneGame::leaveToMap = [&] { ++leaves; };
-    // As the map connects the mining scene to the screens around it.
-    SceneGame::toEnding = [] { ChangeScene<SceneEnd>::request(); };
-    chain({{53, {1}}}, 53);
+    // The last mission is the shipped chain's last quest, whatever its number.
+    const int last = MAXQUESTCOUNT - 1;
+    chain({{last, {1}}}, last);
     // Deep enough for the last mission, whatever depth the shipped chain asks for.
-    record().getPlanetInfo(4)->meter = Singleton<QuestData>::instance()->getQuest(53)->target;
+    record().getPlanetInfo(4)->meter = Singleton<QuestData>::instance()->getQuest(last)->target;
     record().info.coin = 777;
     ASSERT_NE(enter(), nullptr);
     ASSERT_TRUE(land());
     openBoard();
-    ASSERT_EQ(board(), (std::vector<int>{53}));
+    ASSERT_EQ(board(), (std::vector<int>{last}));
     ASSERT_TRUE(slot(0).achieved);
     EXPECT_NE(slot(0).title.find("Last mission"), std::string::npos);
     tap(slotNode(LayerQuest::kClaimTag));
@@ -318,16 +346,17 @@ TEST_F(LayerQuestTest, ClaimingTheLastMissionGoesToTheEndingWithoutGrantingAnyth
     ASSERT_TRUE(director.hasPendingScene()) << "the flight's end asks for the ending";
     EXPECT_EQ(std::count(audio.calls().begin(), audio.calls().end(), "stopBackgroundMusic"), 1);
     EXPECT_EQ(record().info.coin, 777);
-    EXPECT_EQ(record().quests().get(53)->status, 2);
-    EXPECT_EQ(record().getCurrentQuest(), 53);
-    EXPECT_EQ(board(), (std::vector<int>{53}));
+    EXPECT_EQ(record().quests().get(last)->status, 2);
+    EXPECT_EQ(record().getCurrentQuest(), last);
+    EXPECT_EQ(board(), (std::vector<int>{last}));
     // The board stays busy until the scene is gone.
     EXPECT_TRUE(layer()->isBusy());
 
     game = nullptr;
     frames(2);
     EXPECT_EQ(std::string(director.getRunningScene()->getChildren().front()->kind()), "SceneEnd");
-    EXPECT_EQ(leaves, 0) << "the ending is not the map's road";
+    EXPECT_EQ(navigator.count(TestNavigator::kMap), 0) << "the ending is not the map's road";
+    EXPECT_EQ(navigator.count(TestNavigator::kEnding), 1);
 }
 
 TEST_F(LayerQuestTest, WithNoActiveQuestTheBoardShowsOnlyItsFrameAndNothingToClaim) {

@@ -3,10 +3,12 @@
 
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
-#include "game/LayerMessage.h"
-#include "game/LayerUI.h"
 #include "player/MyInfoData.h"
+#include "widgets/LayerMessage.h"
+#include "widgets/LayerUI.h"
 
+#include "engine/LayoutCheck.h"
+#include "engine/Renderer.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
@@ -154,6 +156,27 @@ TEST_F(MessagePopup, EachMessageGoesAfterTwoSecondsOfItsOwn) {
     EXPECT_EQ(text(0), "Text 150\nText ");
     frames(59);
     EXPECT_EQ(shown(), 0u);
+}
+
+TEST_F(MessagePopup, ALongNoticeWrapsInsideTheScreenWithItsBoxRoundIt) {
+    // Measured and drawn with the real fonts and the box's own picture, as the screen is.
+    Renderer::installTextMeasurer(director);
+    files.setSearchPaths({dir.path(), BEDROCKLY_ASSETS_DIR});
+    ASSERT_TRUE(UtilImage::loadImageByPlist("game_ui"));
+    const std::string notice =
+        "The research centre closes for maintenance on Sunday night; exchanges made before then are kept and paid out in full.";
+    ASSERT_GT(notice.size(), 110u);
+    layer->showMessage(notice);
+    Node* box = layer->getChildren()[0]->getChildByTag(LayerMessage::kBox);
+    auto* label = dynamic_cast<Text*>(box->getChildByTag(LayerMessage::kText));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), notice);
+    EXPECT_GT(label->getTextAreaSize().width, 0) << "a notice this long is wrapped";
+    EXPECT_LE(label->getTextAreaSize().width, 600);
+    LayoutCheck check;
+    std::string found;
+    for (const std::string& f : check.check(scene.get())) found += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << found;
 }
 
 TEST_F(MessagePopup, TouchingAShadeRemovesOnlyItsMessageAndSwallowsTheTouch) {

@@ -6,6 +6,7 @@
 #include "core/UtilImage.h"
 #include "data/QuestData.h"
 #include "player/MyInfoData.h"
+#include "player/QuestRules.h"
 #include "player/StateDump.h"
 
 #include "engine/Clock.h"
@@ -478,7 +479,7 @@ TEST_F(MyInfoTest, StateDumpIsJsonOfTheWholeRecord) {
     data.getLabData(19)->state = 2;
     data.quests().get(3)->progress = 8;
     data.setQuestStatus(0, 2);
-    data.setQuestStatus(0, 3);
+    QuestRules::claim(data, *Singleton<QuestData>::instance(), 0);
 
     rapidjson::Document doc;
     const std::string json = dumpStateJson();
@@ -499,7 +500,7 @@ TEST_F(MyInfoTest, StateDumpIsJsonOfTheWholeRecord) {
     EXPECT_EQ(static_cast<float>(doc["labs"][19]["timer2"].GetDouble()), 1234.5677f);
     EXPECT_EQ(doc["labs"][6]["ampState"].GetInt(), 2);
     EXPECT_EQ(doc["currentQuest"].GetInt(), 5);
-    ASSERT_EQ(doc["quests"].Size(), 54u);
+    ASSERT_EQ(doc["quests"].Size(), static_cast<unsigned>(MAXQUESTCOUNT));
     EXPECT_EQ(doc["quests"][0]["status"].GetInt(), 3);
     EXPECT_EQ(doc["quests"][3]["progress"].GetInt64(), 8);
     // The claimed quest left the board and the next one joined it at the end.

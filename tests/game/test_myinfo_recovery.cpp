@@ -1,6 +1,7 @@
 // Stored saves that are not whole: what is kept, what is logged and what the game goes on from.
 #include "GameTestSupport.h"
 
+#include "core/SaveCopy.h"
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/QuestData.h"
@@ -248,7 +249,7 @@ TEST_F(RecoveryTest, BackupFollowsTheSaves) {
     // The newest save damaged: the copy beside the store holds it whole, so nothing is lost.
     std::string copied;
     ASSERT_TRUE(eng::SlotFile(dir.file("writable/myinfo.copy")).read(copied));
-    EXPECT_EQ(copied, settings->getStringForKey("MYINFO", ""));
+    EXPECT_EQ(SaveCopy::parse(copied, "MYINFO")["MYINFO"].text, settings->getStringForKey("MYINFO", ""));
     settings->setStringForKey("MYINFO", "7;12");
     MyInfoData& again = fresh();
     ASSERT_TRUE(again.readMyInfo());

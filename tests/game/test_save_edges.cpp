@@ -181,22 +181,6 @@ protected:
     eng::MemorySettingsStore settings;
 };
 
-TEST_F(HistoryEdgesTest, EverySaveOfTheRecordWritesTheHistoryToo) {
-    HistoryData& history = *Singleton<HistoryData>::instance();
-    MyInfoData& data = *Singleton<MyInfoData>::instance();
-    ASSERT_TRUE(data.readMyInfo());
-    // Not read yet: a save of the record must not put an empty log over the player's file.
-    writeFile(historyFile(), "kept;01/01 00:00;0;1\n");
-    ASSERT_TRUE(data.saveMyInfo());
-    EXPECT_EQ(readFile(historyFile()), "kept;01/01 00:00;0;1\n");
-
-    history.readData();
-    history.addHistory("a sale", 1, 250);
-    ASSERT_TRUE(data.saveMyInfo());
-    EXPECT_NE(readFile(historyFile()).find("a sale;"), std::string::npos) << "a kill now loses nothing the record counts";
-    EXPECT_NE(readFile(historyFile()).find("kept;"), std::string::npos);
-}
-
 TEST_F(HistoryEdgesTest, LeftoversOfSavesCutShortAreRemovedAtLaunch) {
     // As a kill in the middle of a save leaves them: this process's pid stands for a dead one's,
     // since a restarted game may well be given it again.
@@ -238,6 +222,16 @@ TEST_F(HistoryEdgesTest, AHugeFileIsReadNoFurtherThanItsFirstEntriesCanReach) {
     writeFile(historyFile(), exact + "third;01/01 00:00;1;3\n");
     history.readData();
     EXPECT_EQ(history.size(), 2);
+    // The limit inside a line's value: its first digits would read as an entry of another amount.
+    const std::string cut = "cut;01/01 00:00;1;123456789\n";
+    const std::string before = first + std::string(HistoryData::kReadLimit - first.size() - 1 - cut.size() + 4, 'z') + "\n";
+    writeFile(historyFile(), before + cut);
+    ASSERT_LT(before.size() + cut.find("1234"), HistoryData::kReadLimit);
+    ASSERT_GT(before.size() + cut.size() - 1, HistoryData::kReadLimit);
+    history.readData();
+    ASSERT_GE(history.size(), 1);
+    EXPECT_EQ(history.size(), 1) << "taken: " << history.entries().get(history.size() - 1)->text << " of "
+                                 << history.entries().get(history.size() - 1)->value;
 }
 
 }  // namespace

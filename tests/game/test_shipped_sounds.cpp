@@ -71,7 +71,7 @@ TEST(ShippedSounds, EachFaultIsCaughtWithTheFileItIsIn) {
         {"not a sound", [](SoundCopy& c) { writeFile(c.file("fx/fx_touch.mp3"), "ID3 but nothing after"); },
          "fx/fx_touch.mp3", 0, "does not decode"},
         // What a decoder that kept the encoder's padding would give: a gap at each turn of the loop.
-        {"longer than made", [](SoundCopy& c) { replaceInFile(c.file("sounds.lock"), "samples=26460", "samples=25000"); },
+        {"longer than made", [](SoundCopy& c) { replaceInFile(c.file("sounds.lock"), "samples=52920", "samples=50000"); },
          "fx/fx_ufo1.mp3", 0, "gap at every turn"},
         {"not in the lock", [](SoundCopy& c) { fs::copy_file(c.file("fx/fx_touch.mp3"), c.file("fx/stray.mp3")); },
          "fx/stray.mp3", 0, "not in sounds.lock"},
@@ -79,6 +79,8 @@ TEST(ShippedSounds, EachFaultIsCaughtWithTheFileItIsIn) {
          "sounds.lock", 1, "fx/fx_touch.mp3 is not in the folder"},
         {"lock line without its facts", [](SoundCopy& c) { replaceInFile(c.file("sounds.lock"), " loop=1", ""); },
          "sounds.lock", 2, "loop=0|1"},
+        {"lock line without its channels", [](SoundCopy& c) { replaceInFile(c.file("sounds.lock"), " channels=1", ""); },
+         "sounds.lock", 1, "channels=1|2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -83,7 +83,7 @@ void setUpPlayedRecord(const std::string& data, long long coins) {
     lines[15] = lines[16] = "1000;1";
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
-    ASSERT_TRUE(store.setStringForKey("MYINFO", text));
+    ASSERT_TRUE(storeAsNewest(store, "MYINFO", text));
 }
 
 // The coins on the screen at the first look (the coin bar's number).
@@ -215,7 +215,8 @@ TEST_F(StorageFaultsTest, EveryFileCallOfASaveSequenceFailedInTurnCostsNothingSt
         } else {
             ++failedExits;
             EXPECT_TRUE(o.faulty.err.find("the last save failed") != std::string::npos ||
-                        o.faulty.err.find("cannot open the settings store") != std::string::npos)
+                        o.faulty.err.find("cannot open the settings store") != std::string::npos ||
+                        o.faulty.err.find("cannot lock the data folder") != std::string::npos)
                 << o.faulty.err;
             EXPECT_TRUE(coins == kStartCoins || coins == sold || coins == soldAndBought) << coins;
         }
@@ -348,6 +349,128 @@ TEST_F(StorageFaultsTest, AFullDiskAReadOnlyFolderAndALockedStoreLoseNothingStor
     }
 }
 
+TEST_F(StorageFaultsTest, ALogOrIndexBesideTheStoreThatCannotBeWrittenKeepsTheStoreAndThePlayerIsTold) {
+    // Problems of the folder, not of the file: the store must be kept as it is (never set aside as
+    // damaged, which would reset the settings and the reward clock), the game must play on from
+    // it, and every save must fail and say so until the folder is put right.
+    struct Case {
+        const char* name;
+        // Makes the obstacle; the prefix the game is run with, to run it as the player it stops.
+        std::string (*make)(const std::string& data);
+        void (*clear)(const std::string& data);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a -shm that is a folder",
+         [](const std::string& data) {
+             fs::create_directory(data + "/settings.db-shm");
+             return std::string();
+         },
+         [](const std::string& data) { fs::remove(data + "/settings.db-shm"); }, "its -shm is a folder"},
+        // Left by a run of the game as someone else: root ignores the permissions, so root runs
+        // the game as nobody on a folder nobody owns.
+        {"a -wal the player cannot write",
+         [](const std::string& data) {
+             writeFile(data + "/settings.db-wal", "");
+             if (::geteuid() != 0) {
+                 ::chmod((data + "/settings.db-wal").c_str(), 0444);
+                 return std::string();
+             }
+             ::chmod(fs::path(data).parent_path().c_str(), 0755);
+             for (const auto& entry : fs::directory_iterator(data))
+                 if (entry.path().filename() != "settings.db-wal") ::chown(entry.path().c_str(), 65534, 65534);
+             ::chown(data.c_str(), 65534, 65534);
+             return std::string("setpriv --reuid=65534 --regid=65534 --clear-groups");
+         },
+         [](const std::string& data) { fs::remove(data + "/settings.db-wal"); }, "its -wal cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = freshCopy("beside-" + std::to_string(&c - cases));
+        {
+            eng::SqliteSettingsStore store;
+            ASSERT_TRUE(store.open(data + "/settings.db"));
+            ASSERT_TRUE(store.setIntegerForKey("SOUND", 0));
+        }
+        const std::string as = c.make(data);
+        // The record as the launch found it first, then the sale and the purchase that cannot be kept.
+        const std::string command = "cd " + quoted(tmp.path()) + " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                                    kSanitizers + " " + as + " " + BEDROCKLY_RUNNER +
+                                    " --headless --seed 5 --lang en --start game --planet 0 --data " + quoted(data) +
+                                    " --script " + quoted(tmp.file("beside.txt"));
+        writeFile(tmp.file("beside.txt"), std::string("dump state\n") + kSaveSequence);
+        const GameRun r = runCommand(command, tmp.file("beside.out"), tmp.file("beside.err"));
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("can be read but not written"), std::string::npos) << r.err;
+        EXPECT_EQ(field(r.out.substr(0, r.out.find('}') + 1), "coin"), kStartCoins) << "played from the store";
+        EXPECT_NE(r.out.find(kSaveFailedText), std::string::npos) << "the player is told while playing";
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("the last save failed"), std::string::npos) << r.err;
+        EXPECT_FALSE(sanitizerSpoke(r.err)) << r.err;
+        for (const auto& entry : fs::directory_iterator(data))
+            EXPECT_EQ(entry.path().filename().string().find(".bad-"), std::string::npos) << "set aside as damaged";
+
+        // Put right, the same store goes on with the player's settings and nothing lost.
+        c.clear(data);
+        if (!as.empty())
+            for (const auto& entry : fs::recursive_directory_iterator(data)) ::chown(entry.path().c_str(), 0, 0);
+        eng::SqliteSettingsStore store;
+        ASSERT_TRUE(store.open(data + "/settings.db"));
+        EXPECT_EQ(store.getIntegerForKey("SOUND", 1), 0) << "the settings were reset";
+        store.close();
+        const GameRun after = runGame(tmp.path(), data, kReadBack, "", "beside-after");
+        ASSERT_EQ(after.status, 0) << after.err;
+        EXPECT_EQ(field(after.out, "coin"), kStartCoins);
+    }
+}
+
+TEST_F(StorageFaultsTest, AHistoryThatCannotBeReadIsReadAgainOrLeftAloneAndNeverCallsTheRunLost) {
+    const std::string own = "a moment of my own;01/02 03:04;0;7\n";
+    struct Case {
+        const char* name;
+        // Opens of history.dat that fail, from the launch's first (the shim counts no other file).
+        int failedReads;
+        bool folder;
+        // The run's sale is in the file after it: the log was read and saved with it.
+        bool read;
+    };
+    const Case cases[] = {
+        {"one read failing: the second reads it", 1, false, true},
+        {"both reads failing", 2, false, false},
+        {"a folder in its place", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = freshCopy("history-" + std::to_string(&c - cases));
+        const std::string history = data + "/history.dat";
+        fs::remove(history);
+        if (c.folder) fs::create_directory(history);
+        else writeFile(history, own);
+        const std::string env = c.failedReads == 0 ? ""
+                                                    : shim(data, "BEDROCKLY_IO_ONLY=history.dat BEDROCKLY_IO_FAIL_AT=1 BEDROCKLY_IO_FAIL_COUNT=" +
+                                                                     std::to_string(c.failedReads));
+        const GameRun r = runGame(tmp.path(), data, kSaveSequence, env, "history-" + std::to_string(&c - cases));
+        EXPECT_FALSE(sanitizerSpoke(r.err)) << r.err;
+        // Every record was stored: the run is not lost, whatever became of the history.
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("the last save failed"), std::string::npos) << r.err;
+        if (c.folder) {
+            EXPECT_TRUE(fs::is_directory(history));
+        } else if (c.read) {
+            EXPECT_EQ(readFile(history).rfind(own, 0), 0u) << readFile(history);
+            EXPECT_GT(lineCount(readFile(history)), 1u) << "the run's entries were not written";
+        } else {
+            EXPECT_EQ(readFile(history), own) << "a file that could not be read was written over";
+        }
+        if (!c.read) {
+            EXPECT_NE(r.err.find("history.dat could not be read at launch"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("the history of this run could not be written"), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(runGame(tmp.path(), data, kReadBack, "", "history-after").out.find("\"drillLevel\":0"), std::string::npos)
+            << "the purchase was kept";
+    }
+}
+
 TEST_F(StorageFaultsTest, AStoreLockedByAnotherProcessDuringPlayCostsNothingOnceItIsFree) {
     // What the sequence ends with when nothing is in its way.
     const std::string clean = freshCopy("lock-clean");
@@ -359,8 +482,8 @@ TEST_F(StorageFaultsTest, AStoreLockedByAnotherProcessDuringPlayCostsNothingOnce
     ASSERT_GT(drill, 0);
     const size_t historyLines = lineCount(readFile(clean + "/history.dat"));
 
-    // The game stops just after the sale's commit returned (at its history write, outside the
-    // store), while another process takes the store's write lock; the lock is let go once the
+    // The game stops just after the sale's commit returned (at its write of the copy, outside
+    // the store), while another process takes the store's write lock; the lock is let go once the
     // next commit, the drill head's, has given up waiting for it.
     const std::string data = freshCopy("lock-midplay");
     const std::string pause = tmp.file("lock.pause");
@@ -369,7 +492,7 @@ TEST_F(StorageFaultsTest, AStoreLockedByAnotherProcessDuringPlayCostsNothingOnce
     std::atomic<bool> ended{false};
     std::thread game([&] {
         played = runGame(tmp.path(), data, kSaveSequence,
-                         shim(data, "BEDROCKLY_IO_PAUSE_ON='open history.dat.tmp' BEDROCKLY_IO_PAUSE_FILE=" + quoted(pause)),
+                         shim(data, "BEDROCKLY_IO_PAUSE_ON='pwrite myinfo.copy' BEDROCKLY_IO_PAUSE_FILE=" + quoted(pause)),
                          "lock-midplay");
         ended = true;
     });
@@ -399,8 +522,8 @@ TEST_F(StorageFaultsTest, AStoreLockedByAnotherProcessDuringPlayCostsNothingOnce
     fs::remove(pause);
     game.join();
 
-    ASSERT_TRUE(paused) << "the game never reached its history write: " << played.err;
-    ASSERT_TRUE(lockTaken) << "the game held the store's lock at its history write";
+    ASSERT_TRUE(paused) << "the game never reached its write of the copy: " << played.err;
+    ASSERT_TRUE(lockTaken) << "the game held the store's lock at its write of the copy";
     ASSERT_TRUE(failureLogged) << played.err;
     // The sale was stored before the lock, and the lock did not take it away.
     EXPECT_GT(std::atoll(storedWhileLocked.c_str() + storedWhileLocked.find(';') + 1), kStartCoins) << storedWhileLocked;

@@ -5,7 +5,9 @@ leaves only what an fsync made durable (--mode power). Every run is the monkey p
 data folder; the next launch must start and read back records never older than the newest save
 the game said had returned before the cut. The history file is held to the same rule between
 runs: it must read back as a sound log, and be the text of the last write that returned or of one
-asked for since."""
+asked for since. In power mode some cuts also take the store with them (its files deleted, or put
+back to an older copy of them, as a backup tool would): the next launch must then go on from the
+outside copy, and find there what its last write that returned left, or one asked for since."""
 import argparse
 import os
 import random
@@ -26,10 +28,17 @@ class Account:
     """What the game said of its commits, across every run: the newest that returned, and those
     asked for since, any of which a cut may have let land or not."""
 
+    KINDS = ("MYINFO", "MYHOLD", "HISTORY", "COPY-MYINFO", "COPY-MYHOLD")
+
     def __init__(self):
-        self.confirmed = {"MYINFO": None, "MYHOLD": None, "HISTORY": None}
-        self.asked = {"MYINFO": [], "MYHOLD": [], "HISTORY": []}
-        self.counts = {"MYINFO": 0, "MYHOLD": 0, "HISTORY": 0}
+        self.confirmed = {kind: None for kind in self.KINDS}
+        self.asked = {kind: [] for kind in self.KINDS}
+        self.counts = {kind: 0 for kind in self.KINDS}
+
+    def restart(self, kind, digest):
+        """The store was lost: what it holds now is where its account starts again."""
+        self.confirmed[kind] = digest
+        self.asked[kind] = []
 
     def saving(self, kind, digest):
         self.asked[kind].append(digest)
@@ -102,6 +111,22 @@ def check_history(account, data, run):
     account.check_launch("HISTORY", digest(text), run)
 
 
+STORE_FILES = ("settings.db", "settings.db-wal", "settings.db-shm")
+
+
+def lose_store(data, snapshot, rng):
+    """As a cut the store did not survive leaves it: gone, or put back to an older copy of its
+    files. Returns what was done."""
+    older = snapshot and os.path.exists(os.path.join(snapshot, "settings.db")) and rng.random() < 0.5
+    for name in STORE_FILES:
+        path = os.path.join(data, name)
+        if os.path.exists(path):
+            os.remove(path)
+        if older and name != "settings.db-shm" and os.path.exists(os.path.join(snapshot, name)):
+            shutil.copyfile(os.path.join(snapshot, name), path)
+    return "put back" if older else "deleted"
+
+
 def read_lines(path):
     with open(path, "r", errors="replace") as f:
         text = f.read()
@@ -132,6 +157,11 @@ def main():
     env["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0"
     account = Account()
     cuts = launches = runs = 0
+    snapshot = os.path.join(work, "older-store")
+    # The store as it stood after some earlier run, for a cut to put back; and how the last cut
+    # left the store, when it did not survive.
+    lost = None
+    losses = {"deleted": 0, "put back": 0}
     ops_seen = 400  # the power shim's operation count of a whole run, learnt as runs finish
     started = time.monotonic()
     previous = ([], [])
@@ -140,7 +170,7 @@ def main():
             runs += 1
             if runs > args.cuts * 3:
                 fail("only %d cuts in %d runs" % (cuts, runs))
-            cmd = [args.game, "--headless", "--monkey", "--seed", str(args.seed * 100000 + runs), "--hours", "2" if args.mode == "kill" else "0.25",
+            cmd = [args.game, "--headless", "--monkey", "--seed", str(args.seed * 100000 + runs), "--hours", "20" if args.mode == "kill" else "0.25",
                    "--data", data + "/", "--lang", "en"]
             run_env = dict(env)
             if args.mode == "power":
@@ -165,13 +195,24 @@ def main():
             for line in lines:
                 words = line.split()
                 if line.startswith("monkey: launched "):
-                    if words[4] not in ("stored", "copy") and played_before:
+                    copied_before = account.confirmed["COPY-MYINFO"] is not None
+                    if words[4] not in ("stored", "copy") and (copied_before if lost else played_before):
                         fail("run %d launched from the %s, not the newest save: %s" % (runs, words[4], line))
                     try:
                         if words[5] != "MYHOLD" or words[7] != "stored":
                             fail("run %d: unexpected launch line: %s" % (runs, line))
-                        account.check_launch("MYINFO", words[8], runs)
-                        account.check_launch("MYHOLD", words[9], runs)
+                        if lost:
+                            # The store did not survive: the records in play are the copy's.
+                            if copied_before and words[4] != "copy" and lost == "deleted":
+                                fail("run %d: the store was deleted, yet the launch went on from the %s" % (runs, words[4]))
+                            account.check_launch("COPY-MYINFO", words[3], runs)
+                            account.check_launch("COPY-MYHOLD", words[6], runs)
+                            account.restart("MYINFO", words[8])
+                            account.restart("MYHOLD", words[9])
+                            lost = None
+                        else:
+                            account.check_launch("MYINFO", words[8], runs)
+                            account.check_launch("MYHOLD", words[9], runs)
                     except SystemExit:
                         print("the launch: " + line)
                         print("the launch's log:\n" + "\n".join(errors[:12]))
@@ -181,6 +222,9 @@ def main():
                     launches += 1
                 elif line.startswith("monkey: saving "):
                     account.saving(words[2], words[3])
+                    # A launch cut short after writing the copy's records back has refilled the store.
+                    if lost == "deleted" and words[2] in ("MYINFO", "MYHOLD"):
+                        lost = "refilled"
                 elif line.startswith("monkey: saved "):
                     account.saved(words[2], words[3])
             try:
@@ -189,6 +233,18 @@ def main():
                 print("the run's account and log end:\n" + "\n".join(lines[-8:]) + "\n--\n" + "\n".join(errors[-25:]))
                 raise
             previous = (lines, errors)
+            if args.mode == "power" and not lost and rng.random() < 0.3:
+                os.makedirs(snapshot, exist_ok=True)
+                for name in STORE_FILES:
+                    if os.path.exists(os.path.join(snapshot, name)):
+                        os.remove(os.path.join(snapshot, name))
+                    if os.path.exists(os.path.join(data, name)):
+                        shutil.copyfile(os.path.join(data, name), os.path.join(snapshot, name))
+            # Where it tells the most: after a cut that followed a write of the copy in this run.
+            copied = any(l.startswith("monkey: saved COPY-") for l in lines)
+            if proc.returncode == -signal.SIGKILL and args.mode == "power" and copied and rng.random() < 0.4:
+                lost = lose_store(data, snapshot, rng)
+                losses[lost] += 1
             if proc.returncode == -signal.SIGKILL:
                 cuts += 1
             elif proc.returncode != 0:
@@ -205,9 +261,11 @@ def main():
         if result.returncode != 0:
             fail("the last folder does not export: " + result.stderr[-500:])
         print("cut_game: %s: %d cuts over %d runs, %d launches checked, %d player-record saves, %d owned-level "
-              "saves and %d history writes returned, %.0f s" % (args.mode, cuts, runs, launches, account.counts["MYINFO"],
-                                                               account.counts["MYHOLD"], account.counts["HISTORY"],
-                                                               time.monotonic() - started))
+              "saves, %d copy writes and %d history writes returned; the store deleted after %d cuts and put back "
+              "to an older one after %d, %.0f s" % (args.mode, cuts, runs, launches, account.counts["MYINFO"],
+                                                    account.counts["MYHOLD"], account.counts["COPY-MYINFO"],
+                                                    account.counts["HISTORY"], losses["deleted"], losses["put back"],
+                                                    time.monotonic() - started))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -4,6 +4,9 @@
    BEDROCKLY_IO_DIR      the folder whose files are watched (the game's --data folder, absolute)
    BEDROCKLY_IO_FAIL_AT  the call to fail, counted from 1; unset or 0: none, only counted
    BEDROCKLY_IO_FAIL_ALL when "1", that call and every later one fails (a disk gone for good)
+   BEDROCKLY_IO_FAIL_COUNT how many calls from BEDROCKLY_IO_FAIL_AT on fail (default 1)
+   BEDROCKLY_IO_ONLY     a file name: only the calls on the file of exactly that name in the folder
+                         are counted (and failed), so that one file's calls can be failed alone
    BEDROCKLY_IO_ERRNO    the error given, as a number (default EIO)
    BEDROCKLY_IO_LOG      a file that gets one line per watched call: "<n> <call> <path>[ FAILED]"
    BEDROCKLY_IO_FULL     when "1", every write, pwrite, ftruncate and sync from call
@@ -36,6 +39,8 @@ static char watched_dir[4096];
 static size_t watched_len;
 static long fail_at;
 static int fail_all;
+static long fail_count = 1;
+static const char* only_name;
 static int fail_errno = EIO;
 static int log_fd = -1;
 static long calls;
@@ -64,6 +69,10 @@ static void setup(void) {
     if (at) fail_at = atol(at);
     const char* all = getenv("BEDROCKLY_IO_FAIL_ALL");
     fail_all = all && strcmp(all, "1") == 0;
+    const char* count = getenv("BEDROCKLY_IO_FAIL_COUNT");
+    if (count && atol(count) > 0) fail_count = atol(count);
+    only_name = getenv("BEDROCKLY_IO_ONLY");
+    if (only_name && !only_name[0]) only_name = NULL;
     const char* err = getenv("BEDROCKLY_IO_ERRNO");
     if (err && atoi(err) > 0) fail_errno = atoi(err);
     const char* full = getenv("BEDROCKLY_IO_FULL");
@@ -121,10 +130,11 @@ static void pause_if_chosen(const char* call, const char* what) {
 static int count_any(const char* call, const char* what, int grows) {
     setup();
     pause_if_chosen(call, what);
+    if (only_name && strcmp(what, only_name) != 0) return 0;
     const long n = ++calls;
     /* On a full disk, BEDROCKLY_IO_FAIL_AT is where the room runs out. */
     const int full = disk_full && grows && n >= fail_at;
-    const int fail = disk_full ? full : fail_at > 0 && (n == fail_at || (fail_all && n > fail_at));
+    const int fail = disk_full ? full : fail_at > 0 && n >= fail_at && (fail_all || n < fail_at + fail_count);
     if (log_fd >= 0) {
         char line[256];
         const int len = snprintf(line, sizeof line, "%ld %s %s%s\n", n, call, what, fail ? " FAILED" : "");

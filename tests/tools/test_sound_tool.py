@@ -35,6 +35,8 @@ class CheckAudio(unittest.TestCase):
             ("too quiet", "fx/ping.mp3 peak=-20 | tone f=880 len=0.2 dec=0.05", "peak"),
             ("too long for an effect", "fx/ping.mp3 | tone f=880 len=3.5 dec=0.5", "long, outside"),
             ("music too short", "bgm/m.mp3 loop=1 | music tempo=120 prog=1,4 pad=0.5", "long, outside"),
+            ("top end cut by the encoder", "fx/ping.mp3 kbps=24 | tone f=880 len=0.2 dec=0.05 rel=0.05", "top end"),
+            ("stereo music", "bgm/m.mp3 channels=2 kbps=128 | music tempo=120 prog=1,4 bars=8 pad=0.5 bell=0.3 echo=0.25:0.3:0.3", None),
         ]
         for label, line, expected in cases:
             with self.subTest(label):
@@ -49,7 +51,14 @@ class CheckAudio(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             facts = generate.encode("fx/loop.mp3", STEADY_LOOP, tmp, tmp)
             rate, channels, pcm = generate.decode(os.path.join(tmp, "fx/loop.mp3"), tmp)
-        self.assertEqual((rate, channels, len(pcm)), (22050, 1, facts["samples"]))
+        self.assertEqual((rate, channels, len(pcm)), (44100, 1, facts["samples"]))
+
+    def test_a_loop_heard_twice_over_is_told_from_one_whose_sections_vary(self):
+        # Without a tune the two A sections are the same samples; with one, each draws its own.
+        same = "bgm/m.mp3 loop=1 | music tempo=120 prog=1,4 bars=2 form=AA pad=0.5 bass=0.3 drone=0.1"
+        varied = same + " bell=0.3"
+        self.assertTrue(any("heard 2 times over" in p for p in problems_of(same)), problems_of(same))
+        self.assertFalse(any("heard" in p for p in problems_of(varied)), problems_of(varied))
 
 
 class Synth(unittest.TestCase):
@@ -63,6 +72,9 @@ class Synth(unittest.TestCase):
             ("fx/a.mp3 loop=1 | tone f=440", "needs len"),
             ("fx/a.mp3 loop=1 len=1 | tone f=440 len=1 atk=0 rel=0 vib=5:1", "vib"),
             ("fx/a.mp3", "no layers"),
+            ("bgm/a.mp3 | music form=ABD", "form"),
+            ("bgm/a.mp3 | music progb=1,9", "progb"),
+            ("fx/a.mp3 channels=3 | tone f=440", "channels"),
         ]
         for line, mentions in cases:
             with self.subTest(line):

@@ -4,16 +4,17 @@
 #include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "core/Static.h"
+#include "core/UtilImage.h"
 #include "data/LabData.h"
 #include "data/LevelData.h"
 #include "game/LayerDrill.h"
 #include "game/LayerFactory.h"
-#include "game/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "upgrade/LayerCargoUpgrade.h"
 #include "upgrade/LayerDrillUpgrade.h"
 #include "upgrade/LayerFactoryUpgrade.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/Armature.h"
 #include "engine/SceneQuery.h"
@@ -360,7 +361,7 @@ TEST_F(UpgradeScreenTest, APurchaseOrASwitchIsRedrawnOnTheMiningScreenItself) {
 TEST_F(UpgradeScreenTest, MineralsPaidForAnUpgradeLeaveTheMineralPanelsFigures) {
     auto shownStock = [this](int id) {
         const auto* label = findTagged<eng::TextAtlas>(game->getLayerFactory(), 80 + id);
-        return label ? label->getString() : std::string("none");
+        return label ? UtilImage::countShown(label) : std::string("none");
     };
     int paying = 0;
     for (Line line : kLines) {
@@ -374,11 +375,12 @@ TEST_F(UpgradeScreenTest, MineralsPaidForAnUpgradeLeaveTheMineralPanelsFigures) 
             if (need->amount > 0) paid.push_back(need->resourceId);
         if (paid.empty()) continue;
         ++paying;
-        for (int id : paid) ASSERT_EQ(shownStock(id), "1000000");
+        for (int id : paid) ASSERT_EQ(shownStock(id), countInUnitOf(1'000'000, shownStock(id)));
         buy(line, 5);
         for (int id : paid) {
             EXPECT_LT(record().getResourceQt(0, id), 1'000'000) << "mineral " << id;
-            EXPECT_EQ(shownStock(id), std::to_string(record().getResourceQt(0, id))) << "mineral " << id;
+            const std::string shown = shownStock(id);
+            EXPECT_EQ(shown, countInUnitOf(record().getResourceQt(0, id), shown)) << "mineral " << id;
         }
     }
     EXPECT_GT(paying, 0) << "no line of the shipped tables asks for minerals at row 5";

@@ -7,7 +7,10 @@ through the game), checking what they show and what the game saved:
           (the back key) and the exit prompt;
   launch  a new player from launch: the title clicked, the story, the map, a planet, the mining
           scene's cards, the take-off back to the map and the exit;
-  centre  a played save: the map, the research centre, the lab, a research bought and the exit.
+  centre  a played save: the map, the research centre, the lab, a research bought and the exit;
+  record  the mining scene played by mouse and keys with --record, then the recording replayed
+          headless on a copy of the save it started from: the same state frame for frame, the
+          same state at the end and the same stored save.
 
     python3 tests/window/drive_window.py --game build/bedrockly [--journey mining|launch|centre]
 
@@ -16,6 +19,7 @@ Needs Xvfb, xdotool and xwd (Debian's xvfb, xdotool, x11-apps; scripts/install-d
 import argparse
 import os
 import shutil
+import signal
 import sqlite3
 import struct
 import subprocess
@@ -150,7 +154,8 @@ class Window:
         self.env["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         self.log_path = os.path.join(work, "game.log")
         self.log = open(self.log_path, "w")
-        self.game = subprocess.Popen([game, "--data", data, *args, "--seed", "4"],
+        # --verbose: the stand-in host's trace lines ("ads: load requested") are waited for here.
+        self.game = subprocess.Popen([game, "--data", data, *args, "--seed", "4", "--verbose"],
                                      env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         found = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Bedrockly"], env=self.env, timeout=30)
         if found.returncode != 0 or not found.stdout.split():
@@ -382,10 +387,19 @@ def launch_journey(game, work):
     os.makedirs(probe_data)
     where = probe(game, probe_data, LAUNCH_PROBE, ("20000", "1/0/50", "1002/0/2/122", "29000/200"), work, start=())
 
-    win = Window(game, data, work, ())
+    # What is heard once the title is up: the window system hides and shows a new window before its
+    # first frame, which is no trip to the background and must leave the title's music playing.
+    listen = os.path.join(work, "listen.txt")
+    with open(listen, "w") as f:
+        f.write("wait 2\ndump audio\n")
+    win = Window(game, data, work, ("--script", listen))
     try:
         win.wait_drawn()
         time.sleep(3)  # the logo plays once before the title takes a touch
+        win.wait_for_log("\nmusic ", 10)
+        heard = [line for line in open(win.log_path).read().splitlines() if line.startswith("music ")]
+        if heard[0] != "music bgm/bgm_title.mp3 loop=1 volume=1":
+            fail("the title is not heard in the window: %r" % heard[0])
         title = win.screen("title")
         top_bar = win.area(0, 590, 960, 640)
         map_tile = win.area(398, 417, 528, 547)  # the first planet's place on the map
@@ -529,10 +543,101 @@ def centre_journey(game, work):
           "seen" % coins_after)
 
 
+def stored_save(data):
+    """Everything the game stores in a data folder: the settings store's rows and the files beside it
+    (not the lock file, which holds the pid of whichever game had the folder, nor the trace log)."""
+    db = sqlite3.connect(os.path.join(data, "settings.db"))
+    rows = dict(db.execute("SELECT key, value FROM settings").fetchall())
+    db.close()
+    files = {name: open(os.path.join(data, name), "rb").read() for name in sorted(os.listdir(data))
+             if name not in ("settings.db", "bedrockly.lock") and not name.startswith(("settings.db-", "bedrockly.log"))}
+    return rows, files
+
+
+def dumped_state(game, data, work):
+    """The player record the game reads back from a data folder, as `dump state` prints it."""
+    script = os.path.join(work, "dump.txt")
+    with open(script, "w") as f:
+        f.write("dump state\nquit\n")
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    out = run([game, "--headless", "--data", data, "--start", "game", "--planet", "0", "--script", script], env=env, timeout=60)
+    if out.returncode != 0:
+        fail("the state of %s could not be read: %s" % (data, out.stderr[-2000:]))
+    return [line for line in out.stdout.splitlines() if line.startswith("{")][-1]
+
+
+def record_journey(game, work):
+    """A session played with the mouse and keys in the window, recorded, and replayed headless."""
+    data = played_data(work, "data")
+    start_save = os.path.join(work, "start")
+    shutil.copytree(data, start_save)
+    probe_data = os.path.join(work, "probe")
+    shutil.copytree(data, probe_data)
+    where = probe(game, probe_data, "wait 3\nwhere 900/121\ntap 900/121\nwait 1.5\nwhere 1004/2/11\nwhere 900/200\n"
+                  "back\nwait 0.5\nwhere 29000/200\nquit\n", ("900/121", "1004/2/11", "900/200", "29000/200"), work)
+    recording = os.path.join(work, "session.txt")
+
+    win = Window(game, data, work, ("--start", "game", "--planet", "0", "--record", recording))
+    try:
+        win.wait_drawn()
+        time.sleep(3)
+        win.click(where["900/121"])    # the factory panel's tab
+        time.sleep(1.5)
+        win.click(where["1004/2/11"])  # lock the second mineral
+        time.sleep(2)
+        # A long stall: the game stopped for two seconds, as a machine that swaps might stop it.
+        win.game.send_signal(signal.SIGSTOP)
+        time.sleep(2)
+        win.game.send_signal(signal.SIGCONT)
+        time.sleep(1)
+        # A trip to the background: the window unmapped, as a minimised one, and shown again.
+        run(["xdotool", "windowunmap", win.window], env=win.env)
+        time.sleep(1.5)
+        run(["xdotool", "windowmap", win.window], env=win.env)
+        time.sleep(3)
+        win.key("s")                   # a shake sells what is not locked
+        time.sleep(1)
+        win.click(where["900/200"])    # the drill area opens the drill upgrades
+        time.sleep(1)
+        win.quit_through_prompt(where["29000/200"])  # the back key, its prompt and the confirm
+    finally:
+        win.close()
+
+    text = open(recording).read()
+    for command in ("session ", "clock ", "press 0 ", "release 0 ", "shake", "keydown back", "keyup back", "state ",
+                    "background", "foreground", "stall "):
+        if "\n" + command not in text:
+            fail("the recording has no %r line" % command.strip())
+    frames = sum(int(line.split()[1]) for line in text.splitlines() if line.startswith("frames "))
+    stalled = sum(float(line.split()[1]) for line in text.splitlines() if line.startswith("stall "))
+    if stalled < 3:
+        fail("the recording names %.1f s of stalls for a game stopped for 2 s and away for 1.5 s" % stalled)
+
+    replay = os.path.join(work, "replay")
+    shutil.copytree(start_save, replay)
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    out = run([game, "--headless", "--data", replay, "--script", recording], env=env, timeout=120)
+    if out.returncode != 0:
+        fail("the replay did not follow the recording: " + out.stderr.strip().splitlines()[-1])
+    played, replayed = dumped_state(game, data, work), dumped_state(game, replay, work)
+    if played != replayed:
+        fail("the replay ends in another state than the window's session:\n%s\n%s" % (played, replayed))
+    if [l for l in out.stdout.splitlines() if l.startswith("{")][-1] != played:
+        fail("the replay's own last state is not the one the window's session stored")
+    window_save, replay_save = stored_save(data), stored_save(replay)
+    if window_save != replay_save:
+        keys = sorted(k for k in set(window_save[0]) | set(replay_save[0]) if window_save[0].get(k) != replay_save[0].get(k))
+        names = sorted(n for n in set(window_save[1]) | set(replay_save[1]) if window_save[1].get(n) != replay_save[1].get(n))
+        fail("the replay stored another save: keys %s, files %s" % (keys, names))
+    print("drive_window: %d frames played by mouse and keys (%.1f s of stalls and time away), recorded, and "
+          "replayed headless to the same state at every frame, the same state at the end and the same save"
+          % (frames, stalled))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--game", required=True)
-    parser.add_argument("--journey", choices=("mining", "launch", "centre"), default="mining")
+    parser.add_argument("--journey", choices=("mining", "launch", "centre", "record"), default="mining")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "xwd"):
         if not shutil.which(tool):
@@ -540,7 +645,8 @@ def main():
 
     work = tempfile.mkdtemp(prefix="bedrockly-window-")
     try:
-        {"mining": mining_journey, "launch": launch_journey, "centre": centre_journey}[args.journey](args.game, work)
+        {"mining": mining_journey, "launch": launch_journey, "centre": centre_journey,
+         "record": record_journey}[args.journey](args.game, work)
     finally:
         # The screenshots and the game's log stay for whoever looks into a failure, when asked.
         if os.environ.get("BEDROCKLY_KEEP_WINDOW_RUN"):

@@ -132,18 +132,24 @@ def depth_table(planet):
 
 # Larger is slower: the drill's step interval is hardness x (head + engine +
 # power) x depth / 1000 seconds.
-PLANET_HARDNESS = [1.0, 1.15, 1.3, 1.6, 2.0]
+PLANET_HARDNESS = [1.0, 1.15, 1.3, 1.4, 2.6]
 # levels, factor of level 0, factor kept per level
 DRILL_PARTS = {
-    'drill': (24, 0.20, 0.87),
-    'engine': (14, 0.12, 0.80),
-    'power': (18, 0.08, 0.85),
+    'drill': (24, 0.20, 0.77),
+    'engine': (14, 0.12, 0.68),
+    'power': (18, 0.08, 0.74),
 }
+
+
+# The last rows of each part gain more a level: by the late game every planet but the last
+# drills fast again, which is what its events, keyed to depth, need.
+LATE_PART_LEVEL = {'drill': 15, 'engine': 10, 'power': 12}
+LATE_KEEP = 0.85
 
 
 def part_factor(part, level):
     _, base, keep = DRILL_PARTS[part]
-    return base * keep ** level
+    return base * keep ** level * LATE_KEEP ** max(0, level - LATE_PART_LEVEL[part])
 
 
 def step_seconds(planet, d, e, p, depth):
@@ -178,21 +184,21 @@ def storage(planet, level):
 # --- Level prices ------------------------------------------------------------
 
 # coins of level 1, growth per level
-PART_PRICES = {'drill': (1400, 1.8), 'power': (200, 2.0), 'engine': (2000, 2.3)}
-FACTORY_PRICES = [(50, 1.45), (1500, 1.35), (8000, 1.32), (40000, 1.3), (600000, 1.25)]
-CARGO_PRICES = [(40, 1.45), (1200, 1.35), (6400, 1.32), (32000, 1.3), (480000, 1.25)]
+PART_PRICES = {'drill': (1400, 1.92), 'power': (200, 2.12), 'engine': (2000, 2.26)}
+FACTORY_PRICES = [(50, 1.45), (1500, 1.4), (8000, 1.37), (40000, 1.35), (600000, 1.3)]
+CARGO_PRICES = [(40, 1.45), (1200, 1.4), (6400, 1.37), (32000, 1.35), (480000, 1.3)]
 # The mineral each band of part levels asks for, and the planet where the
 # player is about to be mining it: iron on the first planets, gold once the
 # middle ones open, sapphire on the gem planet, iridium and void crystal on
 # the dark planet (iridium is already found deep on the gem planet, which
 # matters because the engine levels below the dark planet's gate ask for it).
-PART_BANDS = [(2, 0), (4, 1), (7, 3), (10, 4), (11, 4)]
+PART_BANDS = [(2, 0), (4, 1), (7, 3), (9, 3), (10, 4)]
 # Depth a player has about reached on a planet when buying its last factory
 # or cargo level; earlier levels expect less, growing with level^1.2.
 EXPECTED_DEPTH = 50000
 # How long the minerals of a level take to mine, as a share of the time its
 # coins take (main, side mineral).
-MINERAL_SHARE = (0.25, 0.08)
+MINERAL_SHARE = (0.16, 0.05)
 MIN_UNITS_PER_LEVEL = 3
 # The depth the part tables assume on the planet whose minerals they ask for.
 PART_DEPTH = 5000
@@ -202,16 +208,26 @@ PART_DEPTH = 5000
 PLANET_GATES = {'engine': (10, 4, 10000)}
 # The minerals asked for may fill at most this share of the storage the
 # player has when buying (the cargo level one below for cargo rows).
-STORAGE_SHARE = 0.4
+STORAGE_SHARE = 0.3
 # Storage is sold whole, so a requirement must come up within one fill: at
 # most this share of what the mineral's part of the ore brings into the
 # storage at hand, at the least favourable depth from half the expected
 # depth down.
-FILL_SHARE = 0.6
+FILL_SHARE = 0.35
 
 
-def level_price(base, growth, level):
-    return 0 if level == 0 else nice(base * growth ** (level - 1))
+# Past these rows each level costs this much more again: the late rows are bought with the
+# income of the last planets and the late researches, which keep growing, and the game should
+# not run out of things to buy before its last mission.
+LATE_PART_ROW, LATE_PLANET_ROW = 11, 14
+LATE_GROWTH = (1.08, 1.04)
+
+
+def level_price(base, growth, level, late_row=None, late=1.0):
+    if level == 0:
+        return 0
+    extra = late ** max(0, level - late_row) if late_row is not None else 1.0
+    return nice(base * growth ** (level - 1) * extra)
 
 
 def lowest_share(planet, resource, depth):
@@ -239,13 +255,28 @@ def _needs(price, picks, planet, depth, cap, level):
             for r, a in want]
 
 
+def rising(rows):
+    """The rows with every mineral a row asks for again raised to at least what
+    the row before it asked: a player buys them in order, and a better level
+    never comes cheaper in a mineral than the one before it. The caps that
+    size a requirement can shrink it from one row to the next (a mineral's
+    share of the ore thins with depth faster than the storage grows)."""
+    out = []
+    before = {}
+    for power, needs, price in rows:
+        needs = [(r, max(a, before.get(r, 0))) for r, a in needs]
+        out.append((power, needs, price))
+        before = dict(needs)
+    return out
+
+
 def part_levels(part):
     """Rows of a drill-part table: (power, needs, price)."""
     n = DRILL_PARTS[part][0]
     base, growth = PART_PRICES[part]
     rows = []
     for lv in range(n):
-        price = level_price(base, growth, lv)
+        price = level_price(base, growth, lv, LATE_PART_ROW, LATE_GROWTH[0])
         # parts follow the player from planet to planet, so each band of
         # levels asks for the mineral of the planet the player is opening up
         mineral, planet = PART_BANDS[min(len(PART_BANDS) - 1, int(lv / (n - 1) * (len(PART_BANDS) - 0.01)))]
@@ -260,7 +291,7 @@ def part_levels(part):
         share = DRILL_PARTS[part][1] / sum(b for _, b, _ in DRILL_PARTS.values())
         power = int(round(100 * share * DRILL_PARTS[part][1] / part_factor(part, lv)))
         rows.append((power, needs, price))
-    return rows
+    return rising(rows)
 
 
 def planet_levels(planet, kind):
@@ -269,7 +300,7 @@ def planet_levels(planet, kind):
     base, growth = (FACTORY_PRICES if kind == 'factory' else CARGO_PRICES)[planet]
     rows = []
     for lv in range(n):
-        price = level_price(base, growth, lv)
+        price = level_price(base, growth, lv, LATE_PLANET_ROW, LATE_GROWTH[1])
         # the planet's signature mineral, and from the second third of the
         # table on also the ore most common at the depth reached by then
         depth = max(300, EXPECTED_DEPTH * (lv / (n - 1)) ** 1.2)
@@ -286,7 +317,7 @@ def planet_levels(planet, kind):
         else:
             power = storage(planet, lv)
         rows.append((power, needs, price))
-    return rows
+    return rising(rows)
 
 
 # --- Lab ------------------------------------------------------------------------
@@ -335,11 +366,11 @@ LABS = [
 # amounts, star amounts, coin factor and divisor range (coins = factor x
 # depth / k, k drawn from low to high - 1).
 CUBES = [
-    (150, (30, 50, 20), [1, 1, 2, 2, 3], [1, 1, 2, 3], 3, 4, 12),
-    (200, (30, 50, 20), [1, 1, 2, 2, 3], [1, 1, 2, 3], 15, 4, 12),
-    (250, (30, 50, 20), [1, 2, 2, 3, 4], [1, 2, 2, 3], 80, 4, 12),
-    (300, (30, 50, 20), [1, 2, 2, 3, 4], [1, 2, 3, 4], 400, 4, 12),
-    (400, (30, 50, 20), [1, 2, 3, 4, 5], [2, 2, 3, 5], 2000, 4, 12),
+    (400, (30, 50, 20), [1, 1, 2, 2, 3], [1, 1, 2, 3], 3, 4, 12),
+    (500, (30, 50, 20), [1, 1, 2, 2, 3], [1, 1, 2, 3], 15, 4, 12),
+    (600, (30, 50, 20), [1, 2, 2, 3, 4], [1, 2, 2, 3], 80, 4, 12),
+    (700, (30, 50, 20), [1, 2, 2, 3, 4], [1, 2, 3, 4], 400, 4, 12),
+    (900, (30, 50, 20), [1, 2, 3, 4, 5], [2, 2, 3, 5], 2000, 4, 12),
     # the hero's cube: rarer and richer; its first value is not an interval
     (4989, (40, 30, 30), [1, 2, 2, 3], [5, 5, 10, 15], 500, 3, 6),
 ]
@@ -371,43 +402,66 @@ QUESTS = [
     (DRILL, 0, 3, COIN_REWARD, 2500),
     (FACTORY, GLACIA, 3, COIN_REWARD, 3000),
     (CARGO, GLACIA, 3, COIN_REWARD, 3000),
-    (CARGO, FERRA, 5, COIN_REWARD, 4000),
-    (POWER, 0, 3, LAB_REWARD, 7),                  # factory booster
-    (DEPTH, GLACIA, 2000, COIN_REWARD, 5000),
+    (CARGO, FERRA, 12, COIN_REWARD, 4000),
+    (POWER, 0, 5, LAB_REWARD, 7),                  # factory booster
+    (DEPTH, GLACIA, 1500, COIN_REWARD, 5000),
     (FACTORY, PYROS, 3, COIN_REWARD, 8000),
     (DRILL, 0, 5, LAB_REWARD, 10),                 # mineral shop
-    (REPAIR, 0, 1, COIN_REWARD, 10000),
-    (FACTORY, CRYSTALLIS, 3, COIN_REWARD, 20000),
     (MINERAL, 6, 300, LAB_REWARD, 3),              # emerald; drill head gate
-    (ENGINE, 0, 4, LAB_REWARD, 2),                 # engine gate
+    (FACTORY, CRYSTALLIS, 3, COIN_REWARD, 20000),
+    (ENGINE, 0, 5, LAB_REWARD, 2),                 # engine gate
     (COIN, 0, 100000, LAB_REWARD, 9),              # refinery
-    (DEPTH, CRYSTALLIS, 5000, COIN_REWARD, 50000),
+    (DEPTH, CRYSTALLIS, 3500, LAB_REWARD, 12),     # early warning, long before the event quests
     (FACTORY, GLACIA, 8, COIN_REWARD, 60000),
-    (HERO, 0, 1, LAB_REWARD, 12),                  # early warning
-    (CARGO, CRYSTALLIS, 8, LAB_REWARD, 6),         # engine booster
-    (DRILL, 0, 8, COIN_REWARD, 150000),
-    (FACTORY, CRYSTALLIS, 10, LAB_REWARD, 4),      # factory gate
-    (ENGINE, 0, 7, LAB_REWARD, 5),                 # cargo gate
-    (SHIP, 0, 1, LAB_REWARD, 14),                  # cannon
     (POWER, 0, 8, LAB_REWARD, 1),                  # weather guard
+    (CARGO, CRYSTALLIS, 8, LAB_REWARD, 6),         # engine booster
+    (DRILL, 0, 9, COIN_REWARD, 150000),
+    (FACTORY, CRYSTALLIS, 10, LAB_REWARD, 4),      # factory gate
+    (ENGINE, 0, 8, LAB_REWARD, 5),                 # cargo gate
     (FACTORY, PYROS, 10, COIN_REWARD, 500000),
     (ENGINE, 0, 10, LAB_REWARD, 13),               # automatic repair
+    (POWER, 0, 12, COIN_REWARD, 800000),
     (DEPTH, NYX, 3000, COIN_REWARD, 1000000),
     (FACTORY, NYX, 5, LAB_REWARD, 8),              # cargo expander
-    (WEATHER, 0, 1, COIN_REWARD, 2000000),
-    (CARGO, GLACIA, 10, COIN_REWARD, 2000000),
+    (CARGO, GLACIA, 16, COIN_REWARD, 2000000),
     (FACTORY, CRYSTALLIS, 15, LAB_REWARD, 11),     # treasure collector
-    (MINERAL, 15, 5, COIN_REWARD, 3000000),        # star charts from the cubes
-    (DRILL, 0, 12, COIN_REWARD, 5000000),
-    (FACTORY, GLACIA, 15, COIN_REWARD, 6000000),
-    (CARGO, NYX, 10, COIN_REWARD, 10000000),
-    (DEPTH, NYX, 15000, COIN_REWARD, 20000000),
-    (POWER, 0, 15, COIN_REWARD, 30000000),
-    (FACTORY, PYROS, 20, COIN_REWARD, 50000000),
-    (CARGO, CRYSTALLIS, 20, COIN_REWARD, 60000000),
-    (HERO, 0, 2, COIN_REWARD, 80000000),
-    (COIN, 0, 200000000, COIN_REWARD, 300000000),
-    (DRILL, 0, 20, COIN_REWARD, 300000000),
-    (FACTORY, NYX, 25, COIN_REWARD, 1000000000),
-    (DEPTH, NYX, 53000, END, 0),
+    (MINERAL, 15, 5, LAB_REWARD, 14),              # star charts from the cubes; cannon
+    (DRILL, 0, 14, COIN_REWARD, 5000000),
+    (FACTORY, GLACIA, 21, COIN_REWARD, 6000000),
+    (CARGO, NYX, 8, COIN_REWARD, 8000000),
+    (DEPTH, NYX, 10000, COIN_REWARD, 10000000),
+    (ENGINE, 0, 11, COIN_REWARD, 12000000),
+    (FACTORY, PYROS, 17, COIN_REWARD, 15000000),
+    (POWER, 0, 15, COIN_REWARD, 20000000),
+    (CARGO, CRYSTALLIS, 19, COIN_REWARD, 25000000),
+    (FACTORY, NYX, 12, COIN_REWARD, 30000000),
+    (DRILL, 0, 17, COIN_REWARD, 40000000),
+    (DEPTH, NYX, 20000, COIN_REWARD, 50000000),
+    (CARGO, NYX, 14, COIN_REWARD, 60000000),
+    (POWER, 0, 17, COIN_REWARD, 80000000),
+    (COIN, 0, 50000000, COIN_REWARD, 100000000),
+    (FACTORY, CRYSTALLIS, 20, COIN_REWARD, 150000000),
+    (ENGINE, 0, 13, COIN_REWARD, 200000000),
+    (DEPTH, NYX, 30000, COIN_REWARD, 200000000),
+    # The last planet's depth in steps, each a claim, between the last rows of the tables.
+    (FACTORY, NYX, 16, COIN_REWARD, 250000000),
+    (DEPTH, NYX, 37000, COIN_REWARD, 250000000),
+    # The event quests once the drill is strong enough for any planet but the last to drill
+    # fast, one on the board at a time, the rarest last, when the drill is strongest.
+    (REPAIR, 0, 1, COIN_REWARD, 250000000),
+    (DRILL, 0, 19, COIN_REWARD, 300000000),
+    (CARGO, NYX, 18, COIN_REWARD, 300000000),
+    (DEPTH, NYX, 45000, COIN_REWARD, 400000000),
+    (HERO, 0, 1, COIN_REWARD, 400000000),
+    (FACTORY, NYX, 20, COIN_REWARD, 500000000),
+    (DEPTH, NYX, 52000, COIN_REWARD, 500000000),
+    (SHIP, 0, 1, COIN_REWARD, 500000000),
+    (DRILL, 0, 21, COIN_REWARD, 600000000),
+    (DEPTH, NYX, 60000, COIN_REWARD, 800000000),
+    (WEATHER, 0, 1, COIN_REWARD, 800000000),
+    (CARGO, NYX, 22, COIN_REWARD, 1000000000),
+    (DEPTH, NYX, 67000, COIN_REWARD, 1000000000),
+    (DEPTH, NYX, 74000, COIN_REWARD, 1000000000),
+    (DEPTH, NYX, 82000, COIN_REWARD, 1000000000),
+    (DEPTH, NYX, 90000, END, 0),
 ]

@@ -21,36 +21,47 @@ minute and buys as soon as something is affordable:
 - Depth is the other half of the income. A drill step takes hardness x
   (head + engine + power) x depth / 1000 seconds, so depth grows as the
   square root of time (Ferra with the starting parts: 1.7 km after ten
-  minutes), and each part level takes 13-20 % off that part's share of the
-  step. Each mineral is worth 1.65 times the one before it and the ore moves
-  about one tier deeper every few kilometres; the three open planets share a
-  poor surface but the later ones get richer faster with depth, and the two
-  gated planets are rich from the surface down.
+  minutes), and each part level takes 23-32 % off that part's share of the
+  step, its last rows 15 % more, so that by the late game every planet but
+  the last drills fast again: the random events are keyed to depth, and
+  their quests come then. Each mineral is worth 1.65 times the one before it
+  and the ore moves about one tier deeper every few kilometres; the three
+  open planets share a poor surface but the later ones get richer faster
+  with depth, and the two gated planets are rich from the surface down.
 - Glacia and Pyros (planets 1 and 2) are open at once; their first levels
   (1,500 and 8,000 coins) come within reach after about 15 and 45 minutes.
   Crystallis (planet 3) opens at drill head No.5: heads cost 1,400 coins x
-  1.8 a level (No.5: 15,000 coins and 11 gold; 31,600 for the first five).
-  Nyx (planet 4) opens at engine No.10: 2,000 coins x 2.3 a level (No.10:
-  3.6 million and 132 iridium, which is mined deep on Crystallis before Nyx
-  opens; 6.4 million for the first ten), with a research gate from No.6.
+  1.92 a level (No.5: 19,000 coins and 7 gold; 38,200 for the first five).
+  Nyx (planet 4) opens at engine No.10: 2,000 coins x 2.26 a level (No.10:
+  3.1 million and 308 diamond, which Crystallis brings up; 5.6 million for
+  the first ten), with a research gate from No.6. The parts' last rows ask
+  for Nyx's iridium.
 - Each planet's factory starts about as fast as the one before it is in
   mid-game and ends faster (Ferra 1.5 s to 0.2 s a step over 20 levels, Nyx
-  0.25 s to 0.05 s over 40), its prices growing 1.45 to 1.25 times a level
-  from 50 coins (Ferra) to 600,000 (Nyx). Levels also ask for minerals: the
-  planet's signature mineral (never below 8 % of that planet's ore) and,
-  later, the ore common at the depth reached by then, sized to take about a
-  third of the time the coins take, and never more than 40 % of the
-  storage at hand, so cargo has to keep up with the factory.
+  0.25 s to 0.05 s over 40), its prices growing 1.45 to 1.3 times a level
+  from 50 coins (Ferra) to 600,000 (Nyx), and past row 14 (row 11 for the
+  parts) 4 % (8 %) more a level. Levels also ask for minerals: the planet's
+  signature mineral (never below 8 % of that planet's ore) and, later, the
+  ore common at the depth reached by then, sized to take about a fifth of
+  the time the coins take, and never more than 30 % of the storage at hand,
+  so cargo has to keep up with the factory; a mineral a row asks for again
+  is never asked in a smaller amount than the row before.
 - Workers (1 + the best worker kind a step, up to 6), the refinery (sales x2
   to x5), the treasure cubes and the boosters multiply all of this.
 - A sale empties the storage of all but locked minerals, so no requirement
-  asks for more than what one fill of the storage at hand brings of that
-  mineral at the least favourable depth from half the expected depth down
-  (FILL_SHARE in balance.py).
-- The balance bot (`bedrockly --bot`), which plays by touches as a prompt
-  player would, measured on these tables with seeds 1 to 3: first upgrade
-  after 17-19 s, Crystallis open after 0:49-1:16, Nyx after 5:30-5:55, and
-  the ending (the last quest asks for 53 km on Nyx) after 29:19-30:40.
+  asks for more than a third of what one fill of the storage at hand brings
+  of that mineral at the least favourable depth from half the expected
+  depth down (FILL_SHARE in balance.py).
+- The quest chain (74 quests) leads the lines rather than following them,
+  so no level quest asks for a row already passed; its last quests take Nyx
+  down in steps to 90 km, with the last rows of the tables between them.
+- The balance bot (`bedrockly --bot`, tools/content/pacing.py), which plays
+  by touches and reads only what the screens show, measured on these tables
+  on seeds 11 to 18 (tuned on 1 to 4): with attention 2 s, the first upgrade
+  17-34 s after landing on Ferra, Crystallis open after 1:20-1:30, Nyx after
+  5:13-6:41, the ending after 15:32-17:49, at most 1:21 between two quest
+  claims; with attention 60 s the ending within 1.06 times that, with 300 s
+  within 1.35 times.
 """
 
 import argparse
@@ -76,16 +87,17 @@ STAR_PACKS = [1000, 3000, 6000, 12000, 25000]
 START_STARS = 30
 START_COINS = 50
 
-# The history file is the same for both languages, so its welcome line is
-# written in both.
-WELCOME = '환영합니다 Welcome'
+# A new player's history starts with a welcome in the content language (history.dat
+# in Korean, history_en.dat in English, as the tables are named).
+WELCOME = {'ko': '환영합니다', 'en': 'Welcome'}
 WELCOME_TIME = '--/-- --:--'
 
 # Every string number a screen asks for.
 STRING_NUMBERS = (list(range(10, 15)) + list(range(100, 107)) + [110] + list(range(150, 157))
                   + [160, 161, 170] + list(range(200, 206)) + list(range(300, 317))
                   + list(range(318, 327)) + list(range(401, 412)) + list(range(500, 516))
-                  + list(range(600, 606)) + list(range(701, 708)) + list(range(800, 836)))
+                  + list(range(600, 606)) + list(range(701, 708)) + list(range(800, 836))
+                  + list(range(840, 847)))
 
 # The conversions each caller passes, in order; every other text is shown as
 # it stands and must hold no "%".
@@ -378,8 +390,8 @@ def lv_hold():
                  for t in order)
 
 
-def history_dat():
-    return lines(['%s;%s;%d;%d' % (WELCOME, WELCOME_TIME, 2, START_STARS)])
+def history_dat(lang):
+    return lines(['%s;%s;%d;%d' % (WELCOME[lang], WELCOME_TIME, 2, START_STARS)])
 
 
 # --- whole-content rules ----------------------------------------------------
@@ -442,7 +454,8 @@ def build():
     files['factory_info.dat'] = factory_info()
     files['my.dat'] = my_dat()
     files['lv_hold.dat'] = lv_hold()
-    files['history.dat'] = history_dat()
+    for lang in LANGUAGES:
+        files['history' + SUFFIX[lang]] = history_dat(lang)
     return files
 
 

@@ -4,11 +4,12 @@
     python3 tools/sound/generate.py [--out assets] [NAME...]   render and encode (all, or the NAMEs)
     python3 tools/sound/generate.py --check [--out assets]     check what is shipped
 
-Each manifest line is rendered by synth.py, written as 16-bit mono WAV and encoded to MP3 by
-Debian's lame, whose header records the encoder's delay and padding so that decoders give back
-exactly the samples rendered (a looping sound or track would otherwise gain a gap at its seam).
-assets/sounds.lock records, per sound, a hash of its manifest line and of the synthesizer, a hash
-of the file written, and its sample rate, length in samples and whether it loops.
+Each manifest line is rendered by synth.py, written as 16-bit WAV (mono, or stereo for the music)
+and encoded to MP3 by Debian's lame, whose header records the encoder's delay and padding so that
+decoders give back exactly the samples rendered (a looping sound or track would otherwise gain a
+gap at its seam). assets/sounds.lock records, per sound, a hash of its manifest line and of the
+synthesizer, a hash of the file written, and its sample rate, channels, length in samples (a
+channel's) and whether it loops. Independent sounds render side by side, four at a time.
 
 MP3 encoders are not promised to give the same bytes on another machine or release, so --check
 does not re-encode. It checks what can be relied on:
@@ -20,15 +21,21 @@ does not re-encode. It checks what can be relied on:
     to synth.py, a comment too, calls for a rerun; on the same machine the MP3s then come out
     byte for byte the same and only the lock changes);
   - every file exists, is the one the lock names, and nothing else lies in fx/ and bgm/;
-  - each file decodes (lame --decode) to mono at its rate, exactly as many samples long as
-    rendered, loud enough but not clipped, and within the length bounds of an effect or a track;
-    a looping sound's last sample runs into its first without a jump larger than its own steps.
+  - each file decodes (lame --decode) to its channels at its rate, exactly as many samples long
+    as rendered, loud enough but not clipped, and within the length bounds of an effect, a track
+    played once or a loop (a loop of music runs a minute and a half at least, and no part of it
+    comes back sample for sample, so a long session does not hear one short piece over and over);
+    a looping sound's last sample runs into its first, in each channel, without a jump larger
+    than its own steps;
+  - the encoder kept the top end: the low-pass it recorded in the file lies at 16 kHz or above.
 """
 
 import argparse
 import array
+import concurrent.futures
 import hashlib
 import math
+import operator
 import os
 import re
 import shutil
@@ -48,13 +55,19 @@ SOUND_FOLDERS = ("fx", "bgm")
 # The game's folders whose code names sounds (the engine names none of the game's).
 CODE_FOLDERS = ("core", "data", "player", "bridge", "game", "upgrade", "scenes", "center", "app")
 
-# Bounds that say "this is an effect / a track of this game", not exact targets.
+# Bounds that say "this is an effect / a track played once / a loop of this game", not exact targets.
 EFFECT_SECONDS = (0.03, 3.0)
-MUSIC_SECONDS = (20.0, 40.0)
+MUSIC_SECONDS = (15.0, 60.0)
+LOOP_SECONDS = (90.0, 240.0)
 PEAK_DBFS = (-12.0, -0.1)
 RMS_DBFS = (-36.0, -8.0)
-EFFECT_MAX_BYTES = 24 * 1024
-MUSIC_MAX_BYTES = 256 * 1024
+EFFECT_MAX_BYTES = 40 * 1024
+MUSIC_MAX_BYTES = 4 * 1024 * 1024
+# What an MP3 must keep of the spectrum: the encoder's low-pass at or above this.
+LOWPASS_HZ = 16000
+# Two stretches of a loop this close (the energy of their difference against theirs) are one
+# stretch heard twice.
+REPEAT_LIKENESS = 0.01
 
 
 def read_manifest(path=MANIFEST):
@@ -111,11 +124,12 @@ def read_lock(out):
 def write_lock(out, entries, order):
     lines = [
         "# What tools/sound/generate.py made each sound from and what it wrote; --check compares.",
-        "# name source=sha256(synthesizer + manifest line) file=sha256(file) rate=HZ samples=N loop=0|1",
+        "# name source=sha256(synthesizer + manifest line) file=sha256(file) rate=HZ channels=1|2 samples=N loop=0|1",
     ]
     for name in order:
         e = entries[name]
-        lines.append(f"{name} source={e['source']} file={e['file']} rate={e['rate']} samples={e['samples']} loop={e['loop']}")
+        lines.append(f"{name} source={e['source']} file={e['file']} rate={e['rate']} channels={e['channels']} "
+                     f"samples={e['samples']} loop={e['loop']}")
     with open(os.path.join(out, LOCK), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 
@@ -126,26 +140,32 @@ def need_lame():
 
 
 def encode(name, line, out, tmp):
-    _, options, samples = synth.render(line)
-    wav_path = os.path.join(tmp, "render.wav")
-    pcm = array.array("h", (max(-32767, min(32767, int(round(s * 32767)))) for s in samples))
+    _, options, channels = synth.render(line)
+    wav_path = os.path.join(tmp, os.path.basename(name) + ".wav")
+    frames = len(channels[0])
+    pcm = array.array("h", bytes(2 * frames * len(channels)))
+    for c, samples in enumerate(channels):
+        pcm[c::len(channels)] = array.array("h", (max(-32767, min(32767, int(round(s * 32767)))) for s in samples))
     if sys.byteorder != "little":
         pcm.byteswap()
     with wave.open(wav_path, "wb") as w:
-        w.setnchannels(1)
+        w.setnchannels(len(channels))
         w.setsampwidth(2)
         w.setframerate(options["rate"])
         w.writeframes(pcm.tobytes())
     target = os.path.join(out, name)
     os.makedirs(os.path.dirname(target), exist_ok=True)
     # Average bitrate rather than constant: only a VBR/ABR stream gets the header that carries the
-    # encoder delay and padding at these low rates (a CBR frame is too small to hold it).
-    subprocess.run(["lame", "--quiet", "--noreplaygain", "-m", "m", "-q", "2", "--abr", str(options["kbps"]),
-                    wav_path, target], check=True)
-    return {"rate": options["rate"], "samples": len(pcm), "loop": 1 if options["loop"] else 0}
+    # encoder delay and padding (and the low-pass the check reads back).
+    mode = "j" if len(channels) == 2 else "m"
+    # At the rate it was made at: left to itself, lame drops the rate of a low bitrate.
+    subprocess.run(["lame", "--quiet", "--noreplaygain", "-m", mode, "-q", "2", "--abr", str(options["kbps"]),
+                    "--resample", f"{options['rate'] / 1000:g}", wav_path, target], check=True)
+    os.remove(wav_path)
+    return {"rate": options["rate"], "channels": len(channels), "samples": frames, "loop": 1 if options["loop"] else 0}
 
 
-def generate(out, only, manifest_path=MANIFEST, say=print):
+def generate(out, only, manifest_path=MANIFEST, say=print, jobs=4):
     need_lame()
     manifest = read_manifest(manifest_path)
     names = [n for n, _ in manifest]
@@ -155,14 +175,20 @@ def generate(out, only, manifest_path=MANIFEST, say=print):
     digest = synth_digest()
     old = read_lock(out)
     entries = {}
+    todo = [(name, line) for name, line in manifest if not (only and name not in only and name in old)]
+    for name, _ in manifest:
+        if name not in {n for n, _ in todo}:
+            entries[name] = old[name]
     with tempfile.TemporaryDirectory() as tmp:
-        for name, line in manifest:
-            if only and name not in only and name in old:
-                entries[name] = old[name]
-                continue
-            facts = encode(name, line, out, tmp)
-            entries[name] = dict(facts, source=source_hash(line, digest), file=file_hash(os.path.join(out, name)))
-            say(f"{name}: {facts['samples'] / facts['rate']:.2f} s, {os.path.getsize(os.path.join(out, name))} bytes")
+        # The longest first, so that a pool of four is not left waiting on one track at the end.
+        todo.sort(key=lambda entry: not entry[0].startswith("bgm/"))
+        with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, jobs)) as pool:
+            made = {name: pool.submit(encode, name, line, out, tmp) for name, line in todo}
+            for name, line in todo:
+                facts = made[name].result()
+                entries[name] = dict(facts, source=source_hash(line, digest), file=file_hash(os.path.join(out, name)))
+                say(f"{name}: {facts['samples'] / facts['rate']:.2f} s, {facts['channels']} channel(s), "
+                    f"{os.path.getsize(os.path.join(out, name))} bytes")
     write_lock(out, entries, names)
 
 
@@ -223,7 +249,7 @@ def check_code_names(names, problems, literals=None, awaiting=frozenset(), notes
 
 
 def decode(path, tmp):
-    """(rate, channels, samples as an int array) as lame decodes the file."""
+    """(rate, channels, samples as an int array, interleaved) as lame decodes the file."""
     wav_path = os.path.join(tmp, "decoded.wav")
     result = subprocess.run(["lame", "--quiet", "--decode", path, wav_path], capture_output=True)
     if result.returncode != 0 or not os.path.exists(wav_path):
@@ -231,6 +257,7 @@ def decode(path, tmp):
     with wave.open(wav_path, "rb") as w:
         rate, channels, width = w.getframerate(), w.getnchannels(), w.getsampwidth()
         data = w.readframes(w.getnframes())
+    os.remove(wav_path)
     if width != 2:
         raise ValueError(f"decoded to {8 * width}-bit samples")
     pcm = array.array("h")
@@ -240,8 +267,46 @@ def decode(path, tmp):
     return rate, channels, pcm
 
 
+def lame_lowpass(path):
+    """The low-pass in Hz that the encoder wrote into the file's first frame, or None without one."""
+    with open(path, "rb") as f:
+        head = f.read(4096)
+    at = 0
+    if head[:3] == b"ID3" and len(head) >= 10:
+        at = 10 + ((head[6] << 21) | (head[7] << 14) | (head[8] << 7) | head[9])
+    if at + 4 > len(head) or head[at] != 0xFF or head[at + 1] & 0xE0 != 0xE0:
+        return None
+    mpeg1 = head[at + 1] & 0x18 == 0x18
+    mono = head[at + 3] >> 6 == 3
+    side = (17 if mono else 32) if mpeg1 else (9 if mono else 17)
+    tag = at + 4 + side
+    if head[tag:tag + 4] not in (b"Xing", b"Info"):
+        return None
+    flags = int.from_bytes(head[tag + 4:tag + 8], "big")
+    lame = tag + 8 + sum(size for bit, size in ((1, 4), (2, 4), (4, 100), (8, 4)) if flags & bit)
+    if head[lame:lame + 4] != b"LAME" or lame + 11 > len(head):
+        return None
+    return head[lame + 10] * 100
+
+
 def dbfs(level):
     return 20.0 * math.log10(level / 32768.0) if level > 0 else -math.inf
+
+
+def repeated_stretch(samples):
+    """The number of equal parts (2 to 6) into which `samples` falls as one part heard over again,
+    or None. Compared on every eighth sample: a copy is a copy at any spacing."""
+    thin = samples[::8]
+    for parts in range(2, 7):
+        size = len(thin) // parts
+        if size < 64:
+            break
+        first = thin[:size]
+        energy = math.fsum(map(operator.mul, first, first)) or 1.0
+        if all(math.fsum(d * d for d in map(operator.sub, first, thin[k * size:(k + 1) * size])) < REPEAT_LIKENESS * energy
+               for k in range(1, parts)):
+            return parts
+    return None
 
 
 def check_audio(name, facts, path, tmp, problems):
@@ -250,30 +315,44 @@ def check_audio(name, facts, path, tmp, problems):
     except ValueError as e:
         problems.append(f"{name}: does not decode: {e}")
         return
-    if channels != 1 or str(rate) != facts.get("rate"):
-        problems.append(f"{name}: decodes to {channels} channel(s) at {rate} Hz, not mono at {facts.get('rate')} Hz")
+    wanted = facts.get("channels", "1")
+    if str(channels) != wanted or str(rate) != facts.get("rate"):
+        problems.append(f"{name}: decodes to {channels} channel(s) at {rate} Hz, not {wanted} at {facts.get('rate')} Hz")
         return
-    if str(len(pcm)) != facts.get("samples"):
-        problems.append(f"{name}: decodes to {len(pcm)} samples, not the {facts.get('samples')} rendered "
+    frames = len(pcm) // channels
+    if str(frames) != facts.get("samples"):
+        problems.append(f"{name}: decodes to {frames} samples, not the {facts.get('samples')} rendered "
                         "(the encoder's delay and padding were not undone)")
         return
-    seconds = len(pcm) / rate
-    low, high = MUSIC_SECONDS if name.startswith("bgm/") else EFFECT_SECONDS
+    seconds = frames / rate
+    looping = facts.get("loop") == "1"
+    low, high = (LOOP_SECONDS if looping else MUSIC_SECONDS) if name.startswith("bgm/") else EFFECT_SECONDS
     if not low <= seconds <= high:
         problems.append(f"{name}: {seconds:.2f} s long, outside {low}..{high} s")
     peak = max(max(pcm), -min(pcm))
-    rms = math.sqrt(sum(s * s for s in pcm) / len(pcm))
+    rms = math.sqrt(math.fsum(map(operator.mul, pcm, pcm)) / len(pcm))
     if not PEAK_DBFS[0] <= dbfs(peak) <= PEAK_DBFS[1]:
         problems.append(f"{name}: peak {dbfs(peak):.1f} dBFS, outside {PEAK_DBFS[0]}..{PEAK_DBFS[1]}")
     if not RMS_DBFS[0] <= dbfs(rms) <= RMS_DBFS[1]:
         problems.append(f"{name}: loudness (RMS) {dbfs(rms):.1f} dBFS, outside {RMS_DBFS[0]}..{RMS_DBFS[1]}")
-    if facts.get("loop") == "1":
-        steps = sorted(abs(pcm[i] - pcm[i - 1]) for i in range(1, len(pcm)))
-        usual = steps[int(0.999 * (len(steps) - 1))]
-        seam = abs(pcm[0] - pcm[-1])
-        if seam > max(2 * usual, 64):
-            problems.append(f"{name}: loops with a click: its end jumps by {seam} into its start "
-                            f"(its largest usual step is {usual})")
+    lowpass = lame_lowpass(path)
+    if lowpass is None or lowpass < LOWPASS_HZ:
+        problems.append(f"{name}: the encoder cut the top end at {lowpass} Hz, under {LOWPASS_HZ} Hz (a higher kbps keeps it)")
+    for c in range(channels):
+        channel = pcm[c::channels]
+        if looping:
+            # Every step of a short loop; of a long one, enough of them spread over it to tell its usual steps.
+            stride = max(1, len(channel) // 200000)
+            steps = sorted(abs(channel[i] - channel[i - 1]) for i in range(1, len(channel), stride))
+            usual = steps[int(0.999 * (len(steps) - 1))]
+            seam = abs(channel[0] - channel[-1])
+            if seam > max(2 * usual, 64):
+                problems.append(f"{name}: loops with a click: its end jumps by {seam} into its start "
+                                f"(its largest usual step is {usual})")
+        if looping and name.startswith("bgm/") and c == 0:
+            parts = repeated_stretch(channel)
+            if parts:
+                problems.append(f"{name}: the loop is one stretch of {seconds / parts:.1f} s heard {parts} times over")
 
 
 def check_files(out, manifest, problems):

@@ -27,6 +27,9 @@ class ArmatureDataManager;
 
 // Measures a text line for layout; the desktop backend installs one backed by its fonts.
 using TextMeasurer = std::function<Size(const std::string& text, const std::string& font, float size)>;
+// The size a text takes wrapped to `width`, as a text area draws it.
+using WrappedTextMeasurer =
+    std::function<Size(const std::string& text, const std::string& font, float size, float width)>;
 
 class Director {
 public:
@@ -94,6 +97,8 @@ public:
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
     void acceleration(const Acceleration& a);
+    // Not owned; null to stop telling.
+    void setInputObserver(InputObserver* o) { observer_ = o; }
 
     // --- subsystems and services -----------------------------------------------------
     Scheduler& getScheduler() { return scheduler_; }
@@ -120,6 +125,8 @@ public:
 
     void setTextMeasurer(TextMeasurer m) { measurer_ = std::move(m); }
     Size measureText(const std::string& text, const std::string& font, float size) const;
+    void setWrappedTextMeasurer(WrappedTextMeasurer m) { wrappedMeasurer_ = std::move(m); }
+    Size measureWrappedText(const std::string& text, const std::string& font, float size, float width) const;
 
 private:
     Size design_{960, 640};
@@ -151,12 +158,15 @@ private:
     Clock* clock_ = nullptr;
     HttpClient* http_ = nullptr;
     TextMeasurer measurer_;
+    InputObserver* observer_ = nullptr;
+    WrappedTextMeasurer wrappedMeasurer_;
 
     RefPtr<Scene> running_;
     RefPtr<Scene> pending_;
     Director* previous_ = nullptr;
 
     void installPendingScene();
+    void touch(TouchEventType type, int id, Vec2 design);
 };
 
 } // namespace eng

@@ -21,4 +21,14 @@ struct Acceleration {
 
 enum class TouchEventType { Began, Moved, Ended, Canceled };
 
+// Told of every input the director hands to the running scene, in the order it comes, whoever sent
+// it (the window, a script, a tool): what a session recorder needs to play it again.
+class InputObserver {
+public:
+    virtual ~InputObserver() = default;
+    virtual void touch(TouchEventType type, int id, Vec2 design) = 0;
+    virtual void key(KeyCode key, bool pressed) = 0;
+    virtual void acceleration(const Acceleration& a) = 0;
+};
+
 } // namespace eng

@@ -24,9 +24,12 @@ public:
     virtual int openDirectory(const std::string& path) = 0;
 };
 
-// The real calls. Holds nothing, so a default one can be made wherever it is needed.
+// The real calls. Holds nothing but whether it flushes, so a default one can be made wherever it
+// is needed.
 class PosixFileLayer final : public FileLayer {
 public:
+    // Without sync, sync() succeeds at once and leaves the data to the system's own flushing.
+    explicit PosixFileLayer(bool sync = true) : sync_(sync) {}
     int createExclusive(const std::string& path) override;
     ssize_t write(int fd, const void* data, size_t size) override;
     int sync(int fd) override;
@@ -34,6 +37,9 @@ public:
     int rename(const std::string& from, const std::string& to) override;
     int unlink(const std::string& path) override;
     int openDirectory(const std::string& path) override;
+
+private:
+    bool sync_;
 };
 
 }  // namespace eng

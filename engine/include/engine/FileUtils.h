@@ -30,12 +30,17 @@ public:
 
     // A path that is already resolved (by fullPathForFilename or writableFile), read as it is,
     // without a second lookup. False when it cannot be read, with `why` saying whether the file
-    // is missing or what else went wrong; an empty file reads as true with nothing in `out`.
+    // is missing or what else went wrong; an empty file reads as true with nothing in `out`. Only
+    // a regular file is read: a folder, a FIFO or a device is refused, without waiting on it.
     static bool readFile(const std::string& path, std::string& out, std::string* why = nullptr);
     // At most the first `maxBytes` of the file, so a file grown out of all proportion costs no
     // more memory than the part of it that is wanted. `truncated` tells whether more followed.
     static bool readFilePrefix(const std::string& path, size_t maxBytes, std::string& out, bool* truncated = nullptr,
                                std::string* why = nullptr);
+    // The whole file when it holds at most `limit` bytes; a longer one is refused ("it is larger
+    // than <limit> bytes") after reading no more than that. Only a regular file is read, and
+    // nothing at the path (a FIFO, a device) is waited on.
+    static bool readFileUpTo(const std::string& path, size_t limit, std::string& out, std::string* why = nullptr);
 
     // Stored absolute, with a trailing '/'; the folder and its parents are created now if missing.
     void setWritablePath(std::string path);
@@ -57,6 +62,12 @@ public:
     // new content is already in place but may not survive a power cut. The first form makes its
     // calls through the real system; the second through the given layer.
     static bool writeFileDurably(const std::string& path, const std::string& bytes);
+    // Off: the first form above, and the slot files, write without flushing to the disk, for a run
+    // whose writable folder is scratch. Asked of the director's file service at each write.
+    void setSyncWrites(bool sync) { syncWrites_ = sync; }
+    bool syncsWrites() const { return syncWrites_; }
+    // Whether the director's file service (if any) syncs its writes.
+    static bool writesAreSynced();
     static bool writeFileDurably(FileLayer& layer, const std::string& path, const std::string& bytes);
 
     // Deletes the temporaries that durable writes of target left beside it when they were cut off
@@ -71,6 +82,7 @@ private:
 
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    bool syncWrites_ = true;
 };
 
 }  // namespace eng

@@ -20,6 +20,14 @@ void logLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Must not be called from inside a sink.
 LogSink setLogSink(LogSink sink);
 
+// The same, for lines that tell what the program is doing rather than what went wrong (a table's
+// size, a save written, a tap): a desktop player's terminal can then keep to the warnings while
+// the trace goes to a file.
+void traceLine(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Installs the sink trace lines go to and returns the one it replaced, with setLogSink's promises.
+// An empty sink (the default) hands them to the log sink like every other line.
+LogSink setTraceSink(LogSink sink);
+
 // Collects every line logged while it is alive and puts the previous sink back when it dies.
 // Captures nest, but must be destroyed in reverse order of creation (which scopes guarantee).
 class LogCapture {

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace eng {
 
@@ -45,6 +47,22 @@ public:
     // The pixel format of memory surfaces the software renderer draws into fastest (its blended
     // fills and copies have dedicated loops for it); headless frames and screenshots use it.
     static uint32_t surfaceFormat();
+
+    // One node's drawing on its own, for layout checks: the rectangle it covered, in the probe
+    // surface's pixels (y down), and those pixels row by row as 0xAARRGGBB. A button gives its
+    // picture and its title as two parts.
+    struct DrawnPart {
+        const Node* node = nullptr;
+        bool title = false;
+        int x = 0, y = 0, w = 0, h = 0;
+        const uint32_t* pixels = nullptr;
+    };
+    // Draws every node of `scene` alone, in drawing order, onto `surface` (ARGB8888; this
+    // renderer's target must draw into it), one pixel per design unit with the design space's
+    // top-left corner at (originX, originY), and without clipping, so that what a clip or the
+    // screen's edge would hide is seen too. A text in an area is drawn whole, not cut to it.
+    void drawEachAlone(Node* scene, SDL_Surface* surface, int originX, int originY,
+                       const std::function<void(const DrawnPart&)>& each);
 
     // Makes the director measure text with the same fonts the renderer draws with, so that
     // layouts computed without a window match what is shown. Harmless to call again.

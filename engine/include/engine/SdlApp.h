@@ -41,7 +41,8 @@ public:
 
     // Called from pumpEvents when the window is minimised or hidden (the desktop's
     // "background") and when it is shown again, so the game saves as a phone app does when it
-    // is sent away.
+    // is sent away. Not before the first frame has been shown: window systems hide and show a
+    // window as they map it, and a player who has seen nothing yet has not left.
     void setLifecycleHandlers(std::function<void()> background, std::function<void()> foreground) {
         onBackground_ = std::move(background);
         onForeground_ = std::move(foreground);
@@ -65,6 +66,7 @@ public:
 private:
     std::function<void()> onBackground_, onForeground_;
     bool away_ = false;
+    bool framePresented_ = false;
     bool eventsStarted_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Surface* frameSurface_ = nullptr; // the memory frame of an offscreen app

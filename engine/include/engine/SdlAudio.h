@@ -13,8 +13,9 @@ namespace eng {
 // launch does not wait for the mixer's codec libraries. If either fails (SDL_mixer not installed,
 // a CI machine, a server with no sound card) one line is logged and from then on calls only keep the
 // state a player would have: music counts as playing until stopped and effects get ids. A file that
-// cannot be found or decoded is logged once per name and never stops the game. One per process:
-// the mixer behind it is global.
+// cannot be found or decoded is logged once per name and never stops the game. The device is opened
+// at 44.1 kHz in floating point and everything mixed passes through a MixLimiter on its way out, so
+// no pile-up of sounds clips. One per process: the mixer behind it is global.
 class SdlAudio final : public Audio {
 public:
     // Debian's soname of SDL2_mixer.
@@ -44,7 +45,7 @@ public:
     void setEffectsVolume(float volume) override;
     float effectsVolume() const override;
 
-    // Desktops have no vibrator: logs "vibrate N ms" so the call is still visible.
+    // Desktops have no vibrator: a trace line "vibrate N ms" keeps the call visible.
     void vibrate(int milliseconds) override;
 
     // Whether sound actually reaches a device; false before the first sound and after a failed open.

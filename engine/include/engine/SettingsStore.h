@@ -73,8 +73,14 @@ public:
     // table is laid out otherwise (a declared type, a trigger, another index), is renamed to
     // <path>.bad-<unix time> (kept, never deleted, its -wal and -shm moved with it unchanged) and
     // a fresh one is started. False, with sets failing, only when no usable database can be had;
-    // a busy, locked, unreadable or read-only store is left as it is.
+    // a busy, locked, unreadable or read-only store is left as it is. A store that reads soundly
+    // but whose -wal or -shm cannot be written (another user's, a folder in its place, a folder
+    // that takes no new files) is the folder's problem, not the file's: it opens for reading, is
+    // left as it is, and every set fails.
     bool open(const std::string& path);
+    // Off before open(): commits are not flushed to the disk, for a run whose store is scratch (a
+    // bot's, cleared by its next run); a crash or a power cut may then lose or tear it.
+    void setSyncCommits(bool sync) { syncCommits_ = sync; }
     void close();
     bool isOpen() const;
     // Empty mode and Unknown level when the store is not open.
@@ -116,6 +122,7 @@ private:
     // opens the store again first. reopenPath_ is the store open() made, kept across that.
     bool reconnect_ = false;
     std::string reopenPath_;
+    bool syncCommits_ = true;
 };
 
 }  // namespace eng

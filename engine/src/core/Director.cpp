@@ -137,13 +137,26 @@ void Director::mainLoop(double dt) {
     actions_.update(dt, frame_index_);
 }
 
-void Director::touchBegan(int id, Vec2 p) { events_.dispatchTouch(TouchEventType::Began, id, p, running_.get()); }
-void Director::touchMoved(int id, Vec2 p) { events_.dispatchTouch(TouchEventType::Moved, id, p, running_.get()); }
-void Director::touchEnded(int id, Vec2 p) { events_.dispatchTouch(TouchEventType::Ended, id, p, running_.get()); }
-void Director::touchCancelled(int id, Vec2 p) { events_.dispatchTouch(TouchEventType::Canceled, id, p, running_.get()); }
-void Director::keyPressed(KeyCode k) { events_.dispatchKey(k, true, running_.get()); }
-void Director::keyReleased(KeyCode k) { events_.dispatchKey(k, false, running_.get()); }
-void Director::acceleration(const Acceleration& a) { events_.dispatchAcceleration(a, running_.get()); }
+void Director::touch(TouchEventType type, int id, Vec2 p) {
+    if (observer_) observer_->touch(type, id, p);
+    events_.dispatchTouch(type, id, p, running_.get());
+}
+void Director::touchBegan(int id, Vec2 p) { touch(TouchEventType::Began, id, p); }
+void Director::touchMoved(int id, Vec2 p) { touch(TouchEventType::Moved, id, p); }
+void Director::touchEnded(int id, Vec2 p) { touch(TouchEventType::Ended, id, p); }
+void Director::touchCancelled(int id, Vec2 p) { touch(TouchEventType::Canceled, id, p); }
+void Director::keyPressed(KeyCode k) {
+    if (observer_) observer_->key(k, true);
+    events_.dispatchKey(k, true, running_.get());
+}
+void Director::keyReleased(KeyCode k) {
+    if (observer_) observer_->key(k, false);
+    events_.dispatchKey(k, false, running_.get());
+}
+void Director::acceleration(const Acceleration& a) {
+    if (observer_) observer_->acceleration(a);
+    events_.dispatchAcceleration(a, running_.get());
+}
 
 void Director::setFileUtils(FileUtils* f) { files_ = f ? f : ownFiles_.get(); }
 void Director::setSettings(SettingsStore* s) { settings_ = s ? s : ownSettings_.get(); }
@@ -166,6 +179,41 @@ Size Director::measureText(const std::string& text, const std::string& font, flo
     for (unsigned char ch : text)
         if ((ch & 0xC0) != 0x80) ++glyphs; // count UTF-8 lead bytes only
     return {static_cast<float>(glyphs) * size * 0.6f, size * 1.2f};
+}
+
+Size Director::measureWrappedText(const std::string& text, const std::string& font, float size, float width) const {
+    if (wrappedMeasurer_) return wrappedMeasurer_(text, font, size, width);
+    // Without a font backend: words laid into lines by the single-line measure, as the wrapped
+    // renderer breaks them at spaces and at line breaks.
+    float widest = 0, lineHeight = 0;
+    int lines = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string paragraph = text.substr(start, end - start);
+        std::string line;
+        size_t word = 0;
+        while (true) {
+            const size_t space = std::min(paragraph.find(' ', word), paragraph.size());
+            const std::string next = line.empty() ? paragraph.substr(word, space - word) : line + " " + paragraph.substr(word, space - word);
+            const Size s = measureText(next, font, size);
+            lineHeight = std::max(lineHeight, s.height);
+            if (!line.empty() && width > 0 && s.width > width) {
+                widest = std::max(widest, measureText(line, font, size).width);
+                ++lines;
+                line = paragraph.substr(word, space - word);
+            } else {
+                line = next;
+            }
+            if (space >= paragraph.size()) break;
+            word = space + 1;
+        }
+        widest = std::max(widest, measureText(line, font, size).width);
+        ++lines;
+        start = end + 1;
+    }
+    if (lineHeight == 0) lineHeight = measureText("", font, size).height;
+    return {widest, lineHeight * static_cast<float>(lines)};
 }
 
 } // namespace eng

@@ -16,7 +16,7 @@ int PosixFileLayer::createExclusive(const std::string& path) {
 
 ssize_t PosixFileLayer::write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 
-int PosixFileLayer::sync(int fd) { return ::fsync(fd); }
+int PosixFileLayer::sync(int fd) { return sync_ ? ::fsync(fd) : 0; }
 
 int PosixFileLayer::close(int fd) { return ::close(fd); }
 

@@ -1,6 +1,7 @@
 // Finds read-only game files along search paths and writes player files so a crash never leaves half of one.
 #include "engine/FileUtils.h"
 
+#include "engine/Director.h"
 #include "engine/FileLayer.h"
 #include "engine/Log.h"
 
@@ -161,16 +162,26 @@ bool FileUtils::readFilePrefix(const std::string& path, size_t maxBytes, std::st
                                std::string* why) {
     out.clear();
     if (truncated) *truncated = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    auto notAFile = [why](const struct stat& info) {
+        if (why) *why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+        return false;
+    };
+    // Looked at before it is opened: opening a FIFO waits for a writer that may never come.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (why) *why = describeErrno(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) return notAFile(info);
+    // Without blocking all the same, for whatever takes the name's place in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (why) *why = describeErrno(errno);
         return false;
     }
-    struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (why) *why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
         ::close(fd);
-        return false;
+        return notAFile(info);
     }
     char buffer[16384];
     for (;;) {
@@ -194,6 +205,15 @@ bool FileUtils::readFilePrefix(const std::string& path, size_t maxBytes, std::st
     }
     ::close(fd);
     return true;
+}
+
+bool FileUtils::readFileUpTo(const std::string& path, size_t limit, std::string& out, std::string* why) {
+    bool larger = false;
+    if (!readFilePrefix(path, limit, out, &larger, why)) return false;
+    if (!larger) return true;
+    out.clear();
+    if (why) *why = "it is larger than " + std::to_string(limit) + " bytes";
+    return false;
 }
 
 std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& name) const {
@@ -247,8 +267,13 @@ std::string FileUtils::defaultDesktopWritablePath(const std::string& appFolder) 
     return absolutePath(folder);
 }
 
+bool FileUtils::writesAreSynced() {
+    Director* director = Director::current();
+    return director == nullptr || director->getFileUtils().syncsWrites();
+}
+
 bool FileUtils::writeFileDurably(const std::string& path, const std::string& bytes) {
-    PosixFileLayer posix;
+    PosixFileLayer posix(writesAreSynced());
     return writeFileDurably(posix, path, bytes);
 }
 

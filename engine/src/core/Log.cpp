@@ -25,6 +25,12 @@ LogSink& currentSink() {
     return *sink;
 }
 
+// Empty: trace lines take the log sink.
+LogSink& traceSink() {
+    static LogSink* sink = new LogSink;
+    return *sink;
+}
+
 // Set while this thread runs a sink; a sink that logs would otherwise deadlock on sinkMutex().
 thread_local bool insideSink = false;
 
@@ -41,15 +47,8 @@ std::string formatLine(const char* fmt, va_list args) {
     return line;
 }
 
-}  // namespace
-
-void logLine(const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    std::string line = formatLine(fmt, args);
-    va_end(args);
+void deliver(bool trace, std::string line) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
-
     if (insideSink) {
         writeToStderr(line);
         return;
@@ -58,16 +57,36 @@ void logLine(const char* fmt, ...) {
     // delivered to the sink it just removed (a LogCapture about to be destroyed, say).
     std::lock_guard<std::mutex> lock(sinkMutex());
     insideSink = true;
-    currentSink()(line);
+    if (trace && traceSink()) traceSink()(line);
+    else currentSink()(line);
     insideSink = false;
 }
 
-LogSink setLogSink(LogSink sink) {
-    if (!sink) sink = writeToStderr;
+LogSink swapSink(LogSink& slot, LogSink sink) {
     std::lock_guard<std::mutex> lock(sinkMutex());
-    std::swap(currentSink(), sink);
+    std::swap(slot, sink);
     return sink;
 }
+
+}  // namespace
+
+void logLine(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    deliver(false, formatLine(fmt, args));
+    va_end(args);
+}
+
+void traceLine(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    deliver(true, formatLine(fmt, args));
+    va_end(args);
+}
+
+LogSink setLogSink(LogSink sink) { return swapSink(currentSink(), sink ? std::move(sink) : LogSink(writeToStderr)); }
+
+LogSink setTraceSink(LogSink sink) { return swapSink(traceSink(), std::move(sink)); }
 
 LogCapture::LogCapture() {
     // lines_ is only touched with sinkMutex() held: the sink runs under it, and so do contains()/clear().

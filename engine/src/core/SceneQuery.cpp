@@ -2,6 +2,7 @@
 #include "engine/SceneQuery.h"
 
 #include "engine/Armature.h"
+#include "engine/TextEscape.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
@@ -68,15 +69,9 @@ std::string noSpaces(std::string s) {
     return s.empty() ? "-" : s;
 }
 
-std::string quoted(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (c == '\n') { out += "\\n"; continue; }
-        out += c;
-    }
-    return out + "\"";
-}
+// A label may hold anything a table or the player's data gave it: the dump stays one line a node,
+// and a NUL inside does not end the output that carries it.
+std::string quoted(const std::string& s) { return "\"" + escapedText(s) + "\""; }
 
 void dumpInto(const Node* n, int depth, std::string& out) {
     out.append(static_cast<size_t>(depth) * 2, ' ');

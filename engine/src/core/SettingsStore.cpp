@@ -97,6 +97,27 @@ void closeDamaged(sqlite3* db, bool damaged) {
     sqlite3_close_v2(db);
 }
 
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// What keeps SQLite from writing beside the file, where the log and its index must go: one of
+// them not a file the player may write (a -wal left by another user, a -shm that is a folder), or
+// a folder where they cannot be made. "" when nothing does.
+std::string besideTheFile(const std::string& path) {
+    for (const char* companion : kCompanions) {
+        const std::string name = path + companion;
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode)) return std::string("its ") + companion + " is a folder";
+        if (!S_ISREG(info.st_mode)) return std::string("its ") + companion + " is not a regular file";
+        if (::access(name.c_str(), W_OK) != 0) return std::string("its ") + companion + " cannot be written (" + std::strerror(errno) + ")";
+    }
+    if (::access(folderOf(path).c_str(), W_OK) != 0) return "its folder cannot be written (" + std::string(std::strerror(errno)) + ")";
+    return "";
+}
+
 // Failures of the device, the permissions or another process: the file may be perfectly sound.
 bool saysNothingAboutTheFile(int primaryCode, const std::string& path) {
     switch (primaryCode) {
@@ -114,9 +135,10 @@ bool saysNothingAboutTheFile(int primaryCode, const std::string& path) {
     // device's doing (a failing open, no room for the log), never a fault of what the file holds.
     case SQLITE_CANTOPEN:
         return true;
-    // Read-only by the file's own header is the file's doing; by its permissions, not.
+    // Read-only by the file's own header is the file's doing; by its permissions, or those of
+    // what must be written beside it, not.
     case SQLITE_READONLY:
-        return ::access(path.c_str(), W_OK) != 0;
+        return ::access(path.c_str(), W_OK) != 0 || !besideTheFile(path).empty();
     default:
         return false;
     }
@@ -294,7 +316,7 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
         return OpenResult::BadFile;
     }
 
-    rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db, syncCommits_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail("synchronous", rc);
     // No declared type on value: a declared one would give it affinity and turn "007" into 7.
     const std::string table = "settings(key TEXT PRIMARY KEY, value)";
@@ -332,7 +354,19 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     // goes in, whatever the table holds. Closing on a failure rolls the probe back.
     rc = sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO settings(key, value) VALUES(NULL, NULL); ROLLBACK", nullptr,
                       nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail("write check", rc);
+    // A store that reads but whose log or index the folder will not let be written is sound: it
+    // is kept as it is and opened for what it can do, reading, so the game plays on with the
+    // player's settings and records, and every save fails, and says so, until that is put right.
+    std::string unwritable;
+    if (rc != SQLITE_OK && (rc & 0xff) == SQLITE_READONLY) unwritable = besideTheFile(path);
+    if (!unwritable.empty()) {
+        if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        logLine("settings: %s can be read but not written: %s; it is kept as it is, and no save can be made until "
+                "that is put right",
+                path.c_str(), unwritable.c_str());
+    } else if (rc != SQLITE_OK) {
+        return fail("write check", rc);
+    }
 
     rc = sqlite3_prepare_v3(db, "SELECT value FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                             &select, nullptr);
@@ -344,8 +378,9 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::connect(const std::string& 
     if (rc != SQLITE_OK) return fail("prepare write", rc);
 
     // Only once the layout is known to be ours: switching the mode rewrites the file's header, and a
-    // file that turns out not to be ours must be kept aside exactly as it was found.
-    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &pragma, nullptr);
+    // file that turns out not to be ours must be kept aside exactly as it was found. A store that
+    // cannot be written stays in the mode it has.
+    rc = sqlite3_prepare_v2(db, unwritable.empty() ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode", -1, &pragma, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(pragma);
     if (rc != SQLITE_ROW) {
         sqlite3_finalize(pragma);

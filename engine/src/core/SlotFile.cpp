@@ -1,6 +1,7 @@
 // A small text kept durably in one file of two alternating slots: a write overwrites the older slot in place with one sync; a read takes the newest whole slot.
 #include "engine/SlotFile.h"
 
+#include "engine/Checksum.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace eng {
@@ -20,14 +22,7 @@ constexpr size_t kRoomStep = 4096;
 
 // Over the sequence as well as the text, so a header of one write over the text of another fails.
 uint64_t checksum(uint64_t sequence, const char* data, size_t size) {
-    uint64_t hash = 1469598103934665603ull;
-    auto mix = [&hash](unsigned char byte) {
-        hash ^= byte;
-        hash *= 1099511628211ull;
-    };
-    for (int shift = 0; shift < 64; shift += 8) mix(static_cast<unsigned char>(sequence >> shift));
-    for (size_t i = 0; i < size; ++i) mix(static_cast<unsigned char>(data[i]));
-    return hash;
+    return eng::checksum(data, size, eng::checksum(sequence));
 }
 
 std::string header(uint64_t sequence, const std::string& text) {
@@ -74,8 +69,23 @@ bool writeAt(int fd, const std::string& bytes, off_t offset) {
 }  // namespace
 
 bool SlotFile::read(std::string& text, std::string* why) {
+    std::vector<Slot> slots;
     text.clear();
+    if (!readSlots(slots, why)) return false;
+    text = std::move(slots.front().text);
+    return true;
+}
+
+bool SlotFile::readSlots(std::vector<Slot>& slots, std::string* why) {
+    slots.clear();
     layout_ = Layout{};
+    // A link is never followed: what it points at is no file of ours, and the next write must
+    // replace the link, not write through it into somewhere outside the folder.
+    struct stat info {};
+    if (::lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (why) *why = "it is a symbolic link";
+        return false;
+    }
     std::string file;
     bool larger = false;
     std::string readWhy;
@@ -92,14 +102,16 @@ bool SlotFile::read(std::string& text, std::string* why) {
     const size_t capacity = file.size() / 2 - kHeaderSize;
     layout_.known = true;
     layout_.capacity = capacity;
-    std::string candidate;
     for (int slot = 0; slot < 2; ++slot) {
-        uint64_t sequence = 0;
-        if (!wholeSlot(file, static_cast<size_t>(slot) * (kHeaderSize + capacity), capacity, sequence, candidate)) continue;
-        if (layout_.newest >= 0 && sequence <= layout_.sequence) continue;
-        layout_.newest = slot;
-        layout_.sequence = sequence;
-        text = candidate;
+        Slot whole;
+        if (!wholeSlot(file, static_cast<size_t>(slot) * (kHeaderSize + capacity), capacity, whole.sequence, whole.text))
+            continue;
+        const bool newest = layout_.newest < 0 || whole.sequence > layout_.sequence;
+        if (newest) {
+            layout_.newest = slot;
+            layout_.sequence = whole.sequence;
+        }
+        slots.insert(newest ? slots.begin() : slots.end(), std::move(whole));
     }
     if (layout_.newest < 0) {
         if (why) *why = "both of its slots are torn";
@@ -119,10 +131,19 @@ bool SlotFile::write(const std::string& text) {
     const int target = layout_.newest == 0 ? 1 : 0;
     const uint64_t sequence = layout_.sequence + 1;
     const std::string bytes = header(sequence, text) + text;
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    // Not through a link, and never waiting on a FIFO someone put there since the read: either is
+    // no file of ours, and the file is laid out anew in its place.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat info {};
+    const off_t size = 2 * static_cast<off_t>(kHeaderSize + layout_.capacity);
+    if ((fd < 0 && (errno == ELOOP || errno == ENXIO)) ||
+        (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != size))) {
+        if (fd >= 0) ::close(fd);
+        return rewrite(text);
+    }
     bool ok = fd >= 0 && writeAt(fd, bytes, static_cast<off_t>(target) * static_cast<off_t>(kHeaderSize + layout_.capacity));
     // The size and the blocks stay as they are, so the data is all there is to sync.
-    ok = ok && ::fdatasync(fd) == 0;
+    ok = ok && (!FileUtils::writesAreSynced() || ::fdatasync(fd) == 0);
     const int savedErrno = errno;
     if (fd >= 0) ::close(fd);
     if (!ok) {

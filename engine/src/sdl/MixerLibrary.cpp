@@ -11,7 +11,8 @@ bool MixerLibrary::load() {
     if (loaded_) return true;
     if (!error_.empty()) return false;
     loaded_ = library_.bind("Mix_Init", init) && library_.bind("Mix_Quit", quit)
-        && library_.bind("Mix_OpenAudio", openAudio) && library_.bind("Mix_CloseAudio", closeAudio)
+        && library_.bind("Mix_OpenAudioDevice", openAudioDevice)
+        && library_.bind("Mix_QuerySpec", querySpec) && library_.bind("Mix_SetPostMix", setPostMix) && library_.bind("Mix_CloseAudio", closeAudio)
         && library_.bind("Mix_AllocateChannels", allocateChannels) && library_.bind("Mix_VolumeMusic", volumeMusic)
         && library_.bind("Mix_Volume", volume) && library_.bind("Mix_LoadMUS", loadMus)
         && library_.bind("Mix_FreeMusic", freeMusic) && library_.bind("Mix_PlayMusic", playMusic)

@@ -27,7 +27,9 @@ public:
 
     decltype(&::Mix_Init) init = nullptr;
     decltype(&::Mix_Quit) quit = nullptr;
-    decltype(&::Mix_OpenAudio) openAudio = nullptr;
+    decltype(&::Mix_OpenAudioDevice) openAudioDevice = nullptr;
+    decltype(&::Mix_QuerySpec) querySpec = nullptr;
+    decltype(&::Mix_SetPostMix) setPostMix = nullptr;
     decltype(&::Mix_CloseAudio) closeAudio = nullptr;
     decltype(&::Mix_AllocateChannels) allocateChannels = nullptr;
     decltype(&::Mix_VolumeMusic) volumeMusic = nullptr;

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <sys/stat.h>
@@ -276,6 +277,19 @@ public:
         return {static_cast<float>(widest), static_cast<float>(height)};
     }
 
+    // As the wrapped renderer lays the text out: its own breaking, its own line height.
+    Size measureWrapped(const std::string& text, const std::string& fontName, float size, float width) {
+        if (Director* d = Director::current()) sync(*d);
+        TTF_Font* f = font(resolve(fontName), std::max(1, static_cast<int>(std::lround(size))));
+        if (!f || text.empty()) return measure(text, fontName, size);
+        const Uint32 wrap = width > 0 ? static_cast<Uint32>(std::max(1L, std::lround(width))) : 0;
+        SDL_Surface* s = TTF_RenderUTF8_Solid_Wrapped(f, text.c_str(), {255, 255, 255, 255}, wrap);
+        if (!s) return measure(text, fontName, size);
+        const Size made{static_cast<float>(s->w), static_cast<float>(s->h)};
+        SDL_FreeSurface(s);
+        return made;
+    }
+
 private:
     FontLibrary() {
         ok_ = TTF_Init() == 0;
@@ -366,6 +380,65 @@ struct Renderer::Impl {
     bool letterboxed = false;
 
     std::vector<SDL_Rect> clips;
+
+    // Drawing each node alone for a layout check (drawEachAlone): what the node covered is
+    // read back from the probe's surface and cleared before the next one.
+    static constexpr int kProbeWhole = 0, kProbePicture = 1, kProbeTitle = 2;
+    bool probing = false;
+    int probePart = kProbeWhole;
+    SDL_Surface* probeSurface = nullptr;
+    const std::function<void(const DrawnPart&)>* probeEach = nullptr;
+    bool probeMarked = false;
+    float markX0 = 0, markY0 = 0, markX1 = 0, markY1 = 0;
+    std::vector<uint32_t> probePixels;
+
+    void mark(const SDL_FRect& r) {
+        if (!probing) return;
+        if (!probeMarked) {
+            markX0 = r.x, markY0 = r.y, markX1 = r.x + r.w, markY1 = r.y + r.h;
+            probeMarked = true;
+            return;
+        }
+        markX0 = std::min(markX0, r.x);
+        markY0 = std::min(markY0, r.y);
+        markX1 = std::max(markX1, r.x + r.w);
+        markY1 = std::max(markY1, r.y + r.h);
+    }
+
+    void probeSelf(Node* n, const AffineTransform& world) {
+        const bool button = dynamic_cast<Button*>(n) != nullptr;
+        for (int part : {kProbePicture, kProbeTitle}) {
+            probePart = button ? part : kProbeWhole;
+            probeMarked = false;
+            drawSelf(n, world);
+            probePart = kProbeWhole;
+            if (probeMarked) readBackProbe(n, part == kProbeTitle && button);
+            if (!button) break;
+        }
+    }
+
+    // Hands over the rectangle drawn into since the last one, as 0xAARRGGBB, and makes it clear again.
+    void readBackProbe(Node* n, bool title) {
+        SDL_RenderFlush(sdl);
+        SDL_Surface* s = probeSurface;
+        // A pixel is touched by a span that reaches its centre; a whole pixel on each side is kept.
+        const int x0 = std::max(0, static_cast<int>(std::floor(markX0)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor(markY0)) - 1);
+        const int x1 = std::min(s->w, static_cast<int>(std::ceil(markX1)) + 1);
+        const int y1 = std::min(s->h, static_cast<int>(std::ceil(markY1)) + 1);
+        if (x1 <= x0 || y1 <= y0) return;
+        const int w = x1 - x0, h = y1 - y0;
+        probePixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        SDL_LockSurface(s);
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + (y0 + y) * s->pitch) + x0;
+            std::memcpy(probePixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w), row, static_cast<size_t>(w) * sizeof(uint32_t));
+            std::memset(row, 0, static_cast<size_t>(w) * sizeof(uint32_t));
+        }
+        SDL_UnlockSurface(s);
+        (*probeEach)(DrawnPart{n, title, x0, y0, w, h, probePixels.data()});
+    }
+
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;
     std::vector<Vec2> poly;
@@ -572,6 +645,8 @@ struct Renderer::Impl {
         } else {
             applyDrawBlend();
         }
+        if (probing)
+            for (const SDL_Vertex& v : verts) mark({v.position.x, v.position.y, 0, 0});
         if (SDL_RenderGeometry(sdl, tex, verts.data(), static_cast<int>(verts.size()), indices.data(),
                                static_cast<int>(indices.size())) != 0 &&
             !geometryWarned) {
@@ -643,6 +718,7 @@ struct Renderer::Impl {
                 if (replaces) SDL_SetTextureBlendMode(copy->tex, SDL_BLENDMODE_NONE);
                 else applyBlend(copy->tex);
                 SDL_RenderCopyF(sdl, copy->tex, &whole, &dst);
+                mark(dst);
                 return true;
             }
         }
@@ -651,6 +727,7 @@ struct Renderer::Impl {
         if (replaces) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
         else applyBlend(t.tex);
         SDL_RenderCopyF(sdl, t.tex, &src, &dst);
+        mark(dst);
         return true;
     }
 
@@ -741,13 +818,17 @@ struct Renderer::Impl {
         if (axisAligned(pix, r, &box)) {
             const SDL_FRect dst = box.rounded();
             if (dst.w <= 0 || dst.h <= 0) return;
-            if (blendMode == SDL_BLENDMODE_BLEND && c.a < 255 && dst.w * dst.h >= kShadeCopyArea && shadeByCopy(dst, c)) return;
+            // The copied shade has no alpha of its own, and the probe reads alpha.
+            if (blendMode == SDL_BLENDMODE_BLEND && c.a < 255 && dst.w * dst.h >= kShadeCopyArea && !probing &&
+                shadeByCopy(dst, c))
+                return;
             SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
             // An opaque colour blended normally replaces what is below: the software renderer
             // stores it without the per-pixel blend.
             if (c.a == 255 && blendMode == SDL_BLENDMODE_BLEND) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
             else applyDrawBlend();
             SDL_RenderFillRectF(sdl, &dst);
+            mark(dst);
             return;
         }
         setRect(r);
@@ -803,6 +884,7 @@ struct Renderer::Impl {
         SDL_SetTextureAlphaMod(shade->tex, c.a);
         SDL_SetTextureBlendMode(shade->tex, SDL_BLENDMODE_BLEND);
         SDL_RenderCopyF(sdl, shade->tex, &src, &dst);
+        mark(dst);
         return true;
     }
 
@@ -893,7 +975,7 @@ struct Renderer::Impl {
         else if (v == TextVAlignment::Bottom) y = area.minY();
         Texture tex{t.tex, t.w, t.h, 0};
         image(pix, tex, Rect(x, y, w, hgt), Rect(0, 0, static_cast<float>(t.w), static_cast<float>(t.h)),
-              {255, 255, 255, opacity}, false, false, crop ? &area : nullptr);
+              {255, 255, 255, opacity}, false, false, crop && !probing ? &area : nullptr);
     }
 
     // --- pictures by name ------------------------------------------------------------------
@@ -1120,7 +1202,9 @@ struct Renderer::Impl {
             const float ax = b->getAnchorPoint().x * size.width, ay = b->getAnchorPoint().y * size.height;
             const AffineTransform pix = toPixels(
                 world.concat(translation(ax, ay)).concat(rotationScale(0, k, k)).concat(translation(-ax, -ay)));
-            drawPictureBox(pix, b->currentPicture(), b->isCurrentPictureFromSheet(), size, c, false, Rect());
+            if (probePart != kProbeTitle)
+                drawPictureBox(pix, b->currentPicture(), b->isCurrentPictureFromSheet(), size, c, false, Rect());
+            if (probePart == kProbePicture) return;
             if (const TextTexture* t = text(b->getTitleFontName(), b->getTitleFontSize(), b->getTitleText(),
                                             b->getTitleColor(), 0, TextHAlignment::Center))
                 textBlock(pix, *t, Rect(0, 0, size.width, size.height), TextHAlignment::Center, TextVAlignment::Center,
@@ -1172,7 +1256,7 @@ struct Renderer::Impl {
         const AffineTransform world = parentWorld.concat(n->nodeToParentTransform());
 
         bool clipped = false;
-        if (auto* l = dynamic_cast<Layout*>(n); l && l->isClippingEnabled()) {
+        if (auto* l = dynamic_cast<Layout*>(n); l && l->isClippingEnabled() && !probing) {
             SDL_Rect r = pixelHull(world, n->getContentSize());
             if (!clips.empty()) {
                 SDL_Rect inner;
@@ -1196,7 +1280,8 @@ struct Renderer::Impl {
         size_t i = 0;
         for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
             if (!isSkipped(children[i].get(), skip)) visit(children[i].get(), world);
-        drawSelf(n, world);
+        if (probing) probeSelf(n, world);
+        else drawSelf(n, world);
         for (; i < children.size(); ++i)
             if (!isSkipped(children[i].get(), skip)) visit(children[i].get(), world);
 
@@ -1210,7 +1295,7 @@ struct Renderer::Impl {
         return skip[0] && (c == skip[0] || c == skip[1] || c == skip[2]);
     }
 
-    void beginFrame(Director& d) {
+    void useDirector(Director& d) {
         if (&d != director || d.cacheGeneration() != generation) {
             dropCaches();
             director = &d;
@@ -1218,6 +1303,10 @@ struct Renderer::Impl {
         }
         ++frame;
         fonts->sync(d);
+    }
+
+    void beginFrame(Director& d) {
+        useDirector(d);
         SDL_GetRendererOutputSize(sdl, &outW, &outH);
         const Size design = d.getDesignResolution();
         const Rect v = Director::viewportIn(design, {static_cast<float>(outW), static_cast<float>(outH)},
@@ -1272,6 +1361,31 @@ void Renderer::draw(Node* scene) {
     SDL_RenderSetClipRect(m.sdl, nullptr);
 }
 
+void Renderer::drawEachAlone(Node* scene, SDL_Surface* surface, int originX, int originY,
+                             const std::function<void(const DrawnPart&)>& each) {
+    Impl& m = *impl_;
+    if (!m.sdl || !scene || !surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    Director& d = Director::get();
+    m.useDirector(d);
+    const Size design = d.getDesignResolution();
+    m.outW = surface->w;
+    m.outH = surface->h;
+    m.viewport = {originX, originY, static_cast<int>(std::lround(design.width)), static_cast<int>(std::lround(design.height))};
+    m.letterboxed = false;
+    m.sx = m.sy = m.textScale = 1;
+    m.designH = design.height;
+    m.clips.clear();
+    SDL_RenderSetClipRect(m.sdl, nullptr);
+    SDL_FillRect(surface, nullptr, 0);
+    m.probing = true;
+    m.probeSurface = surface;
+    m.probeEach = &each;
+    m.visit(scene, AffineTransform{});
+    m.probing = false;
+    m.probeSurface = nullptr;
+    m.probeEach = nullptr;
+}
+
 uint32_t Renderer::surfaceFormat() { return SDL_PIXELFORMAT_ARGB8888; }
 
 size_t Renderer::cachedPictureCount() const { return impl_->pictures.size(); }
@@ -1283,6 +1397,9 @@ void Renderer::installTextMeasurer(Director& director) {
     if (!fonts->ok()) return; // the director's own estimate stays
     director.setTextMeasurer([fonts](const std::string& text, const std::string& font, float size) {
         return fonts->measure(text, font, size);
+    });
+    director.setWrappedTextMeasurer([fonts](const std::string& text, const std::string& font, float size, float width) {
+        return fonts->measureWrapped(text, font, size, width);
     });
 }
 

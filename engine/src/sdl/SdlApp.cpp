@@ -7,10 +7,14 @@
 #include "engine/Scene.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include "ImageLibrary.h"
+
+#include "engine/SharedLibrary.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -36,6 +40,36 @@ bool rasterisesOnTheProcessor(SDL_Renderer* renderer) {
     for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
         if (who.find(soft) != std::string::npos) return true;
     return false;
+}
+
+// Whether a GL context for this window could only rasterise on the processor, told without
+// loading GL: opening the driver to ask it maps the whole software-GL stack (tens of libraries,
+// most of the window's launch) only to be told to draw without it. An X server offers direct
+// rendering on a graphics card through DRI2 or DRI3, or the vendor's own extension; without any
+// of them its GL is the server's software rasteriser. Elsewhere (Wayland, an X server that has
+// them) GL is opened and its renderer's name decides.
+bool glWouldDrawOnTheProcessor(SDL_Window* window) {
+    const char* forced = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (forced && *forced && std::strcmp(forced, "0") != 0) return true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+    // SDL has the client library open already; this only finds it again.
+    static SharedLibrary x11("libX11.so.6");
+    using QueryExtension = int(Display*, const char*, int*, int*, int*);
+    QueryExtension* query = nullptr;
+    if (!x11.bind("XQueryExtension", query)) return false;
+    for (const char* direct : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, event = 0, error = 0;
+        if (query(wm.info.x11.display, direct, &opcode, &event, &error)) return false;
+    }
+    return true;
+#else
+    // No X server to ask (the browser's canvas, a build without X11): GL's own answer decides.
+    (void)window;
+    return false;
+#endif
 }
 
 bool isBackKey(SDL_Scancode s) {
@@ -80,6 +114,10 @@ bool SdlApp::init(const std::string& title, bool offscreen) {
         }
     } else {
         if (!videoStarted_) {
+            // The game reads no typed text, yet SDL opens the X input method, which parses the
+            // locale's whole compose table (thousands of lines, most of SDL's start-up) for
+            // dead keys that no screen uses. A compose table the player chose is still read.
+            setenv("XCOMPOSEFILE", "/dev/null", 0);
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
                 logLine("cannot start SDL video: %s", SDL_GetError());
                 return false;
@@ -89,8 +127,10 @@ bool SdlApp::init(const std::string& title, bool offscreen) {
         if (!openWindow(title)) return false;
         // Vsync paces the frames where the display allows it; the frame loop's own sleep does
         // where it does not. Either way the processor is left alone between frames.
-        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (sdlRenderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && rasterisesOnTheProcessor(sdlRenderer_)) {
+        const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+        if (chosen || !glWouldDrawOnTheProcessor(window_))
+            sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (sdlRenderer_ && !chosen && rasterisesOnTheProcessor(sdlRenderer_)) {
             // A GL driver that rasterises on the processor (a virtual display, a machine without
             // a graphics driver) is no acceleration: it spends several cores on what the plain
             // software renderer draws on a fraction of one. Its window is made again without GL.
@@ -113,7 +153,7 @@ bool SdlApp::init(const std::string& title, bool offscreen) {
         }
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(sdlRenderer_, &info) == 0)
-            logLine("drawing with the %s renderer%s", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
+            traceLine("drawing with the %s renderer%s", info.name, (info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : "");
     }
     renderer_ = std::make_unique<Renderer>(sdlRenderer_);
     if (Director* d = Director::current()) {
@@ -257,6 +297,9 @@ bool SdlApp::pumpEvents(Director& d) {
 void SdlApp::setAway(bool away) {
     if (away == away_) return;
     away_ = away;
+    // Nothing is drawn while away, so a window hidden before its first frame is shown again before
+    // it: the pair is never seen by the game, whose title music would otherwise stop for good.
+    if (!framePresented_) return;
     if (away && onBackground_) onBackground_();
     else if (!away && onForeground_) onForeground_();
 }
@@ -268,6 +311,7 @@ void SdlApp::render(Director& d) {
     ensureMeasurer(d);
     renderer_->draw(d.getRunningScene());
     SDL_RenderPresent(sdlRenderer_);
+    framePresented_ = true;
 }
 
 bool SdlApp::screenshot(Director& d, const std::string& pngPath) {

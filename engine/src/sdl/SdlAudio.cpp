@@ -4,6 +4,7 @@
 #include "MixerLibrary.h"
 
 #include "engine/Log.h"
+#include "engine/MixLimiter.h"
 
 #include <SDL.h>
 
@@ -22,6 +23,14 @@ constexpr int kEffectChannels = 16;
 
 int toMixerVolume(float volume) { return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)); }
 
+// The rate every shipped sound is made at, so the mixer resamples nothing on the way.
+constexpr int kRate = 44100;
+
+// On the mixer's thread, once per buffer, after everything has been summed into it.
+void limitMix(void* limiter, Uint8* stream, int len) {
+    static_cast<MixLimiter*>(limiter)->process(reinterpret_cast<float*>(stream), static_cast<size_t>(len) / sizeof(float));
+}
+
 } // namespace
 
 struct SdlAudio::Impl {
@@ -33,6 +42,8 @@ struct SdlAudio::Impl {
     // Loaded together with the device, by the first call that needs to make a sound.
     MixerLibrary mix;
     Device device = Device::NotTried;
+    // Owned here, run by the mixer's thread from the device's opening to its closing.
+    std::unique_ptr<MixLimiter> limiter;
 
     Mix_Music* music = nullptr;
     // Kept in every mode; without a device it is the whole truth about the music.
@@ -81,11 +92,25 @@ struct SdlAudio::Impl {
         }
         // Codecs missing here show up later as a per-file load error, which names the file.
         mix.init(MIX_INIT_MP3 | MIX_INIT_OGG);
-        if (mix.openAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        // Floating point up to the device, whatever the device itself takes (SDL converts): the
+        // mixer then sums the channels without clamping, and the limiter sees the true peak of
+        // everything playing at once before it brings it under full scale.
+        if (mix.openAudioDevice(kRate, AUDIO_F32SYS, 2, 1024, nullptr,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
             logLine("audio: no sound device (%s), sound calls are only tracked", Mix_GetError());
             mix.quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
+        }
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        mix.querySpec(&rate, &format, &channels);
+        traceLine("sound device: %d Hz, %d channels, %s", rate, channels, format == AUDIO_F32SYS ? "f32" : "not f32");
+        if (format == AUDIO_F32SYS) {
+            limiter = std::make_unique<MixLimiter>(rate, channels);
+            mix.setPostMix(limitMix, limiter.get());
+        } else {
+            logLine("audio: the mixer runs in another format than asked; loud moments may clip");
         }
         mix.allocateChannels(kEffectChannels);
         channelOwner.assign(kEffectChannels, 0);
@@ -119,7 +144,9 @@ struct SdlAudio::Impl {
             if (entry.second != nullptr) mix.freeChunk(entry.second);
         }
         chunks.clear();
+        mix.setPostMix(nullptr, nullptr);
         mix.closeAudio();
+        limiter.reset();
         mix.quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device = Device::NotTried;
@@ -240,7 +267,7 @@ void SdlAudio::setEffectsVolume(float volume) {
 
 float SdlAudio::effectsVolume() const { return impl_->effectsVolume; }
 
-void SdlAudio::vibrate(int milliseconds) { logLine("vibrate %d ms", milliseconds); }
+void SdlAudio::vibrate(int milliseconds) { traceLine("vibrate %d ms", milliseconds); }
 
 bool SdlAudio::deviceOpen() const { return impl_->device == Impl::Device::Open; }
 
