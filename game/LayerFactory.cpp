@@ -198,9 +198,10 @@ void LayerFactory::showLayer(bool show) {
 void LayerFactory::armTimer() {
     const float interval = MiningRules::productionInterval(*myInfo_, *factory_, factoryAmp_.get());
     interval_ = interval;
-    // Scheduling the key again replaces the running timer; the key is made once, not per step.
+    // Arming the running timer again counts the interval from now, as scheduling its key again
+    // would, but keeps its function; the key is made once, not per step.
     static const std::string key = kStepKey;
-    schedule([this](float dt) { factoryStep(dt); }, interval, key);
+    if (!rearm(key, interval)) schedule([this](float dt) { factoryStep(dt); }, interval, key);
 }
 
 void LayerFactory::factoryStep(float) {

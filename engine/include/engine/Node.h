@@ -123,6 +123,9 @@ public:
     void schedule(std::function<void(float)> fn, float interval, unsigned repeat, float delay, const std::string& key);
     void schedule(std::function<void(float)> fn, float interval, const std::string& key);
     void scheduleOnce(std::function<void(float)> fn, float delay, const std::string& key);
+    // Arms the repeating timer `key` again from now with a new interval and the function it has,
+    // as scheduling it again with that function would; false, changing nothing, without one.
+    bool rearm(const std::string& key, float interval);
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
     bool isScheduled(const std::string& key) const;

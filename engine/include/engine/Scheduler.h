@@ -39,6 +39,11 @@ public:
     // Replaces a live timer with the same key and target.
     void schedule(Node* target, const std::string& key, std::function<void(float)> fn,
                   float interval, unsigned repeat, float delay);
+    // The live timer with the key and target, armed again from this frame to repeat for ever
+    // every `interval` with the function it has: the same firings, and the same place at the end
+    // of the order, as scheduling it again with that function, without taking the function apart
+    // (a call-back re-arming its own timer goes on running from it). False without such a timer.
+    bool rearm(Node* target, const std::string& key, float interval);
     void unschedule(Node* target, const std::string& key);
     void unscheduleAll(Node* target);
     bool isScheduled(const Node* target, const std::string& key) const;
@@ -51,6 +56,10 @@ public:
     void setCurrentFrame(uint64_t frame) { currentFrame_ = frame; }
 
 private:
+    struct Timer;
+    // A timer object from the ended ones, or a new one.
+    std::unique_ptr<Timer> takeSpare();
+
     struct Timer {
         Node* target = nullptr;
         std::string key;

@@ -214,6 +214,10 @@ void Node::schedule(std::function<void(float)> fn, float interval, const std::st
     schedule(std::move(fn), interval, kRepeatForever, 0, key);
 }
 
+bool Node::rearm(const std::string& key, float interval) {
+    return Director::get().getScheduler().rearm(this, key, interval);
+}
+
 void Node::scheduleOnce(std::function<void(float)> fn, float delay, const std::string& key) {
     schedule(std::move(fn), 0, 0, delay, key);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace eng {
 
@@ -29,18 +30,19 @@ void Scheduler::wakeUpdate(Node* target) {
         if (u.target == target) u.state &= static_cast<uint8_t>(~Updater::kAsleep);
 }
 
+std::unique_ptr<Scheduler::Timer> Scheduler::takeSpare() {
+    if (spare_.empty()) return std::make_unique<Timer>();
+    std::unique_ptr<Timer> t = std::move(spare_.back());
+    spare_.pop_back();
+    t->elapsed = 0;
+    t->removed = false;
+    return t;
+}
+
 void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> fn,
                          float interval, unsigned repeat, float delay) {
     unschedule(target, key);
-    std::unique_ptr<Timer> t;
-    if (!spare_.empty()) {
-        t = std::move(spare_.back());
-        spare_.pop_back();
-        t->elapsed = 0;
-        t->removed = false;
-    } else {
-        t = std::make_unique<Timer>();
-    }
+    std::unique_ptr<Timer> t = takeSpare();
     t->target = target;
     t->key = key;
     t->fn = std::move(fn);
@@ -49,6 +51,27 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
     t->remaining = repeat;
     t->startFrame = currentFrame_;
     timers_.push_back(std::move(t));
+}
+
+bool Scheduler::rearm(Node* target, const std::string& key, float interval) {
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        if (timers_[i]->removed || timers_[i]->target != target || timers_[i]->key != key) continue;
+        // Its place goes to an ended timer, swept by the next compaction, and the object moves to
+        // the end of the order; it stays the same object, so the loop that fires it can go on.
+        std::unique_ptr<Timer> hole = takeSpare();
+        hole->removed = true;
+        hole->target = nullptr;
+        std::unique_ptr<Timer> t = std::exchange(timers_[i], std::move(hole));
+        needsCompact_ = true;
+        t->interval = interval < 0 ? 0 : interval;
+        t->nextFire = t->interval;
+        t->elapsed = 0;
+        t->remaining = Node::kRepeatForever;
+        t->startFrame = currentFrame_;
+        timers_.push_back(std::move(t));
+        return true;
+    }
+    return false;
 }
 
 void Scheduler::unschedule(Node* target, const std::string& key) {
@@ -109,7 +132,8 @@ void Scheduler::update(double dt, uint64_t frame) {
         if (t->removed || t->startFrame >= frame || !t->target->isTicking()) continue;
         t->elapsed += dt;
         int firings = 0;
-        while (!t->removed && t->elapsed + kTimeEpsilon >= t->nextFire) {
+        // A timer armed again from its own call-back waits for the next frame, as a new one would.
+        while (!t->removed && t->startFrame < frame && t->elapsed + kTimeEpsilon >= t->nextFire) {
             if (firings == kMaxCatchUpFirings) {
                 // A long stall (a debugger pause, a phone waking up) must not fire one timer
                 // thousands of times, in this frame or spread over the next ones: drop what is
