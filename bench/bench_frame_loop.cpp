@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "MeasuredFrame.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void BM_FrameWithRunningActions(benchmark::State& state) {
     // The node, its actions and its share of the lists that hold them: what a frame walks through.
     state.counters["bytes_per_node"] = static_cast<double>(liveHeapBytes() - heapBefore) / nodes;
     const long long before = allocationCount();
-    for (auto _ : state) director.stepFrame();
+    for (auto _ : state) measuredFrame(director);
     const long long allocs = allocationCount() - before;
     // Seconds per running action per frame (shown with an SI prefix: "44n" is 44 ns).
     state.counters["per_action"] = benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -60,7 +61,7 @@ void BM_FrameWithTimers(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) director.stepFrame();
     const long long before = allocationCount();
     int frame = 0;
-    for (auto _ : state) director.mainLoop(++frame % 8 == 0 ? 0.5 : 1 / 60.0);
+    for (auto _ : state) measuredFrame(director, ++frame % 8 == 0 ? 0.5 : 1 / 60.0);
     const long long allocs = allocationCount() - before;
     benchmark::DoNotOptimize(fired);
     state.counters["per_timer"] = benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -116,13 +117,18 @@ void BM_FrameWithArmatures(benchmark::State& state) {
         rigs.push_back(a);
     }
     float sink = 0;
-    auto frame = [&] {
-        director.stepFrame();
+    auto pose = [&] {
         for (const auto& a : rigs) sink += a->partPoses()[4].transform.tx;
     };
-    for (int i = 0; i < 120; ++i) frame();
+    for (int i = 0; i < 120; ++i) {
+        director.stepFrame();
+        pose();
+    }
     const long long before = allocationCount();
-    for (auto _ : state) frame();
+    for (auto _ : state) {
+        measuredFrame(director);
+        pose();
+    }
     const long long allocs = allocationCount() - before;
     benchmark::DoNotOptimize(sink);
     benchmark::DoNotOptimize(events);
@@ -132,8 +138,9 @@ void BM_FrameWithArmatures(benchmark::State& state) {
 
 } // namespace
 
-// The second size no longer fits in the caches, so it shows what the layout of a node costs.
-BENCHMARK(BM_FrameWithRunningActions)->Arg(2000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+// The smallest size is a scene that stays in the cache, where the loop does not fetch ahead; the
+// largest no longer fits in the caches, so it shows what the layout of a node costs.
+BENCHMARK(BM_FrameWithRunningActions)->Arg(500)->Arg(2000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithTimers)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithArmatures)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

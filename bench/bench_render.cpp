@@ -27,6 +27,7 @@
 
 #include "AllocationCounter.h"
 #include "LaunchedGame.h"
+#include "MeasuredFrame.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ void BM_DrawMiningFrame(benchmark::State& state) {
         return c.picturesDecoded + c.textsRasterised + c.placeholdersDrawn;
     };
     const uint64_t madeBefore = made();
+    const std::function<void()> draw = [&g] { g.frame(); };
     for (auto _ : state) {
         // The game's own frame is the scene benchmark's business; only the drawing is timed here.
         state.PauseTiming();
@@ -111,7 +113,7 @@ void BM_DrawMiningFrame(benchmark::State& state) {
         state.ResumeTiming();
         const long long before = allocationCount();
         const auto start = std::chrono::steady_clock::now();
-        g.frame();
+        measuredFrame(draw);
         drawNs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
         allocs += allocationCount() - before;
     }
@@ -127,5 +129,5 @@ void BM_DrawMiningFrame(benchmark::State& state) {
 }  // namespace
 
 // 600 frames are ten seconds of play: the walkers, the drill and the glows all move meanwhile.
-BENCHMARK(BM_DrawMiningFrame)->Iterations(600)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMiningFrame)->Iterations(600)->Repetitions(5)->DisplayAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -29,6 +29,7 @@
 
 #include "AllocationCounter.h"
 #include "LaunchedGame.h"
+#include "MeasuredFrame.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void BM_MiningFrame(benchmark::State& state) {
     const long long before = allocationCount();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        g.director.stepFrame();
+        measuredFrame(g.director);
         frameNs.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
     }
     const long long allocs = allocationCount() - before;
@@ -94,5 +95,5 @@ void BM_MiningFrame(benchmark::State& state) {
 
 // 6000 frames are 100 s of play, 110 s with the warm-up: shorter than the factory amplifier's
 // 120-s run, so both amplifiers run and the walkers loop for the whole measurement.
-BENCHMARK(BM_MiningFrame)->Iterations(6000)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MiningFrame)->Iterations(6000)->Repetitions(9)->DisplayAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -489,8 +489,8 @@ void LayerDrill::payCube() {
 void LayerDrill::setTresure() {
     UtilImage::createUIImage(content_, {.picture = "labb_lab_icon12.png", .tag = kTresureIcon, .at = {337, 63}});
     UtilImage::createUIImage(content_, {.picture = "labb_cooltime02.png", .tag = 412, .at = {359, 120}});
-    UtilImage::createUIImage(content_, {.picture = "labb_cooltime01.png", .tag = kTresureBar, .at = {333, 124},
-                                        .anchor = {0, 0.5f}});
+    tresureBar_ = UtilImage::createUIImage(content_, {.picture = "labb_cooltime01.png", .tag = kTresureBar,
+                                                      .at = {333, 124}, .anchor = {0, 0.5f}});
     eng::ImageView* blink =
         UtilImage::createUIImage(content_, {.picture = "labb_cooltime03.png", .tag = kTresureBlink, .at = {359, 120}});
     blink->setOpacity(0);
@@ -522,7 +522,7 @@ void LayerDrill::startCooltimeTresure() {
 
 void LayerDrill::stepTresure(float dt) {
     if (!tresureLab_ || tresureLab_->state != LabState::Researched || tresureLab_->ampState != AmpState::Cooling) return;
-    eng::Node* bar = content_->getChildByTag(kTresureBar);
+    eng::Node* bar = tresureBar_.get();
     if (!bar) return;
     const MiningRules::CollectorStep step = MiningRules::stepCollector(*tresureLab_, tresureChargeTime_, dt);
     if (step.charged) showTresureCharged();
@@ -562,8 +562,8 @@ void LayerDrill::setEngineAmplifier() {
     icon->runAction(
         eng::RepeatForever::create(eng::Sequence::create({eng::ScaleTo::create(0.16, 0.55f), eng::ScaleTo::create(0.16, 0.5f)})));
     UtilImage::createUIImage(content_, {.picture = "labb_cooltime02.png", .tag = t + 2, .at = {91, 374}});
-    UtilImage::createUIImage(content_, {.picture = "labb_cooltime01.png", .tag = t + 3, .at = {65, 378},
-                                        .anchor = {0, 0.5f}});
+    engineBar_ = UtilImage::createUIImage(content_, {.picture = "labb_cooltime01.png", .tag = t + 3, .at = {65, 378},
+                                                     .anchor = {0, 0.5f}});
     eng::ImageView* blink = UtilImage::createUIImage(content_, {.picture = "labb_cooltime03.png", .tag = t + 4,
                                                                 .at = {91, 374}});
     blink->setOpacity(0);
@@ -606,7 +606,7 @@ void LayerDrill::clickEngineAmplifier(eng::Ref*, eng::TouchEventType type) {
 
 void LayerDrill::stepEngineAmplifier(float dt) {
     if (!engineLab_ || engineLab_->state != LabState::Researched) return;
-    eng::Node* bar = content_->getChildByTag(kEngineAmplifier + 3);
+    eng::Node* bar = engineBar_.get();
     if (!bar) return;
     const MiningRules::AmplifierStep step = MiningRules::stepAmplifier(*engineLab_, engineTimes_, engineRun_, engineCool_, dt);
     switch (step.what) {

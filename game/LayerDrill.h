@@ -174,6 +174,10 @@ private:
     // The ground's strips, found once when built rather than by tag on every frame.
     std::vector<eng::RefPtr<eng::Node>> strips_;
     eng::RefPtr<eng::Layout> content_;
+    // The engine amplifier's and the collector's bars, found once when built: each frame of a
+    // phase rescales them.
+    eng::RefPtr<eng::Node> engineBar_;
+    eng::RefPtr<eng::Node> tresureBar_;
     eng::RefPtr<eng::Layout> buttons_;
     // The breakdown's own overlay: a notice uses the same tags, so it is removed by identity.
     eng::RefPtr<eng::Layout> troubleShade_;

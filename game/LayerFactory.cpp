@@ -201,20 +201,21 @@ void LayerFactory::showLayer(bool show) {
 void LayerFactory::armTimer() {
     const float interval = MiningRules::productionInterval(*myInfo_, *factory_, factoryAmp_.get());
     interval_ = interval;
-    // Scheduling the key again replaces the running timer; the key is made once, not per step.
+    // Arming the running timer again counts the interval from now, as scheduling its key again
+    // would, but keeps its function; the key is made once, not per step.
     static const std::string key = kStepKey;
-    schedule([this](float dt) { factoryStep(dt); }, interval, key);
+    if (!rearm(key, interval)) schedule([this](float dt) { factoryStep(dt); }, interval, key);
 }
 
 void LayerFactory::factoryStep(float) {
     // Nothing made (a broken drill, a full stock) leaves the timer as it is, so production
     // resumes on its own.
-    const int id = MiningRules::produce(*myInfo_, *resources_, *storage_, *events_, cargoAmp_.get(),
-                                        planet_ ? planet_->meter : 0, workerAmount_);
+    const MiningRules::Production made = MiningRules::produce(*myInfo_, *resources_, *storage_, *events_, cargoAmp_.get(),
+                                                              planet_ ? planet_->meter : 0, workerAmount_);
+    const int id = made.id;
     if (id < 0) return;
 
-    const int64_t qt = myInfo_->getResourceQt(myInfo_->info.planet, id);
-    if (TextAtlas* label = labels_[static_cast<size_t>(id)].get()) writeQuantity(label, qt);
+    if (TextAtlas* label = labels_[static_cast<size_t>(id)].get()) writeQuantity(label, made.stock);
     if (Node* highlight = highlights_[static_cast<size_t>(id)].get()) {
         highlight->stopActionByTag(kBlinkAction);
         highlight->setVisible(true);
@@ -226,7 +227,7 @@ void LayerFactory::factoryStep(float) {
         }
         highlight->runAction(blink.get());
     }
-    setStoragePercent();
+    showStoragePercent(made.fill);
     armTimer();
 }
 
@@ -234,9 +235,9 @@ void LayerFactory::buttonEndBlink(Node* node) {
     if (node) node->setVisible(false);
 }
 
-void LayerFactory::setStoragePercent() {
-    const int percent = MiningRules::fillPercent(*myInfo_, *storage_, cargoAmp_.get());
+void LayerFactory::setStoragePercent() { showStoragePercent(MiningRules::fillPercent(*myInfo_, *storage_, cargoAmp_.get())); }
 
+void LayerFactory::showStoragePercent(int percent) {
     Node* sellPicture = sellPicture_.get();
     TextAtlas* number = percentNumber_.get();
     Node* sign = percentSign_.get();

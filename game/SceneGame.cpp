@@ -56,9 +56,6 @@ constexpr int kSellArea = 102;
 constexpr int kFactoryClose = 115;
 constexpr int kFirstMineralButton = 10;
 
-// Quests looked at per frame: the board never holds more.
-constexpr size_t kBoardQuests = 5;
-
 // Where the walkers turn.
 constexpr eng::Vec2 kWalkerShip{330, 130};
 constexpr eng::Vec2 kWalkerBuildings{660, 130};
@@ -773,6 +770,7 @@ void SceneGame::setAmplifier(Amplifier& amp) {
     eng::ImageView* bar = UtilImage::createUIImage(rootLayout_, {.picture = "labb_cooltime01.png", .tag = t + kBar,
                                                                  .at = amp.barAt, .anchor = {0, 0.5f}});
     bar->setScaleX(1);
+    amp.bar = bar;
     eng::ImageView* blink = UtilImage::createUIImage(rootLayout_, {.picture = "labb_cooltime03.png", .tag = t + kBlink,
                                                                    .at = amp.frameAt});
     blink->setOpacity(0);
@@ -833,7 +831,7 @@ void SceneGame::stepAmplifier(Amplifier& amp, float dt) {
     const MiningRules::AmplifierStep step = MiningRules::stepAmplifier(*amp.lab, amp.times, amp.run, amp.cool, dt);
     switch (step.what) {
         case MiningRules::AmplifierStep::Gauge:
-            if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(step.bar);
+            if (amp.bar) amp.bar->setScaleX(step.bar);
             break;
         case MiningRules::AmplifierStep::CoolingBegins:
             startCooltimeAmplifier(amp);
@@ -859,7 +857,7 @@ void SceneGame::update(float dt) {
 void SceneGame::checkQuests() {
     const QuestData* table = Singleton<QuestData>::instance();
     const auto& board = myInfo_->activeQuests().entries();
-    const size_t count = std::min(board.size(), kBoardQuests);
+    const size_t count = std::min(board.size(), kWatchedQuests);
     for (size_t k = 0; k < count; ++k) {
         MyQuest* mine = board[k].second.get();
         if (!mine) continue;
@@ -867,7 +865,9 @@ void SceneGame::checkQuests() {
             lightQuestButton();
             return;
         }
-        const Quest* quest = table->getQuest(board[k].first);
+        WatchedQuest& slot = watched_[k];
+        if (!slot.found || slot.key != board[k].first) slot = {board[k].first, true, table->getQuest(board[k].first)};
+        const Quest* quest = slot.row.get();
         if (!quest) continue;
         // Only what the frame can change on its own is watched here: coins, stocks and depth. The
         // levels are settled when they are bought, the counted quests where they are counted.

@@ -35,6 +35,7 @@ class LayerShop;
 class LayerUI;
 class LevelData;
 class MyInfoData;
+class Quest;
 class Static;
 
 // Its layers reach it only through CallerGame, so none of them knows this class. The screen is
@@ -191,6 +192,8 @@ private:
         // Looked up once, when the screen is built.
         MiningRules::AmplifierTimes times;
         bool built = false;
+        // The gauge's bar, kept from when it is built: every frame of a phase rescales it.
+        eng::RefPtr<eng::Node> bar;
         // Behind the record's timer1 and timer2.
         PhaseClock run;
         PhaseClock cool;
@@ -260,6 +263,16 @@ private:
 
     eng::Widget* questButton_ = nullptr;
     bool questReady_ = false;
+    // The table's rows of the quests the frame watches, kept by board slot and found again only
+    // when another quest takes the slot: the table is not read again while the screen is shown
+    // (and a row kept is held, so that even then it could not dangle).
+    struct WatchedQuest {
+        int key = 0;
+        bool found = false;
+        eng::RefPtr<Quest> row;
+    };
+    static constexpr size_t kWatchedQuests = 5; // the board never holds more
+    WatchedQuest watched_[kWatchedQuests];
 
     eng::TouchGroup* touchGroup_ = nullptr;
     eng::Layout* rootLayout_ = nullptr;

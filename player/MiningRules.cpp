@@ -37,6 +37,20 @@ float tableCapacity(const MyInfoData& record, const StorageData& storage) {
     return room ? room->capacity : 0;
 }
 
+int64_t roomOf(float capacity, bool boosted) {
+    const auto room = static_cast<int64_t>(capacity);
+    return boosted ? room * 2 : room;
+}
+
+int percentOf(int64_t used, float capacity, bool boosted) {
+    // No capacity at all holds nothing: read as full rather than divided by.
+    if (capacity <= 0) return 100;
+    // Whole units times 100 first, so 29 of 100 reads 29 and not 28.999.
+    const double exact = std::floor(static_cast<double>(used) * 100.0 / static_cast<double>(capacity));
+    const int percent = static_cast<int>(std::clamp(exact, 0.0, 1.0e9));
+    return boosted ? percent / 2 : percent;
+}
+
 }  // namespace
 
 bool MiningRules::isRunning(const MyLab* lab) {
@@ -183,21 +197,29 @@ float MiningRules::productionInterval(const MyInfoData& record, const FactoryDat
 }
 
 int64_t MiningRules::productionRoom(const MyInfoData& record, const StorageData& storage, const MyLab* cargoAmplifier) {
-    int64_t room = static_cast<int64_t>(tableCapacity(record, storage));
-    if (isRunning(cargoAmplifier)) room *= 2;
-    return room;
+    return roomOf(tableCapacity(record, storage), isRunning(cargoAmplifier));
 }
 
-int MiningRules::produce(MyInfoData& record, const ResourceData& resources, const StorageData& storage,
-                         const EventData& events, const MyLab* cargoAmplifier, int64_t depth, int amount) {
+MiningRules::Production MiningRules::produce(MyInfoData& record, const ResourceData& resources, const StorageData& storage,
+                                             const EventData& events, const MyLab* cargoAmplifier, int64_t depth, int amount) {
+    Production made;
     // A broken drill brings nothing up.
-    if (const Event* breakdown = events.getEvent(EventData::Breakdown); breakdown && breakdown->running) return -1;
+    if (const Event* breakdown = events.getEvent(EventData::Breakdown); breakdown && breakdown->running) return made;
     const int planet = record.info.planet;
-    if (record.currentResourceQt(planet) >= productionRoom(record, storage, cargoAmplifier)) return -1;
+    const float capacity = tableCapacity(record, storage);
+    const bool boosted = isRunning(cargoAmplifier);
+    const int64_t used = record.currentResourceQt(planet);
+    if (used >= roomOf(capacity, boosted)) return made;
     // A depth row longer than the stock list must not name a resource the planet lacks.
     const int id = std::clamp(resources.getResourceID(planet, depth), 0, kResourceCount - 1);
-    record.addResourceQty(planet, id, amount);
-    return id;
+    const MyResource* held = record.addResourceQty(planet, id, amount);
+    made.id = id;
+    made.stock = held ? held->qt : 0;
+    // A step runs a few times a second, and summing every stock again for the gauge was most of
+    // its cost. Below the room no stock is near the amounts' ceiling, so the storage in use grew by
+    // exactly what the stock gained.
+    made.fill = percentOf(held ? Amount::add(used, amount) : used, capacity, boosted);
+    return made;
 }
 
 bool MiningRules::switchLock(MyInfoData& record, int id) {
@@ -209,15 +231,7 @@ bool MiningRules::switchLock(MyInfoData& record, int id) {
 }
 
 int MiningRules::fillPercent(const MyInfoData& record, const StorageData& storage, const MyLab* cargoAmplifier) {
-    const float capacity = tableCapacity(record, storage);
-    // No capacity at all holds nothing: read as full rather than divided by.
-    if (capacity <= 0) return 100;
-    const int64_t used = record.currentResourceQt(record.info.planet);
-    // Whole units times 100 first, so 29 of 100 reads 29 and not 28.999.
-    const double exact = std::floor(static_cast<double>(used) * 100.0 / static_cast<double>(capacity));
-    int percent = static_cast<int>(std::clamp(exact, 0.0, 1.0e9));
-    if (isRunning(cargoAmplifier)) percent /= 2;
-    return percent;
+    return percentOf(record.currentResourceQt(record.info.planet), tableCapacity(record, storage), isRunning(cargoAmplifier));
 }
 
 // ---- the spaceship's theft ---------------------------------------------------------------

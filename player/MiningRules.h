@@ -113,10 +113,16 @@ public:
     // What production fills the stock up to: the table's capacity for the current planet's cargo
     // level in whole units, twice that while the cargo amplifier runs.
     static int64_t productionRoom(const MyInfoData& record, const StorageData& storage, const MyLab* cargoAmplifier);
+    struct Production {
+        // The resource produced, -1 for none (and then the rest is left at 0).
+        int id = -1;
+        // Its stock now, and how full the storage now reads, as fillPercent would say it.
+        int64_t stock = 0;
+        int fill = 0;
+    };
     // One production step: nothing while the drill is broken or the stock has reached the room;
-    // otherwise the resource drawn by `depth` gains `amount` on the current planet. The id
-    // produced, or -1 for none.
-    static int produce(MyInfoData& record, const ResourceData& resources, const StorageData& storage,
+    // otherwise the resource drawn by `depth` gains `amount` on the current planet.
+    static Production produce(MyInfoData& record, const ResourceData& resources, const StorageData& storage,
                        const EventData& events, const MyLab* cargoAmplifier, int64_t depth, int amount);
     // The factory panel's lock of resource `id` of the current planet switched: a locked stock is
     // kept through a sale. Whether it is locked now; false, changing nothing, for no such stock.

@@ -441,8 +441,10 @@ void MyInfoData::addResourceQt(int id, int64_t amount) {
     if (MyResource* resource = findResource(info.planet, id)) resource->qt = Amount::add(resource->qt, amount);
 }
 
-void MyInfoData::addResourceQty(int planet, int id, int n) {
-    if (MyResource* resource = findResource(planet, id)) resource->qt = Amount::add(resource->qt, n);
+const MyResource* MyInfoData::addResourceQty(int planet, int id, int n) {
+    MyResource* resource = findResource(planet, id);
+    if (resource) resource->qt = Amount::add(resource->qt, n);
+    return resource;
 }
 
 int64_t MyInfoData::getAllPlanetResourceQt(int id) const {

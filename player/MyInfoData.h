@@ -40,7 +40,8 @@ public:
     void setResourceQt(int planet, int id, int64_t value);
     // On the current planet.
     void addResourceQt(int id, int64_t amount);
-    void addResourceQty(int planet, int id, int n);
+    // The stock changed, or nullptr (said in the missing log) when the record lacks it.
+    const MyResource* addResourceQty(int planet, int id, int n);
     int64_t getAllPlanetResourceQt(int id) const;
     int64_t currentResourceQt(int planet) const;
     int maxResourceID(int planet) const;

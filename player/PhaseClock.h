@@ -9,9 +9,21 @@ class PhaseClock {
 public:
     // Seconds so far. A stored value this clock did not write (a fresh record, a save just read, the
     // reset to 0 that starts a phase) is taken up as the new base.
-    double elapsed(float stored);
+    // In the header: the amplifiers ask both every frame.
+    double elapsed(float stored) {
+        if (!wrote_ || stored != written_) {
+            seconds_ = stored;
+            written_ = stored;
+            wrote_ = true;
+        }
+        return seconds_;
+    }
     // Adds dt to the seconds so far and stores their rounding.
-    void advance(float& stored, double dt);
+    void advance(float& stored, double dt) {
+        seconds_ = elapsed(stored) + dt;
+        written_ = static_cast<float>(seconds_);
+        stored = written_;
+    }
 
 private:
     double seconds_ = 0;

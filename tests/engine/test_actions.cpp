@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,6 +93,34 @@ TEST_F(ActionsFixture, RepeatForeverRunsUntilStoppedByTag) {
     EXPECT_EQ(laps, 5);
     EXPECT_EQ(node->getPosition(), stoppedAt);
     EXPECT_EQ(node->getOpacity(), 0); // the other action ran to its end
+}
+
+// A repeat keeps a copy of where its sequence is, so that most frames skip the sequence: short
+// frames, a frame across a part, one across a whole cycle and one ending on a part's last instant
+// must all land where the parts, run one after another, put the node. Every time and value is a
+// sum of powers of two, so the expected values are exact.
+TEST_F(ActionsFixture, RepeatedSequenceLandsOnItsPartsValuesWhateverTheFrameLengths) {
+    node->setPosition(0, 0);
+    node->runAction(RepeatForever::create(Sequence::create({MoveBy::create(0.25, {16, 0}), ScaleTo::create(0.25, 2.0f),
+                                                            MoveBy::create(0.25, {-16, 0}), ScaleTo::create(0.25, 1.0f)})));
+    std::vector<double> steps(10, 1 / 64.0);
+    for (double dt : {0.375, 1 / 64.0, 1 / 64.0, 1 / 64.0, 1 / 64.0, 1 / 64.0, 1.25, 1 / 16.0}) steps.push_back(dt);
+    for (int i = 0; i < 8; ++i) steps.push_back(1 / 64.0);
+    steps.push_back(0.203125); // to 2.25 s: the end of a cycle's first part
+    double time = 0;
+    for (double dt : steps) {
+        director.mainLoop(dt);
+        time += dt;
+        const double local = time - std::floor(time);
+        const int part = static_cast<int>(local / 0.25);
+        const double u = (local - 0.25 * part) / 0.25;
+        const double x[] = {16 * u, 16, 16 - 16 * u, 0};
+        const double scale[] = {1, 1 + u, 2, 2 - u};
+        SCOPED_TRACE("at " + std::to_string(time) + " s");
+        EXPECT_FLOAT_EQ(node->getPositionX(), static_cast<float>(x[part]));
+        EXPECT_FLOAT_EQ(node->getScale(), static_cast<float>(scale[part]));
+    }
+    EXPECT_EQ(time, 2.25);
 }
 
 TEST_F(ActionsFixture, InstantActionsAndRemoveSelfStopTheRest) {

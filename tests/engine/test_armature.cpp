@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,22 @@ TEST_F(ArmatureTest, PlayFromEarlierInAFrameCountsFromTheNextFrame) {
     hero = spawn();
     frames(45);
     EXPECT_EQ(events, (std::vector<Event>{{10, Start, "attack"}, {40, Complete, "attack"}}));
+}
+
+// An armature with nothing to play costs the frame nothing until it plays again; then it reports
+// in its old place among the others, not after them.
+TEST_F(ArmatureTest, AnArmatureIdleAfterItsMovementKeepsItsTurnWhenItPlaysAgain) {
+    RefPtr<Armature> first, second;
+    scene->addChild(Driver::create([&] {
+        if (director.getFrameIndex() == 10) second->getAnimation()->play("still");
+        if (director.getFrameIndex() == 40) first->getAnimation()->play("attack");
+    }));
+    first = spawn();
+    second = spawn();
+    first->getAnimation()->play("attack");
+    frames(70);
+    EXPECT_EQ(events, (std::vector<Event>{{0, Start, "attack"}, {10, Start, "still"}, {30, Complete, "attack"},
+                                          {40, Start, "attack"}, {70, Complete, "attack"}, {70, Complete, "still"}}));
 }
 
 // --- call-backs that change what plays ----------------------------------------------------
@@ -722,6 +739,40 @@ INSTANTIATE_TEST_SUITE_P(Animation, AnimateFrames, ::testing::Values(
                 {{1, "f0.png"}, {6, "f1.png"}, {12, "f2.png"}, {18, "f3.png"},
                  {24, "f0.png"}, {30, "f1.png"}, {36, "f2.png"}, {42, "f3.png"}}, 48}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An animation finds its frames once, but what it shows must follow the caches as they are now: a
+// frame changed, the pictures purged, the sheets dropped and loaded again while it plays.
+TEST(Animation, AChangeOfFrameShowsWhatTheCachesHoldNow) {
+    Director d;
+    auto scene = Scene::create();
+    d.runWithScene(scene);
+    SpriteFrameCache& sheets = d.getSpriteFrameCache();
+    auto frame = [&](int i, float width) {
+        sheets.addSpriteFrame("f" + std::to_string(i) + ".png", SpriteFrame{"sheet.png", Rect(0, 0, width, 8), true});
+    };
+    for (int i = 0; i < 3; ++i) frame(i, 10.0f + static_cast<float>(i));
+    auto sprite = Sprite::create();
+    scene->addChild(sprite);
+    auto frames = Animation::create({"f0.png", "f1.png", "f2.png"}, 0.1);
+    sprite->runAction(RepeatForever::create(Animate::create(frames.get())));
+    auto widthAt = [&](uint64_t index) {
+        while (d.getFrameIndex() < index) d.stepFrame();
+        return sprite->getFrame().rect.size.width;
+    };
+    const float placeholder = TextureCache::kDefaultPlaceholderSize;
+
+    EXPECT_EQ(widthAt(1), 10);
+    EXPECT_EQ(widthAt(6), 11);
+    frame(2, 22);
+    EXPECT_EQ(widthAt(12), 22) << "a frame changed";
+    d.getTextureCache().purge();
+    EXPECT_EQ(widthAt(18), 10) << "the next cycle, after the pictures were purged";
+    sheets.removeAll();
+    EXPECT_EQ(widthAt(24), placeholder) << "the sheets dropped";
+    frame(2, 30);
+    EXPECT_EQ(widthAt(30), 30) << "a sheet loaded again";
+    EXPECT_EQ(sprite->getPictureName(), "f2.png");
+}
 
 TEST(AnimationCache, KeepsAnimationsByNameUntilRemoved) {
     Director d;

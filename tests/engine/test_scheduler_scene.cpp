@@ -199,6 +199,39 @@ TEST(Scheduler, CallbackMayCancelOrRearmItself) {
     EXPECT_FALSE(scene->isScheduled("step"));
 }
 
+// Arming a timer again keeps its function, but must fire and take its place in the order exactly as
+// scheduling it again would: counted from the next frame even when its interval is shorter than a
+// frame, and behind a timer that was scheduled before it was armed again.
+TEST(Scheduler, ArmingATimerAgainFiresAndOrdersAsSchedulingItAgain) {
+    auto run = [](bool rearm) {
+        Director d;
+        auto scene = Scene::create();
+        d.runWithScene(scene);
+        std::vector<std::string> log;
+        const float intervals[] = {2 / 60.0f, 0.001f, 3 / 60.0f};
+        int firings = 0;
+        std::function<void(float)> a = [&](float) {
+            log.push_back("a" + std::to_string(d.getFrameIndex()));
+            const float next = intervals[++firings % 3];
+            if (!rearm || !scene->rearm("a", next)) scene->schedule(a, next, "a");
+        };
+        scene->schedule(a, 2 / 60.0f, "a");
+        scene->schedule([&](float) { log.push_back("b" + std::to_string(d.getFrameIndex())); }, 1 / 60.0f, "b");
+        EXPECT_FALSE(scene->rearm("none", 1 / 60.0f));
+        frames(d, 12);
+        EXPECT_FALSE(scene->isScheduled("none"));
+        return log;
+    };
+    const std::vector<std::string> again = run(false);
+    const std::vector<std::string> rearmed = run(true);
+    EXPECT_EQ(rearmed, again);
+    // What both must be: "a" first while it is the older timer, behind "b" once armed again, and
+    // its shortest interval waiting for the next frame rather than firing twice in one.
+    ASSERT_GE(rearmed.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(rearmed.begin(), rearmed.begin() + 6),
+              (std::vector<std::string>{"b1", "a2", "b2", "b3", "a3", "b4"}));
+}
+
 TEST(Scheduler, NodeDestroyedByItsOwnTimerIsSafe) {
     Director d;
     auto scene = Scene::create();

@@ -364,11 +364,14 @@ TEST_F(MiningRulesTest, ProductionFillsUpToTheRoomAndStopsWhileTheDrillIsBroken)
         record().setResourceQt(0, 0, c.stored);
         cargo->ampState = c.boosted ? AmpState::Running : AmpState::Cooling;
         events->setEvent(EventData::Breakdown, c.broken);
-        const int id = MiningRules::produce(record(), *Singleton<ResourceData>::instance(), tables, *events, cargo, 12345,
-                                            c.amount);
+        const MiningRules::Production made = MiningRules::produce(record(), *Singleton<ResourceData>::instance(), tables,
+                                                                  *events, cargo, 12345, c.amount);
+        const int id = made.id;
         EXPECT_EQ(id >= 0, c.made);
         if (c.made) {
             EXPECT_EQ(record().getResourceQt(0, id) - (id == 0 ? c.stored : 0), c.amount);
+            EXPECT_EQ(made.stock, record().getResourceQt(0, id));
+            EXPECT_EQ(made.fill, c.fill) << "the step's own reading of the gauge";
         }
         EXPECT_EQ(stock(), c.after);
         EXPECT_EQ(MiningRules::fillPercent(record(), tables, cargo), c.fill);

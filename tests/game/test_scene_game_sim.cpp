@@ -522,6 +522,29 @@ TEST_F(QuestCheckTest, ALitButtonStopsTheCheckUntilTheBoardIsOpenedClosedOrReset
     EXPECT_EQ(questButton()->getOpacity(), 100);
 }
 
+// The check keeps the table rows of the quests it watches; a claim moves every quest up a place
+// and brings a new one onto the board, and each is then checked by its own row.
+TEST_F(QuestCheckTest, AfterAClaimEachPlaceIsCheckedByTheQuestNowInIt) {
+    QuestData& table = *Singleton<QuestData>::instance();
+    for (int index = 0; index <= 5; ++index) {
+        Quest& quest = *table.getQuest(index);
+        // Depths far out of reach on the board, coins already held for the one to come.
+        quest.type = index == 5 ? 5 : 7;
+        quest.targetId = 0;
+        quest.target = index == 5 ? 10 : 1'000'000'000;
+    }
+    record().info.coin = 10;
+    ASSERT_NE(enter(), nullptr);
+    ASSERT_TRUE(land());
+    frames(2);
+    ASSERT_FALSE(game->isQuestReady());
+    ASSERT_TRUE(record().retireQuest(0));
+    ASSERT_TRUE(record().activeQuests().contains(5));
+    frames(1);
+    EXPECT_TRUE(game->isQuestReady()) << "the quest that came onto the board is met";
+    EXPECT_EQ(mine(5).status, 2);
+}
+
 // ---- the back key and the exit prompt ------------------------------------------------------------
 
 int prompts(const SceneGame* game) {

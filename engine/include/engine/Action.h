@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace eng {
@@ -42,9 +43,14 @@ public:
     // subclass the engine does not know): only then must the frame loop hold the node and the
     // action across the step.
     bool mayRunCode() const { return mayRunCode_; }
-    // The action this one steps next inside it (a repeat's body, a sequence's current part), so
-    // that the frame loop can fetch it from memory ahead of time.
+    // The action this one steps next inside it (a repeat's current effect, a sequence's current
+    // part), so that the frame loop can fetch it from memory ahead of time.
     inline const Action* nextInside() const;
+    // The usual frame of a running composite: its clock already moved on to `elapsed_`, it stays
+    // inside the current part of its body, and that part is one of the engine's effects. Then
+    // no code runs, the action goes on, and only the effect is touched. Returns false, having
+    // done nothing, for any other frame, which the general advance then takes.
+    inline bool advanceUsual();
 
 protected:
     Action() = default;
@@ -146,7 +152,7 @@ private:
     bool advanceWithinPart(double elapsed) {
         if (!target_ || !currentReady_) return false;
         if (elapsed + kTimeEpsilon < current_.start || !(elapsed + kTimeEpsilon < current_.end)) return false;
-        static_cast<ActionInterval*>(current_.action.get())->advanceInterval(elapsed - current_.start);
+        static_cast<ActionInterval*>(current_.action)->advanceInterval(elapsed - current_.start);
         return true;
     }
     // One array, so that the current part's action and its times come in one load.
@@ -159,8 +165,13 @@ private:
     bool currentPlain_ = false; // advanced through ActionInterval directly
     bool currentReady_ = false; // started and plain: what advanceWithinPart needs, in one test
     // The current part, copied out of parts_ so that a frame inside it reads nothing but this
-    // object and the part's action.
-    Part current_{nullptr, 0, 0};
+    // object and the part's action. parts_ holds the action for the sequence's whole life, so
+    // the copy needs no reference of its own: a change of part touches no reference count.
+    struct Current {
+        Action* action;
+        double start, end;
+    };
+    Current current_{nullptr, 0, 0};
     std::vector<Part> parts_;
     double duration_ = 0;
     uint32_t currentIndex_ = 0;
@@ -198,38 +209,45 @@ public:
     static RefPtr<RepeatForever> create(RefPtr<Action> inner);
     void startWithTarget(Node* target) override;
     void stop() override;
-    void advanceTo(double elapsed) override;
+    void advanceTo(double elapsed) override { if (!advanceWithinPart(elapsed)) advanceAcross(elapsed); }
 private:
     friend class Action;
     friend class ActionManager;
-    // step() without the vtable, for the frame loop, with the usual frame (inside the current
-    // cycle, and inside the current part when the body is a sequence) inline.
-    void stepForever(double dt) {
-        elapsed_ += dt;
-        if (!advanceWithinCycle(elapsed_)) advanceAcross(elapsed_);
-    }
-    // Returns false, having done nothing, when the frame is not the usual one.
-    bool advanceWithinCycle(double elapsed) {
-        const double d = innerDuration_;
-        if (!target_ || !(d > 0) || !(elapsed + kTimeEpsilon < cycleStart_ + d)) return false;
+    // The usual frame: inside the current cycle and inside the part of the body mirrored below.
+    // The tests and the arithmetic are those of the general advance, so both give the same
+    // effect time; a frame the mirror does not cover goes to the general advance.
+    bool advanceWithinPart(double elapsed) {
+        if (!(elapsed + kTimeEpsilon < cycleEnd_)) return false; // also when there is no mirror
         const double local = elapsed - cycleStart_;
-        if (bodyIsPlain_) {
-            static_cast<ActionInterval*>(body_)->advanceInterval(local);
-            return true;
-        }
-        return bodyIsSequence_ && static_cast<Sequence*>(body_)->advanceWithinPart(local);
+        if (local + kTimeEpsilon < partStart_ || !(local + kTimeEpsilon < partEnd_)) return false;
+        leaf_->advanceInterval(local - partStart_);
+        return true;
     }
     // Everything else: a cycle or a part that ends, a body that is not a sequence.
     void advanceAcross(double elapsed);
     void advanceInner(double elapsed);
-    // What a frame reads first (see Action), the rest after. The body's kind is known once
-    // built, so that the usual bodies are advanced without the vtable.
+    // Copies the body's current part into the mirror, or clears it when the next frame is not
+    // the usual one. Called after everything that moves the body, all of which goes through here.
+    void mirrorBody();
+    void clearMirror();
+    // Whether this frame may leave the mirrored part, so that the frame loop fetches what a
+    // change of part reads. A guess is enough: it decides only what is fetched.
+    bool mayLeavePart(double dt) const { return elapsed_ + dt - cycleStart_ + kTimeEpsilon >= partEnd_; }
+
+    // What a frame reads first (see Action), then what a change of part reads. The body's kind
+    // is known once built, so that the usual bodies are advanced without the vtable.
     bool bodyIsSequence_ = false;
     bool bodyIsPlain_ = false; // one of the engine's interval effects
-    Action* body_ = nullptr;   // inner_, read without a second cache line
-    double innerDuration_ = 0;
+    // The mirror of the body's current part: a usual frame reads this object and the effect,
+    // never the sequence between them (one cache line fewer for every running node).
+    ActionInterval* leaf_ = nullptr; // the effect the usual frame advances; null: no usual frame
     double cycleStart_ = 0;
+    double cycleEnd_ = -std::numeric_limits<double>::infinity(); // cycleStart_ + innerDuration_; -inf: no mirror
+    double partStart_ = 0, partEnd_ = 0; // the effect's part, in the body's time
     RefPtr<Action> inner_;
+    const void* nextPart_ = nullptr;     // where the body reads the part after this one
+    const Action* nextAction_ = nullptr; // that part's action
+    double innerDuration_ = 0;
     uint64_t cycles_ = 0;
 };
 
@@ -336,9 +354,19 @@ private:
 };
 
 inline const Action* Action::nextInside() const {
-    if (isSequence_) return static_cast<const Sequence*>(this)->current_.action.get();
-    if (isRepeatForever_) return static_cast<const RepeatForever*>(this)->body_;
+    if (isRepeatForever_) {
+        const auto* r = static_cast<const RepeatForever*>(this);
+        return r->leaf_ ? r->leaf_ : r->inner_.get();
+    }
+    if (isSequence_) return static_cast<const Sequence*>(this)->current_.action;
     return nullptr;
+}
+
+inline bool Action::advanceUsual() {
+    if (isRepeatForever_) return static_cast<RepeatForever*>(this)->advanceWithinPart(elapsed_);
+    // Inside a part a sequence is not done: the part ends before (or where) the sequence does.
+    if (isSequence_) return static_cast<Sequence*>(this)->advanceWithinPart(elapsed_);
+    return false;
 }
 
 } // namespace eng

@@ -25,6 +25,7 @@ public:
     bool empty() const { return size_ == 0; }
     RefPtr<Action>& operator[](size_t i) { return data_[i]; }
     const RefPtr<Action>& operator[](size_t i) const { return data_[i]; }
+    // Holds nothing when the list is empty: every slot past the end is empty.
     const RefPtr<Action>& front() const { return data_[0]; }
     RefPtr<Action>* begin() { return data_; }
     RefPtr<Action>* end() { return data_ + size_; }

@@ -4,13 +4,17 @@
 #include "engine/Action.h"
 #include "engine/Ref.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace eng {
 
+class Director;
 class Sprite;
+struct SpriteFrame;
+struct TextureInfo;
 
 class Animation final : public Ref {
 public:
@@ -48,9 +52,22 @@ public:
 private:
     explicit Animate(Animation* a);
     void update(float t) override;
+    // Finds every frame of the animation in the director's caches.
+    void findFrames(Director& director);
+
     RefPtr<Animation> anim_;
     Sprite* sprite_ = nullptr; // the target, when it is a sprite
     int lastIndex_ = -1;
+    // The frames as found (none for a frame no sheet has: it shows a placeholder by name), found
+    // again when either cache has changed since, or another director runs the animation.
+    struct FoundFrame {
+        const SpriteFrame* frame = nullptr;
+        const TextureInfo* picture = nullptr;
+    };
+    std::vector<FoundFrame> found_;
+    const Director* foundFor_ = nullptr;
+    uint64_t framesVersion_ = 0;
+    uint64_t picturesVersion_ = 0;
 };
 
 } // namespace eng

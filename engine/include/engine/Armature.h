@@ -1,6 +1,7 @@
 // Armature: skeletal animations described by an animation file, and the manager that registers them.
 #pragma once
 
+#include "engine/Action.h"
 #include "engine/Node.h"
 
 #include <functional>
@@ -159,10 +160,31 @@ private:
     bool paused_ = false;     // resumable: pause() or gotoAndPause()
     uint64_t startFrame_ = 0; // director frame of the play or resume; time counts from the next one
     uint64_t loopsDone_ = 0;
+    // The elapsed time of the next event (a single play's end, a loop's next lap), so that the
+    // usual frame makes one comparison; -inf where every frame reports one.
+    double nextEventAt_ = 0;
     ArmatureKey blendFrom_;
     std::vector<ArmaturePartPose> blendFromParts_; // one per part, sized when the armature is made
     double blendTime_ = 0;
-    void advance(double dt);
+    // Moves the movement on by a frame of `frame`; returns whether it wants the next frame,
+    // which a stopped, paused or finished movement does not. The usual frame, between events,
+    // is inline: the scheduler steps every playing armature through it each frame.
+    bool advance(double dt, uint64_t frame) {
+        if (!playing_ || !movement_) return false;
+        // A play from earlier in this frame counts from the next one, as timers and actions do.
+        if (frame <= startFrame_) return true;
+        const double step = dt * speed_;
+        if (!(step > 0)) return true;
+        elapsed_ += step;
+        if (elapsed_ + kTimeEpsilon < nextEventAt_) return true;
+        // After an event nothing of the armature is read again: its call-back may have let it
+        // go. The next frame, if it comes, finds out whether anything still plays.
+        reportEvents();
+        return true;
+    }
+    void aimNextEvent();
+    // The end of a single play or the laps of a loop that this frame's time reached.
+    void reportEvents();
     // Reports an event; false when the call-back changed what plays (or took the armature off
     // the stage), after which the caller must leave every member alone.
     bool emit(MovementEventType type, uint64_t serial);
@@ -186,6 +208,12 @@ public:
 
     void update(float dt) override;
     void onEnter() override;
+
+    // The scheduler's step for armatures: the animation's own advance, without a hold or a
+    // virtual call (an event holds the armature itself), asleep while nothing plays.
+    static bool stepFrame(Node* armature, float dt, uint64_t frame) {
+        return static_cast<Armature*>(armature)->animation_.advance(dt, frame);
+    }
 
 private:
     Armature() = default;

@@ -5,6 +5,7 @@
 #include "engine/BlendFunc.h"
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
+#include "engine/Scheduler.h"
 
 #include <cstdint>
 #include <functional>
@@ -99,7 +100,7 @@ public:
     BlendFunc getBlendFunc() const { return blend_; }
 
     // --- life cycle ------------------------------------------------------------------
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return (life_ & kRunning) != 0; }
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();
@@ -113,11 +114,18 @@ public:
     void scheduleUpdate();
     void unscheduleUpdate();
     virtual void update(float dt);
+    // A node scheduled with a frame step of its own that went to sleep wants frames again.
+    void wakeUpdate() {
+        if (updateAsleep_) wakeScheduledUpdate();
+    }
     // Calls `fn` after `delay` (or after `interval` when delay is 0), then every `interval`,
     // `repeat` more times. Scheduling a key again replaces the earlier timer.
     void schedule(std::function<void(float)> fn, float interval, unsigned repeat, float delay, const std::string& key);
     void schedule(std::function<void(float)> fn, float interval, const std::string& key);
     void scheduleOnce(std::function<void(float)> fn, float delay, const std::string& key);
+    // Arms the repeating timer `key` again from now with a new interval and the function it has,
+    // as scheduling it again with that function would; false, changing nothing, without one.
+    bool rearm(const std::string& key, float interval);
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
     bool isScheduled(const std::string& key) const;
@@ -135,10 +143,10 @@ public:
     // Pauses and resumes this node's timers and actions together.
     void pause();
     void resume();
-    bool isPaused() const { return paused_; }
+    bool isPaused() const { return (life_ & kPaused) != 0; }
 
     // Whether timers and actions of this node advance this frame.
-    bool isTicking() const { return running_ && !paused_; }
+    bool isTicking() const { return life_ == kRunning; }
 
     // Frame index of the last change to the sibling order; the renderer and hit tests sort lazily.
     void sortChildrenIfNeeded() const;
@@ -146,14 +154,18 @@ public:
 protected:
     Node();
     ~Node() override;
+    // Schedules `step` in place of update() (see Scheduler::FrameStep).
+    void scheduleUpdate(Scheduler::FrameStep step);
 
 private:
     friend class ActionManager;
+    friend class Scheduler;
 
     // What a frame of a running action reads or writes, first, so that with thousands of nodes
     // it comes in one or two cache lines rather than three.
-    bool running_ = false;
-    bool paused_ = false;
+    // Running and paused as two bits of one byte, so that "ticking" is one comparison.
+    static constexpr uint8_t kRunning = 1, kPaused = 2;
+    uint8_t life_ = 0;
     bool visible_ = true;
     uint8_t opacity_ = 255;
     // Actions live with their node; the action manager keeps the list of nodes that have any.
@@ -164,6 +176,7 @@ private:
     bool actionsDirty_ = false;
     bool inActionList_ = false;
     bool updateScheduled_ = false;
+    bool updateAsleep_ = false; // set by the scheduler when the entry's step asked for no frame
     mutable bool childrenDirty_ = false;
 
     Node* parent_ = nullptr;
@@ -181,6 +194,7 @@ private:
     BlendFunc blend_;
 
     void detachChild(size_t index, bool cleanup);
+    void wakeScheduledUpdate();
 };
 
 } // namespace eng

@@ -17,8 +17,16 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    void scheduleUpdate(Node* target);
+    // How an entry advances its node each frame in place of the node's virtual update(), for
+    // the engine's own nodes whose frame runs outside code only through events they hold the
+    // node for themselves: the entry then takes no reference and makes no virtual call. Returns
+    // whether the node wants the next frame too; an entry told no sleeps, at the cost of one
+    // test a frame, until the node wakes it (Node::wakeUpdate).
+    using FrameStep = bool (*)(Node* target, float dt, uint64_t frame);
+    void scheduleUpdate(Node* target, FrameStep step = nullptr);
     void unscheduleUpdate(Node* target);
+    // A sleeping entry runs again from its next turn, in its place in the order.
+    void wakeUpdate(Node* target);
     // A timer fires once per whole interval of frame time: the part of a frame left over after a
     // firing counts towards the next one, so an interval that is not a whole number of frames, or
     // is shorter than a frame, keeps its average rate (0.005 s fires 2000 times in 10 s of 1/60 s
@@ -31,6 +39,11 @@ public:
     // Replaces a live timer with the same key and target.
     void schedule(Node* target, const std::string& key, std::function<void(float)> fn,
                   float interval, unsigned repeat, float delay);
+    // The live timer with the key and target, armed again from this frame to repeat for ever
+    // every `interval` with the function it has: the same firings, and the same place at the end
+    // of the order, as scheduling it again with that function, without taking the function apart
+    // (a call-back re-arming its own timer goes on running from it). False without such a timer.
+    bool rearm(Node* target, const std::string& key, float interval);
     void unschedule(Node* target, const std::string& key);
     void unscheduleAll(Node* target);
     bool isScheduled(const Node* target, const std::string& key) const;
@@ -43,6 +56,10 @@ public:
     void setCurrentFrame(uint64_t frame) { currentFrame_ = frame; }
 
 private:
+    struct Timer;
+    // A timer object from the ended ones, or a new one.
+    std::unique_ptr<Timer> takeSpare();
+
     struct Timer {
         Node* target = nullptr;
         std::string key;
@@ -55,9 +72,11 @@ private:
         bool removed = false;
     };
     struct Updater {
+        static constexpr uint8_t kRemoved = 1, kAsleep = 2;
         Node* target = nullptr;
+        FrameStep step = nullptr;
         uint64_t startFrame = 0;
-        bool removed = false;
+        uint8_t state = 0; // removed or asleep: skipped with one test
     };
 
     std::vector<std::unique_ptr<Timer>> timers_;
@@ -66,7 +85,8 @@ private:
     std::vector<Updater> updaters_;
     uint64_t currentFrame_ = 0;
     bool inUpdate_ = false;
-    bool needsCompact_ = false;
+    bool needsCompact_ = false;    // a timer was removed
+    bool updatersRemoved_ = false; // an update entry was: the two lists are compacted apart
 
     void compact();
 };

@@ -8,6 +8,8 @@
 
 namespace eng {
 
+struct TextureInfo;
+
 class Sprite : public Node {
 public:
     static RefPtr<Sprite> create();
@@ -21,6 +23,9 @@ public:
     void setTexture(const std::string& file);
     // Shows a sheet frame; an unknown frame shows a placeholder of the frame's name.
     void setSpriteFrame(const std::string& frameName);
+    // The same with the frame already found in the sheets and what the texture cache says of its
+    // picture: a frame animation finds its frames once rather than by name at every change.
+    void setSpriteFrame(const std::string& frameName, const SpriteFrame& frame, const TextureInfo& picture);
 
     const std::string& getPictureName() const { return pictureName_; }
     // Picture file and rectangle to draw; an empty texture means "placeholder".

@@ -3,6 +3,7 @@
 
 #include "engine/Geometry.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -26,8 +27,11 @@ public:
     bool isSheetLoaded(const std::string& sheetFile) const;
     void removeAll();
     size_t size() const { return frames_.size(); }
+    // Moves on every change, so that what was found here can tell when to look again.
+    uint64_t version() const { return version_; }
 
 private:
+    uint64_t version_ = 0;
     std::unordered_map<std::string, SpriteFrame> frames_;
     std::unordered_map<std::string, bool> sheets_;
 };

@@ -3,6 +3,7 @@
 
 #include "engine/Geometry.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,11 +30,14 @@ public:
     bool placeholderSize(const std::string& name, Size* out) const;
     void purge();
     size_t size() const { return infos_.size(); }
+    // Moves when a purge drops what `get` returned; an entry stays in place until then.
+    uint64_t version() const { return version_; }
 
     // Reads the width and height from a PNG header; false when the bytes are not a PNG.
     static bool readPngSize(const std::vector<unsigned char>& bytes, int* width, int* height);
 
 private:
+    uint64_t version_ = 0;
     std::unordered_map<std::string, TextureInfo> infos_;
     std::unordered_map<std::string, Size> placeholders_;
 };

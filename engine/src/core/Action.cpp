@@ -5,6 +5,7 @@
 #include "engine/ProgressTimer.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace eng {
 
@@ -80,8 +81,12 @@ void Sequence::enterPart(uint32_t index) {
     currentIndex_ = index;
     currentStarted_ = false;
     currentReady_ = false;
-    if (index < parts_.size()) current_ = parts_[index];
-    else current_ = Part{nullptr, duration_, duration_};
+    if (index < parts_.size()) {
+        const Part& part = parts_[index];
+        current_ = {part.action.get(), part.start, part.end};
+    } else {
+        current_ = {nullptr, duration_, duration_};
+    }
     currentPlain_ = current_.action && current_.action->plainInterval_;
 }
 
@@ -101,7 +106,7 @@ void Sequence::advanceTo(double elapsed) {
     // Each part runs on its own clock from its start, so an overshoot carries into the next
     // part and what follows an action runs on the same frame the action ends.
     while (target_ && current_.action) {
-        Action* a = current_.action.get();
+        Action* a = current_.action;
         if (elapsed + kTimeEpsilon < current_.start) return;
         if (!currentStarted_) {
             a->startWithTarget(target_);
@@ -205,7 +210,6 @@ RefPtr<RepeatForever> RepeatForever::create(RefPtr<Action> inner) {
     RefPtr<RepeatForever> r(new RepeatForever());
     r->inner_ = inner;
     r->innerDuration_ = inner ? inner->getDuration() : 0;
-    r->body_ = inner.get();
     r->bodyIsSequence_ = inner && inner->isSequence_;
     r->bodyIsPlain_ = inner && inner->plainInterval_;
     r->isRepeatForever_ = true;
@@ -219,21 +223,51 @@ void RepeatForever::startWithTarget(Node* target) {
     cycles_ = 0;
     cycleStart_ = 0;
     inner_->startWithTarget(target);
+    mirrorBody();
 }
 
 void RepeatForever::stop() {
+    clearMirror();
     inner_->stop();
     Action::stop();
 }
 
 inline void RepeatForever::advanceInner(double elapsed) {
-    if (bodyIsSequence_) static_cast<Sequence*>(body_)->advanceTo(elapsed); // Sequence is final: a direct call
-    else if (bodyIsPlain_) static_cast<ActionInterval*>(body_)->advanceInterval(elapsed);
+    if (bodyIsSequence_) static_cast<Sequence*>(inner_.get())->advanceTo(elapsed); // Sequence is final: a direct call
+    else if (bodyIsPlain_) static_cast<ActionInterval*>(inner_.get())->advanceInterval(elapsed);
     else inner_->advanceTo(elapsed);
 }
 
-void RepeatForever::advanceTo(double elapsed) {
-    if (!advanceWithinCycle(elapsed)) advanceAcross(elapsed);
+void RepeatForever::clearMirror() {
+    leaf_ = nullptr;
+    cycleEnd_ = -std::numeric_limits<double>::infinity();
+}
+
+void RepeatForever::mirrorBody() {
+    clearMirror();
+    if (!target_ || !(innerDuration_ > 0)) return;
+    if (bodyIsPlain_) {
+        // The body is the effect, on the cycle's own clock: no part to stay inside.
+        leaf_ = static_cast<ActionInterval*>(inner_.get());
+        cycleEnd_ = cycleStart_ + innerDuration_;
+        partStart_ = 0;
+        partEnd_ = std::numeric_limits<double>::infinity();
+        nextPart_ = nullptr;
+        nextAction_ = inner_.get();
+        return;
+    }
+    if (!bodyIsSequence_) return;
+    const auto* body = static_cast<const Sequence*>(inner_.get());
+    // A part not started yet, or not one of the engine's effects, takes the general advance.
+    if (!body->target_ || !body->currentReady_) return;
+    leaf_ = static_cast<ActionInterval*>(body->current_.action);
+    cycleEnd_ = cycleStart_ + innerDuration_;
+    partStart_ = body->current_.start;
+    partEnd_ = body->current_.end;
+    // After the last part the next cycle starts again from the first.
+    const size_t next = body->currentIndex_ + 1 < body->parts_.size() ? body->currentIndex_ + 1 : 0;
+    nextPart_ = &body->parts_[next];
+    nextAction_ = body->parts_[next].action.get();
 }
 
 void RepeatForever::advanceAcross(double elapsed) {
@@ -250,15 +284,17 @@ void RepeatForever::advanceAcross(double elapsed) {
         const double cycleStart = cycleStart_;
         if (elapsed + kTimeEpsilon < cycleStart + d) {
             advanceInner(elapsed - cycleStart);
-            return;
+            break;
         }
         advanceInner(d);
-        if (!target_) return;
+        if (!target_) break;
         inner_->stop();
         ++cycles_;
         cycleStart_ = d * static_cast<double>(cycles_); // a product, as before: no drift from sums
         inner_->startWithTarget(target_);
     }
+    // Stopped from inside (a call-back or a removal) leaves no mirror: stop() cleared it.
+    if (target_) mirrorBody();
 }
 
 // --- interval actions -------------------------------------------------------------------

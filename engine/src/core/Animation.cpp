@@ -1,7 +1,10 @@
 // Animation: frame-by-frame animations of sheet frames, their cache, and the action that plays one.
 #include "engine/Animation.h"
 
+#include "engine/Director.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +52,28 @@ void Animate::update(float t) {
     const int index = static_cast<int>(k % n);
     if (index == lastIndex_) return;
     lastIndex_ = index;
-    sprite->setSpriteFrame(anim_->frames()[static_cast<size_t>(index)]);
+    const std::string& name = anim_->frames()[static_cast<size_t>(index)];
+    Director& d = Director::get();
+    if (&d != foundFor_ || d.getSpriteFrameCache().version() != framesVersion_ ||
+        d.getTextureCache().version() != picturesVersion_ || found_.size() != n)
+        findFrames(d);
+    const FoundFrame& found = found_[static_cast<size_t>(index)];
+    if (found.frame) sprite->setSpriteFrame(name, *found.frame, *found.picture);
+    else sprite->setSpriteFrame(name);
+}
+
+void Animate::findFrames(Director& director) {
+    const SpriteFrameCache& sheets = director.getSpriteFrameCache();
+    TextureCache& pictures = director.getTextureCache();
+    const std::vector<std::string>& names = anim_->frames();
+    found_.assign(names.size(), FoundFrame{});
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (const SpriteFrame* f = sheets.getSpriteFrame(names[i])) found_[i] = {f, &pictures.get(f->texture)};
+    }
+    // Asking the texture cache adds to it but never moves what it holds, so its version stands.
+    foundFor_ = &director;
+    framesVersion_ = sheets.version();
+    picturesVersion_ = pictures.version();
 }
 
 } // namespace eng

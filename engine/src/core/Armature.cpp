@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <string_view>
@@ -540,9 +541,11 @@ void ArmatureAnimation::play(const std::string& movement, int durationTo, int lo
     loop_ = loop < 0 ? m->loop : loop > 0;
     elapsed_ = 0;
     loopsDone_ = 0;
+    aimNextEvent();
     playing_ = true;
     paused_ = false;
     startFrame_ = frameNow();
+    if (owner_) owner_->wakeUpdate();
     emit(MovementEventType::Start, serial);
 }
 
@@ -573,6 +576,7 @@ void ArmatureAnimation::gotoAndPause(int frame) {
     elapsed_ = t;
     // The loops already behind the pose are not reported again on resume.
     loopsDone_ = loop_ && d > 0 ? loopsBehind(t, d) : 0;
+    aimNextEvent();
     blendTime_ = 0;
     playing_ = false;
     paused_ = true;
@@ -589,6 +593,7 @@ void ArmatureAnimation::resume() {
     paused_ = false;
     playing_ = true;
     startFrame_ = frameNow();
+    if (owner_) owner_->wakeUpdate();
 }
 
 const std::string& ArmatureAnimation::getCurrentMovementID() const {
@@ -677,18 +682,17 @@ bool ArmatureAnimation::emit(MovementEventType type, uint64_t serial) {
     return serial == playSerial_ && playing_ && owner_->isTicking();
 }
 
-void ArmatureAnimation::advance(double dt) {
-    if (!playing_ || !movement_) return;
-    // A play from earlier in this frame counts from the next one, as timers and actions do.
-    if (frameNow() <= startFrame_) return;
-    const double step = dt * speed_;
-    if (!(step > 0)) return;
-    elapsed_ += step;
+void ArmatureAnimation::aimNextEvent() {
+    const double d = movement_ ? movement_->duration : 0;
+    if (!loop_) nextEventAt_ = d;
+    else if (d > 0) nextEventAt_ = static_cast<double>(loopsDone_ + 1) * d; // the product the laps are counted by
+    else nextEventAt_ = -std::numeric_limits<double>::infinity();
+}
 
+void ArmatureAnimation::reportEvents() {
     const uint64_t serial = playSerial_;
     const double d = movement_->duration;
     if (!loop_) {
-        if (elapsed_ + kTimeEpsilon < d) return;
         elapsed_ = d;
         playing_ = false;
         emit(MovementEventType::Complete, serial);
@@ -699,12 +703,14 @@ void ArmatureAnimation::advance(double dt) {
         emit(MovementEventType::LoopComplete, serial);
         return;
     }
-    for (int fired = 0; elapsed_ + kTimeEpsilon >= static_cast<double>(loopsDone_ + 1) * d; ++fired) {
+    for (int fired = 0; elapsed_ + kTimeEpsilon >= nextEventAt_; ++fired) {
         if (fired == kMaxLoopEventsPerFrame) {
             loopsDone_ = loopsBehind(elapsed_, d);
+            aimNextEvent();
             return;
         }
         ++loopsDone_;
+        aimNextEvent();
         if (!emit(MovementEventType::LoopComplete, serial)) return;
     }
 }
@@ -741,12 +747,12 @@ const std::vector<ArmaturePartPose>& Armature::partPoses() {
     return poses_;
 }
 
-void Armature::update(float dt) { animation_.advance(dt); }
+void Armature::update(float dt) { animation_.advance(dt, frameNow()); }
 
 void Armature::onEnter() {
     Node::onEnter();
     // Here rather than in create: a removal with cleanup drops the update, a re-add restores it.
-    scheduleUpdate();
+    scheduleUpdate(&Armature::stepFrame);
 }
 
 } // namespace eng

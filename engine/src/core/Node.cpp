@@ -34,7 +34,7 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     child->parent_ = this;
     children_.push_back(RefPtr<Node>(child));
     childrenDirty_ = true;
-    if (running_) {
+    if (isRunning()) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
@@ -89,7 +89,7 @@ void Node::removeAllChildren(bool cleanup) {
 void Node::detachChild(size_t index, bool cleanup) {
     // Keep the child alive until it is fully detached: its exit handling may run game code.
     RefPtr<Node> child = children_[index];
-    if (running_) {
+    if (isRunning()) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
@@ -149,11 +149,11 @@ uint8_t Node::getDisplayedOpacity() const {
 }
 
 void Node::onEnter() {
-    running_ = true;
+    life_ |= kRunning;
     // A child may remove a sibling while entering; walk a snapshot.
     std::vector<RefPtr<Node>> snapshot = children_;
     for (auto& c : snapshot)
-        if (c->parent_ == this && !c->running_) c->onEnter();
+        if (c->parent_ == this && !c->isRunning()) c->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
@@ -169,10 +169,10 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
-    running_ = false;
+    life_ &= static_cast<uint8_t>(~kRunning);
     std::vector<RefPtr<Node>> snapshot = children_;
     for (auto& c : snapshot)
-        if (c->parent_ == this && c->running_) c->onExit();
+        if (c->parent_ == this && c->isRunning()) c->onExit();
 }
 
 void Node::cleanup() {
@@ -183,16 +183,25 @@ void Node::cleanup() {
     for (auto& c : snapshot) c->cleanup();
 }
 
-void Node::scheduleUpdate() {
+void Node::scheduleUpdate() { scheduleUpdate(nullptr); }
+
+void Node::scheduleUpdate(Scheduler::FrameStep step) {
     if (updateScheduled_) return;
     updateScheduled_ = true;
-    Director::get().getScheduler().scheduleUpdate(this);
+    updateAsleep_ = false;
+    Director::get().getScheduler().scheduleUpdate(this, step);
 }
 
 void Node::unscheduleUpdate() {
     if (!updateScheduled_) return;
     updateScheduled_ = false;
+    updateAsleep_ = false;
     if (Director* d = Director::current()) d->getScheduler().unscheduleUpdate(this);
+}
+
+void Node::wakeScheduledUpdate() {
+    updateAsleep_ = false;
+    if (Director* d = Director::current()) d->getScheduler().wakeUpdate(this);
 }
 
 void Node::update(float) {}
@@ -205,6 +214,10 @@ void Node::schedule(std::function<void(float)> fn, float interval, const std::st
     schedule(std::move(fn), interval, kRepeatForever, 0, key);
 }
 
+bool Node::rearm(const std::string& key, float interval) {
+    return Director::get().getScheduler().rearm(this, key, interval);
+}
+
 void Node::scheduleOnce(std::function<void(float)> fn, float delay, const std::string& key) {
     schedule(std::move(fn), 0, 0, delay, key);
 }
@@ -215,6 +228,7 @@ void Node::unschedule(const std::string& key) {
 
 void Node::unscheduleAllCallbacks() {
     updateScheduled_ = false;
+    updateAsleep_ = false;
     if (Director* d = Director::current()) d->getScheduler().unscheduleAll(this);
 }
 
@@ -276,7 +290,7 @@ size_t Node::getNumberOfRunningActions() const {
     return n;
 }
 
-void Node::pause() { paused_ = true; }
-void Node::resume() { paused_ = false; }
+void Node::pause() { life_ |= kPaused; }
+void Node::resume() { life_ &= static_cast<uint8_t>(~kPaused); }
 
 } // namespace eng

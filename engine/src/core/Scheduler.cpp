@@ -2,39 +2,47 @@
 #include "engine/Scheduler.h"
 
 #include "engine/Action.h"
+#include "engine/Armature.h"
 #include "engine/Node.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace eng {
 
-void Scheduler::scheduleUpdate(Node* target) {
+void Scheduler::scheduleUpdate(Node* target, FrameStep step) {
     for (auto& u : updaters_)
-        if (u.target == target && !u.removed) return;
-    updaters_.push_back({target, currentFrame_, false});
+        if (u.target == target && !(u.state & Updater::kRemoved)) return;
+    updaters_.push_back({target, step, currentFrame_, 0});
 }
 
 void Scheduler::unscheduleUpdate(Node* target) {
     for (auto& u : updaters_)
         if (u.target == target) {
-            u.removed = true;
-            needsCompact_ = true;
+            u.state = Updater::kRemoved;
+            updatersRemoved_ = true;
         }
+}
+
+void Scheduler::wakeUpdate(Node* target) {
+    for (auto& u : updaters_)
+        if (u.target == target) u.state &= static_cast<uint8_t>(~Updater::kAsleep);
+}
+
+std::unique_ptr<Scheduler::Timer> Scheduler::takeSpare() {
+    if (spare_.empty()) return std::make_unique<Timer>();
+    std::unique_ptr<Timer> t = std::move(spare_.back());
+    spare_.pop_back();
+    t->elapsed = 0;
+    t->removed = false;
+    return t;
 }
 
 void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> fn,
                          float interval, unsigned repeat, float delay) {
     unschedule(target, key);
-    std::unique_ptr<Timer> t;
-    if (!spare_.empty()) {
-        t = std::move(spare_.back());
-        spare_.pop_back();
-        t->elapsed = 0;
-        t->removed = false;
-    } else {
-        t = std::make_unique<Timer>();
-    }
+    std::unique_ptr<Timer> t = takeSpare();
     t->target = target;
     t->key = key;
     t->fn = std::move(fn);
@@ -43,6 +51,27 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
     t->remaining = repeat;
     t->startFrame = currentFrame_;
     timers_.push_back(std::move(t));
+}
+
+bool Scheduler::rearm(Node* target, const std::string& key, float interval) {
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        if (timers_[i]->removed || timers_[i]->target != target || timers_[i]->key != key) continue;
+        // Its place goes to an ended timer, swept by the next compaction, and the object moves to
+        // the end of the order; it stays the same object, so the loop that fires it can go on.
+        std::unique_ptr<Timer> hole = takeSpare();
+        hole->removed = true;
+        hole->target = nullptr;
+        std::unique_ptr<Timer> t = std::exchange(timers_[i], std::move(hole));
+        needsCompact_ = true;
+        t->interval = interval < 0 ? 0 : interval;
+        t->nextFire = t->interval;
+        t->elapsed = 0;
+        t->remaining = Node::kRepeatForever;
+        t->startFrame = currentFrame_;
+        timers_.push_back(std::move(t));
+        return true;
+    }
+    return false;
 }
 
 void Scheduler::unschedule(Node* target, const std::string& key) {
@@ -72,19 +101,39 @@ void Scheduler::update(double dt, uint64_t frame) {
     inUpdate_ = true;
     // Index loops: call-backs may append entries (which wait for the next frame) and
     // removals only mark entries, so nothing moves under our feet.
-    for (size_t i = 0; i < updaters_.size(); ++i) {
-        if (updaters_[i].removed || updaters_[i].startFrame >= frame) continue;
-        Node* target = updaters_[i].target;
+    const float frameDt = static_cast<float>(dt);
+    // Entries added during the frame wait for the next one, so the count is fixed here; the
+    // list itself may move when one is added, so it is read anew after every call.
+    const size_t count = updaters_.size();
+    Updater* list = updaters_.data();
+    for (size_t i = 0; i < count; ++i) {
+        const Updater& u = list[i];
+        if (u.state || u.startFrame >= frame) continue;
+        Node* target = u.target;
         if (!target->isTicking()) continue;
+        if (FrameStep step = u.step) {
+            // The step may unschedule, or let its node go, whose entry is then marked removed.
+            // Armatures are most of a scene's entries: their usual frame is inlined here.
+            const bool more = step == &Armature::stepFrame ? Armature::stepFrame(target, frameDt, frame)
+                                                           : step(target, frameDt, frame);
+            list = updaters_.data();
+            if (!more && !list[i].state) {
+                list[i].state = Updater::kAsleep;
+                target->updateAsleep_ = true;
+            }
+            continue;
+        }
         RefPtr<Node> hold(target);
-        target->update(static_cast<float>(dt));
+        target->update(frameDt);
+        list = updaters_.data();
     }
     for (size_t i = 0; i < timers_.size(); ++i) {
         Timer* t = timers_[i].get();
         if (t->removed || t->startFrame >= frame || !t->target->isTicking()) continue;
         t->elapsed += dt;
         int firings = 0;
-        while (!t->removed && t->elapsed + kTimeEpsilon >= t->nextFire) {
+        // A timer armed again from its own call-back waits for the next frame, as a new one would.
+        while (!t->removed && t->startFrame < frame && t->elapsed + kTimeEpsilon >= t->nextFire) {
             if (firings == kMaxCatchUpFirings) {
                 // A long stall (a debugger pause, a phone waking up) must not fire one timer
                 // thousands of times, in this frame or spread over the next ones: drop what is
@@ -113,10 +162,17 @@ void Scheduler::update(double dt, uint64_t frame) {
         }
     }
     inUpdate_ = false;
-    if (needsCompact_) compact();
+    if (needsCompact_ || updatersRemoved_) compact();
 }
 
 void Scheduler::compact() {
+    if (updatersRemoved_) {
+        updatersRemoved_ = false;
+        updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(),
+                                       [](const Updater& u) { return (u.state & Updater::kRemoved) != 0; }),
+                        updaters_.end());
+    }
+    if (!needsCompact_) return;
     needsCompact_ = false;
     size_t kept = 0;
     for (size_t i = 0; i < timers_.size(); ++i) {
@@ -131,8 +187,6 @@ void Scheduler::compact() {
         }
     }
     timers_.resize(kept);
-    updaters_.erase(std::remove_if(updaters_.begin(), updaters_.end(), [](const Updater& u) { return u.removed; }),
-                    updaters_.end());
 }
 
 } // namespace eng

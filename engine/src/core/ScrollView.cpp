@@ -168,6 +168,7 @@ void ScrollView::startAutoScroll(Vec2 to, float seconds) {
     autoTime_ = 0;
     autoDuration_ = seconds;
     autoScrolling_ = true;
+    startedMoving();
 }
 
 void ScrollView::startInertia(Vec2 velocity) {
@@ -177,6 +178,7 @@ void ScrollView::startInertia(Vec2 velocity) {
     inertiaVelocity_ = velocity;
     inertiaDecel_ = {std::fabs(velocity.x) / kInertiaSeconds, std::fabs(velocity.y) / kInertiaSeconds};
     autoScrolling_ = true;
+    startedMoving();
 }
 
 bool ScrollView::startBounceBack() {
@@ -192,6 +194,7 @@ bool ScrollView::startBounceBack() {
     autoTime_ = 0;
     autoDuration_ = kBounceBackSeconds;
     autoScrolling_ = true;
+    startedMoving();
     // Past the top edge the list has been pulled down (offset below its lowest value).
     const bool bounces[] = {p.y < to.y, p.y > to.y, p.x > to.x, p.x < to.x};
     const ScrollEventType types[] = {ScrollEventType::BounceTop, ScrollEventType::BounceBottom,
@@ -205,6 +208,7 @@ bool ScrollView::startBounceBack() {
 void ScrollView::beginDrag(Vec2 world) {
     dragging_ = true;
     autoScrolling_ = false;
+    startedMoving();
     lastDrag_ = world;
     velocity_ = {};
     dragSinceFrame_ = {};
@@ -305,9 +309,20 @@ void ScrollView::update(float dt) {
     moveInnerTo(p, true);
 }
 
+void ScrollView::startedMoving() { wakeUpdate(); }
+
+bool ScrollView::stepFrame(Node* node, float dt, uint64_t) {
+    auto* view = static_cast<ScrollView*>(node);
+    if (!view->isBusy()) return false;
+    // A scroll call-back may take the view out of its scene.
+    RefPtr<ScrollView> hold(view);
+    view->update(dt);
+    return view->isBusy();
+}
+
 void ScrollView::onEnter() {
     Layout::onEnter();
-    scheduleUpdate();
+    scheduleUpdate(&ScrollView::stepFrame);
 }
 
 void ScrollView::onExit() {

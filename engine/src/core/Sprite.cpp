@@ -33,24 +33,30 @@ void Sprite::setTexture(const std::string& file) {
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
     Director& d = Director::get();
+    if (const SpriteFrame* f = d.getSpriteFrameCache().getSpriteFrame(frameName)) {
+        setSpriteFrame(frameName, *f, d.getTextureCache().get(f->texture));
+        return;
+    }
     pictureName_ = frameName;
     fromSheet_ = true;
-    if (const SpriteFrame* f = d.getSpriteFrameCache().getSpriteFrame(frameName)) {
-        const TextureInfo& info = d.getTextureCache().get(f->texture);
-        // Assigning in place keeps the strings' storage: frame animations change frames every
-        // few frames and must not allocate.
-        frame_.rect = f->rect;
-        if (info.exists) frame_.texture = info.path;
-        else frame_.texture.clear();
-        frame_.exists = info.exists;
-    } else {
-        // Not in any loaded sheet: a placeholder of the size the art will have, if known.
-        Size s{TextureCache::kDefaultPlaceholderSize, TextureCache::kDefaultPlaceholderSize};
-        d.getTextureCache().placeholderSize(frameName, &s);
-        frame_.texture.clear();
-        frame_.rect = Rect(0, 0, s.width, s.height);
-        frame_.exists = false;
-    }
+    // Not in any loaded sheet: a placeholder of the size the art will have, if known.
+    Size s{TextureCache::kDefaultPlaceholderSize, TextureCache::kDefaultPlaceholderSize};
+    d.getTextureCache().placeholderSize(frameName, &s);
+    frame_.texture.clear();
+    frame_.rect = Rect(0, 0, s.width, s.height);
+    frame_.exists = false;
+    setContentSize(frame_.rect.size);
+}
+
+void Sprite::setSpriteFrame(const std::string& frameName, const SpriteFrame& frame, const TextureInfo& picture) {
+    // Assigning in place keeps the strings' storage: frame animations change frames every few
+    // frames and must not allocate.
+    pictureName_ = frameName;
+    fromSheet_ = true;
+    frame_.rect = frame.rect;
+    if (picture.exists) frame_.texture = picture.path;
+    else frame_.texture.clear();
+    frame_.exists = picture.exists;
     setContentSize(frame_.rect.size);
 }
 

@@ -65,10 +65,14 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetFile) {
         logLine("sprite sheet \"%s\": %d frame(s) skipped, the first \"%s\" (expected [x, y, w, h] of numbers 0 or more)",
                 sheetFile.c_str(), skipped, firstSkipped.c_str());
     sheets_[sheetFile] = true;
+    ++version_;
     return true;
 }
 
-void SpriteFrameCache::addSpriteFrame(const std::string& name, const SpriteFrame& frame) { frames_[name] = frame; }
+void SpriteFrameCache::addSpriteFrame(const std::string& name, const SpriteFrame& frame) {
+    frames_[name] = frame;
+    ++version_;
+}
 
 const SpriteFrame* SpriteFrameCache::getSpriteFrame(const std::string& name) const {
     auto it = frames_.find(name);
@@ -83,6 +87,7 @@ bool SpriteFrameCache::isSheetLoaded(const std::string& sheetFile) const {
 void SpriteFrameCache::removeAll() {
     frames_.clear();
     sheets_.clear();
+    ++version_;
 }
 
 } // namespace eng

@@ -62,6 +62,9 @@ bool TextureCache::placeholderSize(const std::string& name, Size* out) const {
     return true;
 }
 
-void TextureCache::purge() { infos_.clear(); }
+void TextureCache::purge() {
+    infos_.clear();
+    ++version_;
+}
 
 } // namespace eng

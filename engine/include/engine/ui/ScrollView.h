@@ -68,6 +68,12 @@ protected:
 
 private:
     enum class AutoKind { Timed, Inertia, BounceBack };
+    // The scheduler's step: update() while a finger drags or the list moves on its own, asleep
+    // otherwise, which is nearly always.
+    static bool stepFrame(Node* view, float dt, uint64_t frame);
+    bool isBusy() const { return dragging_ || autoScrolling_; }
+    // Everything that starts a drag or a motion calls this, so that the sleeping update wakes.
+    void startedMoving();
 
     RefPtr<Layout> inner_;
     Size innerRequested_;
