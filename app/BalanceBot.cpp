@@ -840,6 +840,11 @@ bool BalanceBot::wantsCentre(const MyInfoData& record, double now) const {
 // holds what the cheapest drill part still lacks, taken in turns and each kept a while, so that
 // neither a long quest nor a missing mineral holds the rest back.
 bool BalanceBot::choosePlanet(const MyInfoData& record, double now) {
+    // An event quest that has just come onto the board is gone after at once: the planet kept for
+    // another reason would spend its first minutes where the drill is slow.
+    const bool chasing = eventQuestWaiting(record);
+    if (chasing && !chasingEvent_) stayUntil_ = 0;
+    chasingEvent_ = chasing;
     if (now < stayUntil_) return false;
     const int eventPlanet = eventPlanetWanted(record);
     const int questPlanet = questPlanetWanted(record);
@@ -1083,18 +1088,21 @@ int BalanceBot::questPlanetWanted(const MyInfoData& record) const {
     return -1;
 }
 
+bool BalanceBot::eventQuestWaiting(const MyInfoData& record) const {
+    const QuestData& quests = *Singleton<QuestData>::instance();
+    for (const auto& entry : record.activeQuests().entries()) {
+        const Quest* quest = quests.getQuest(entry.first);
+        if (quest && quest->type >= QuestType::BreakdownEnd && questStatus(record, entry.first, *entry.second) == QuestStatus::Active)
+            return true;
+    }
+    return false;
+}
+
 // Events come with depth: while an event quest waits on the board, the bot drills where the drill
 // would go down fastest, by what it has seen there, the depth the drill info shows and the drill's
 // power now, or where the drill has hardly begun.
 int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
-    const QuestData& quests = *Singleton<QuestData>::instance();
-    bool waiting = false;
-    for (const auto& entry : record.activeQuests().entries()) {
-        const Quest* quest = quests.getQuest(entry.first);
-        if (quest && quest->type >= QuestType::BreakdownEnd && questStatus(record, entry.first, *entry.second) == QuestStatus::Active)
-            waiting = true;
-    }
-    if (!waiting) return -1;
+    if (!eventQuestWaiting(record)) return -1;
     // Ships come only to a storage over half full, as the help says: for them the fastest of the
     // planets whose storage was left that full, or, with none, the fullest, whose storage gets
     // there first while the lock keeps it.

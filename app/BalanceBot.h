@@ -161,6 +161,8 @@ private:
     void sellPlan(eng::Director& director);
     void toMap();
     int questPlanetWanted(const MyInfoData& record) const;
+    // An event quest (a repair, a ship, the hero, the rain) waits on the board.
+    bool eventQuestWaiting(const MyInfoData& record) const;
     int eventPlanetWanted(const MyInfoData& record) const;
     int mineralPlanetWanted(const MyInfoData& record) const;
     int bestPlanetFor(const MyInfoData& record, int resource) const;
@@ -212,6 +214,7 @@ private:
     Errand errand_ = Errand::None;
     int targetPlanet_ = 0;
     double stayUntil_ = 0;
+    bool chasingEvent_ = false;     // an event quest was waiting at the last choice of planet
     bool preferMinerals_ = false;
     bool centreStarted_ = false;
     std::vector<std::function<void(eng::Director&)>> chores_;
