@@ -175,6 +175,7 @@ private:
     void equipPlanFor(int line, int row);
     void observe(double now, bool mining);
     void watchStock(double now, bool counted);
+    void watchDrill(double now, bool mining);
     void sample(double now);
     void use(Feature feature) { ++features_[static_cast<size_t>(feature)]; }
 
@@ -230,7 +231,8 @@ private:
     bool starsBought_ = false;
     bool starsWanted_ = false;      // a star price the purse could not pay
     double titleSince_ = -1;
-    double engineCheckAt_ = 0;      // when the drill panel is next opened to see the engine booster
+    double engineCheckAt_ = 0;
+    double boostedUntil_ = 0;       // the engine booster fired last may run until then      // when the drill panel is next opened to see the engine booster
     bool ending_ = false;
     double endingAt_ = 0;
     double firstMining_ = -1;
