@@ -112,15 +112,13 @@ bool AppDelegate::launch(std::string* error) {
 }
 
 bool AppDelegate::saveAll(std::string* failed, bool* historyFailed) {
+    const SaveParts read{playerRecordRead_, ownedLevelsRead_, historyRead_};
+    SaveParts lost{false, false, false};
+    if (read.any() && hooks_.saveGame) lost = hooks_.saveGame(read);
     std::string what;
-    auto run = [&what](bool read, const std::function<bool()>& save, const char* name) {
-        if (!read || !save || save()) return;
-        what += what.empty() ? name : std::string(", ") + name;
-    };
-    run(playerRecordRead_, hooks_.savePlayerRecord, "the player record");
-    run(ownedLevelsRead_, hooks_.saveOwnedLevels, "the owned levels");
-    const bool historyLost = historyRead_ && hooks_.saveHistory && !hooks_.saveHistory();
-    if (historyFailed) *historyFailed = historyLost;
+    if (lost.record) what = "the player record";
+    if (lost.levels) what += what.empty() ? "the owned levels" : ", the owned levels";
+    if (historyFailed) *historyFailed = lost.history;
     if (failed) *failed = what;
     return what.empty();
 }

@@ -1,6 +1,8 @@
 // The application object: what the engine calls at launch, on going to the background and on return.
 #pragma once
 
+#include "player/GameSave.h"
+
 #include <functional>
 #include <string>
 
@@ -20,10 +22,8 @@ struct AppHooks {
     std::function<bool(std::string* error)> readHistory;
     // Step 14: the title scene.
     std::function<void()> runFirstScene;
-    // Each true when what it saves is stored.
-    std::function<bool()> savePlayerRecord;
-    std::function<bool()> saveOwnedLevels;
-    std::function<bool()> saveHistory;
+    // Saves the parts it is given (those the launch read) and returns those that were not stored.
+    std::function<SaveParts(SaveParts read)> saveGame;
     std::function<void()> stopFrameLoop;
     std::function<void()> startFrameLoop;
 };

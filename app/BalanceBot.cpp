@@ -15,7 +15,7 @@
 #include "player/MyInfoData.h"
 #include "player/MyPlanetResource.h"
 #include "player/QuestRules.h"
-#include "upgrade/UpgradeRules.h"
+#include "player/UpgradeRules.h"
 
 #include "engine/Clock.h"
 #include "engine/Scene.h"
@@ -680,8 +680,7 @@ void BalanceBot::queueExchange(eng::Director& director, const MyInfoData& record
         for (int i = 0; i < 5; ++i) {
             const auto line = static_cast<UpgradeRules::Line>(i);
             if (i < 3 && planet > 0) continue;  // the drill's parts are the same on every planet
-            const int level = i < 3 ? UpgradeRules::playerLevel(record, line)
-                                    : (i == 3 ? record.getFactoryLevel(planet) : record.getCargoLevel(planet));
+            const int level = UpgradeRules::level(record, line, planet);
             for (int row = level + 1; row <= level + 2; ++row) {
                 const LevelInfo* info = UpgradeRules::table(levels, line, planet).get(row);
                 if (!info) continue;

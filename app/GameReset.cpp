@@ -1,6 +1,7 @@
 // One place that puts every game singleton and process-wide global back to its first-use state.
 #include "app/GameReset.h"
 
+#include "core/Navigator.h"
 #include "core/SaveSet.h"
 #include "core/Singleton.h"
 #include "core/Static.h"
@@ -18,7 +19,7 @@
 #include "game/LayerEvent.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
-#include "game/LayerExit.h"
+#include "widgets/LayerExit.h"
 
 void resetGameState() {
     Singleton<Static>::destroyInstance();
@@ -49,4 +50,5 @@ void resetGameState() {
     ADSTAR = 10;
     ISEXIT = false;
     isGShake = 0;
+    Navigator::install(nullptr);
 }

@@ -5,9 +5,9 @@
 #include "core/SaveSlot.h"
 #include "core/Singleton.h"
 #include "data/LevelData.h"
-#include "game/LayerExit.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
+#include "widgets/LayerExit.h"
 
 #include "engine/FileUtils.h"
 #include "engine/Scene.h"

@@ -3,6 +3,7 @@
 
 #include "core/Singleton.h"
 #include "data/LevelData.h"
+#include "player/GameSave.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 
@@ -18,7 +19,5 @@ void addPlayerHooks(AppHooks& hooks) {
 
 void addPlayerSaveHooks(AppHooks& hooks) {
     // The savers log their own failures and keep the state in memory for the next try.
-    hooks.savePlayerRecord = [] { return Singleton<MyInfoData>::instance()->saveMyInfo(); };
-    hooks.saveOwnedLevels = [] { return Singleton<LevelData>::instance()->saveHoldData(); };
-    hooks.saveHistory = [] { return Singleton<HistoryData>::instance()->saveData(); };
+    hooks.saveGame = [](SaveParts read) { return GameSave::saveAll(read); };
 }

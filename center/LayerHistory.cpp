@@ -5,8 +5,8 @@
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "game/LayerUI.h"
 #include "player/HistoryData.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kBoldFont = "fonts/NanumGothicExtraBold.ttf";
 constexpr const char* kFont = "fonts/NanumGothic.ttf";
 constexpr int kTitleString = 153;
 // The board and its title are drawn first, the list over them (tags stay the screen's own numbers).

@@ -11,8 +11,8 @@
 #include "data/GlobalString.h"
 #include "data/LevelData.h"
 #include "data/StorageData.h"
-#include "game/LayerUI.h"
 #include "player/MyInfoData.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/Armature.h"
 #include "engine/ui/Layout.h"

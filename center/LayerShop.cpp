@@ -7,7 +7,7 @@
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "game/LayerUI.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/Director.h"
 #include "engine/ui/Button.h"

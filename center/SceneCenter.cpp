@@ -6,19 +6,18 @@
 #include "center/LayerInfo.h"
 #include "center/LayerShop.h"
 #include "core/ChangeScene.h"
+#include "core/Navigator.h"
 #include "core/PopupLayer.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/UtilImage.h"
-#include "data/LevelData.h"
-#include "game/LayerExit.h"
-#include "game/LayerMessage.h"
-#include "game/LayerUI.h"
-#include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "upgrade/LayerConnect.h"
 #include "upgrade/LayerLab.h"
 #include "upgrade/LayerResource.h"
+#include "widgets/LayerExit.h"
+#include "widgets/LayerMessage.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -31,9 +30,6 @@ constexpr const char* kChangeStar = "CHANGE_STAR";
 constexpr int kStringSaveFailed = 835;
 
 }  // namespace
-
-std::function<void()> SceneCenter::leaveToMap = [] { eng::Director::get().end(); };
-std::function<void()> SceneCenter::toEnding = [] { eng::Director::get().end(); };
 
 eng::RefPtr<SceneCenter> SceneCenter::create() {
     eng::RefPtr<SceneCenter> layer(new SceneCenter());
@@ -48,8 +44,6 @@ SceneCenter::~SceneCenter() {
         director->getNotificationCenter().removeObserver(this, kChangeStar);
         director->getNotificationCenter().removeObserver(this, MyInfoData::kSaveFailedNotification);
     }
-    // A prompt going away with the screen must not leave the back key dead in the next one.
-    if (getChildByTag(kLayerExit)) ISEXIT = false;
 }
 
 bool SceneCenter::init() {
@@ -78,9 +72,6 @@ bool SceneCenter::init() {
     lab->setParentNode(this);
     auto connect = LayerConnect::create();
     connect->setParentNode(this);
-    connect->setEndingPath([] {
-        if (toEnding) toEnding();
-    });
     auto resource = LayerResource::create();
     resource->setParentNode(this);
     const std::array<eng::RefPtr<PopupLayer>, kScreens> built = {lab, LayerInfo::create(), connect, LayerHistory::create(),
@@ -111,12 +102,7 @@ bool SceneCenter::init() {
 
     Sound::playBGM("bgm/bgm_spaceship.mp3", true);
 
-    eng::EventDispatcher& events = eng::Director::get().getEventDispatcher();
-    auto keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key) {
-        if (key == eng::KeyCode::Back) keyBackClicked();
-    };
-    events.addEventListenerWithSceneGraphPriority(keys.get(), this);
+    LayerExit::attach(this, LayerExit::Saves::Progress);
     return true;
 }
 
@@ -183,20 +169,6 @@ void SceneCenter::clickClose(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
     Sound::playEffect("fx/fx_touch.mp3");
     // The music goes on: the map starts its own.
-    if (leaveToMap) leaveToMap();
+    Navigator::get().toMap();
 }
 
-void SceneCenter::clickExit(eng::Ref*, eng::TouchEventType type) {
-    LayerExit::confirm(type, [this] {
-        myInfo_->saveMyInfo();
-        Singleton<LevelData>::instance()->saveHoldData();
-        Singleton<HistoryData>::instance()->saveData();
-    });
-}
-
-void SceneCenter::clickCancel(eng::Ref*, eng::TouchEventType type) { LayerExit::cancel(this, kLayerExit, type); }
-
-void SceneCenter::keyBackClicked() {
-    LayerExit::open(this, kLayerExit, [this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); },
-                    [this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
-}

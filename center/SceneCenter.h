@@ -1,13 +1,12 @@
 // SceneCenter: the research centre, the hub whose buildings open the lab, the drill information, the mission chain, the history, the exchange and the star shop.
 #pragma once
 
-#include "center/CallerCenter.h"
+#include "core/CallerCenter.h"
 
 #include "engine/Event.h"
 #include "engine/Scene.h"
 
 #include <array>
-#include <functional>
 
 namespace eng {
 class TouchGroup;
@@ -25,11 +24,6 @@ public:
     static eng::RefPtr<SceneCenter> create();
     // An engine scene holding one SceneCenter (empty when it could not be made).
     static eng::RefPtr<eng::Scene> scene();
-
-    // Where the close button leads and where the last mission of the chain leads: set by the
-    // screens above (the map), which this one cannot name. Unset, leaving ends the run.
-    static std::function<void()> leaveToMap;
-    static std::function<void()> toEnding;
 
     const char* kind() const override { return "SceneCenter"; }
     ~SceneCenter() override;
@@ -57,9 +51,6 @@ public:
     void clickClose2(eng::Ref* sender, eng::TouchEventType type);
     // The bar's close button: back to the map.
     void clickClose(eng::Ref* sender, eng::TouchEventType type);
-    void clickExit(eng::Ref* sender, eng::TouchEventType type);
-    void clickCancel(eng::Ref* sender, eng::TouchEventType type);
-    void keyBackClicked();
 
     PopupLayer* getScreen(int index) const;
     LayerUI* getLayerUI() const { return layerUI_; }
@@ -72,7 +63,6 @@ public:
     // In the touch group, while a screen is open.
     static constexpr int kDimTag = 1;
     static constexpr int kLayerMessage = 19000;
-    static constexpr int kLayerExit = 29000;
     // Each screen's z-order and tag, by index.
     static constexpr std::array<int, kScreens> kScreenTags = {100, 101, 102, 103, 104, 4};
 

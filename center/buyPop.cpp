@@ -11,9 +11,9 @@
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "game/LayerExit.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
+#include "widgets/LayerExit.h"
 
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -137,7 +137,7 @@ void buyPop::loadIni() {
 void buyPop::clickBuy(eng::Ref*) {
     // The menu hears touches before every touch group, the exit prompt's too: while the prompt is
     // up, a touch where an item lies under it is not meant for the dialog.
-    if (ISEXIT || state_ != State::Offer) return;
+    if (LayerExit::isOpen() || state_ != State::Offer) return;
     Sound::playEffect("fx/fx_touch.mp3");
     // Waiting before the request goes out: a host may answer inside the call. Only the buy item goes
     // deaf: a store that never answers must not keep the player before the ring, so the close
@@ -206,13 +206,13 @@ void buyPop::paymentErr() {
 }
 
 void buyPop::clickOK(eng::Ref*) {
-    if (!ISEXIT && state_ == State::Result) close();
+    if (!LayerExit::isOpen() && state_ == State::Result) close();
 }
 
 void buyPop::clickClose(eng::Ref*) {
     // While the store has not answered the player may give up waiting; an answer after that finds
     // no dialog and pays nothing.
-    if (!ISEXIT && state_ != State::Answered) close();
+    if (!LayerExit::isOpen() && state_ != State::Answered) close();
 }
 
 void buyPop::close() {

@@ -1,9 +1,8 @@
 # Fails when a file of DIRS (folders or single files) includes a header of a game folder that they do not build on.
-# Run by the build (cmake -P) with DIRS, ALLOWED, HEADERS and FOLDERS as comma-separated lists;
+# Run by the build (cmake -P) with DIRS, ALLOWED and FOLDERS as comma-separated lists;
 # touches STAMP when every include is allowed.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" allowed "${ALLOWED}")
-string(REPLACE "," ";" allowed_headers "${HEADERS}")
 string(REPLACE "," ";" folders "${FOLDERS}")
 string(REPLACE "," ";" dirs "${DIRS}")
 set(files "")
@@ -34,7 +33,7 @@ foreach(file ${files})
       set(header "${CMAKE_MATCH_1}/${CMAKE_MATCH_2}")
     endif()
     if(header)
-      if(folder IN_LIST folders AND NOT folder IN_LIST allowed AND NOT header IN_LIST allowed_headers)
+      if(folder IN_LIST folders AND NOT folder IN_LIST allowed)
         string(FIND "${content}" "${line}" at)
         string(SUBSTRING "${content}" 0 ${at} before)
         string(REGEX MATCHALL "\n" breaks "${before}")

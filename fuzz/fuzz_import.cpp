@@ -31,7 +31,7 @@ bool claimOne(MyInfoData& record) {
     for (const auto& [index, mine] : record.activeQuests().entries()) {
         const Quest* quest = table.getQuest(index);
         if (!quest || QuestRules::evaluate(record, *quest, *mine) != QuestStatus::Achieved) continue;
-        record.setQuestStatus(index, QuestStatus::Claimed);
+        QuestRules::claim(record, table, index);
         return true;
     }
     return false;

@@ -4,7 +4,6 @@
 #include "config/HostConfig.h"
 #include "bridge/NativeUtils.h"
 #include "core/GameIds.h"
-#include "core/Amount.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/UserMath.h"
@@ -15,10 +14,10 @@
 #include "data/GlobalString.h"
 #include "data/LabData.h"
 #include "data/QuestType.h"
-#include "data/ResourceData.h"
-#include "game/CallerGame.h"
-#include "game/LayerEvent.h"
-#include "player/HistoryData.h"
+#include "core/CallerGame.h"
+#include "game/CubeNotice.h"
+#include "game/ShakeFlag.h"
+#include "player/MiningRules.h"
 #include "player/MyInfoData.h"
 #include "player/MyLab.h"
 #include "player/MyPlanet.h"
@@ -126,9 +125,7 @@ bool LayerDrill::init() {
     strings_ = Singleton<GlobalString>::instance();
     drillData_ = Singleton<DrillData>::instance();
     myInfo_ = Singleton<MyInfoData>::instance();
-    resources_ = Singleton<ResourceData>::instance();
     labData_ = Singleton<LabData>::instance();
-    history_ = Singleton<HistoryData>::instance();
     cubes_ = Singleton<CubeData>::instance();
 
     planet_ = myInfo_->getPlanetInfo(myInfo_->info.planet);
@@ -147,10 +144,7 @@ bool LayerDrill::init() {
         if (engineLab_->ampState == AmpState::Cooling) startCooltimeEngineAmplifier();
         else if (engineLab_->ampState == AmpState::Running) startEngineAmplifier();
         else if (engineLab_->ampState == AmpState::Ready) waitEngineAmplifier();
-        if (const LabUpgradeBase* row = labData_->getUpgradeData(Research::EngineAmplifier, engineLab_->level)) {
-            engineRunTime_ = static_cast<float>(row->value);
-        }
-        if (const LabBase* lab = labData_->getData(Research::EngineAmplifier)) engineCoolTime_ = static_cast<float>(lab->param);
+        engineTimes_ = MiningRules::amplifierTimes(*labData_, Research::EngineAmplifier, *engineLab_);
     }
     if (tresureLab_ && tresureLab_->state == LabState::Researched) {
         setTresure();
@@ -274,9 +268,7 @@ void LayerDrill::computeStepPeriod() {
     periodKnown_ = true;
 }
 
-bool LayerDrill::isEngineAmplifierActive() const {
-    return engineLab_ && engineLab_->state == LabState::Researched && engineLab_->ampState == AmpState::Running;
-}
+bool LayerDrill::isEngineAmplifierActive() const { return MiningRules::isRunning(engineLab_.get()); }
 
 void LayerDrill::moveLand(float dt) {
     stepTimer_ += dt;
@@ -305,7 +297,7 @@ void LayerDrill::moveLand(float dt) {
 
 void LayerDrill::checkDrillStep() {
     if (isBroken_) return;
-    planet_->meter = Amount::add(planet_->meter, isEngineAmplifierActive() ? 3 : 1);
+    MiningRules::dig(*planet_, engineLab_.get());
     refreshDepth();
     if (scene_) scene_->stepDrill();
     myInfo_->checkQuest(QuestType::Depth, planet_->meter);
@@ -355,9 +347,7 @@ void LayerDrill::startTroubleDrill() {
     UtilImage::createUILabelTTF(troubleTouch_, lineBreaks(strings_->getString2(161)), kFont, kFontSize, 4, 4, 488, 275);
     Sound::playEffect("fx/fx_trouble.mp3");
 
-    MyLab* repair = myInfo_->getLabData(Research::AutoRepair);
-    if (scene_ && repair && repair->state == LabState::Researched && repair->count > 0) {
-        repair->count -= 1;
+    if (scene_ && MiningRules::useCharge(myInfo_->getLabData(Research::AutoRepair))) {
         scene_->endEvent(kBreakdownEvent);
         if (NativeUtils::isSignedIn()) NativeUtils::incrementAchievement(HostConfig::GS_ID_29, 1);
     }
@@ -415,9 +405,7 @@ eng::RefPtr<eng::Armature> LayerDrill::addCube(eng::Node* group, const std::stri
     return cube;
 }
 
-bool LayerDrill::isTresureCharged() const {
-    return tresureLab_ && tresureLab_->state == LabState::Researched && tresureLab_->ampState == AmpState::Running;
-}
+bool LayerDrill::isTresureCharged() const { return MiningRules::isRunning(tresureLab_.get()); }
 
 void LayerDrill::startCube() {
     cubeSpot_ = kCubeSpots[UserMath::randomIndex(kCubeSpotCount)];
@@ -482,36 +470,11 @@ void LayerDrill::payCube() {
     const int planet = myInfo_->info.planet;
     const CubeBase* row = cubes_->getData(planet);
     if (!row) return;
-    const int roll = UserMath::randomLimit(0, 100);
-    const int kind = UserMath::selectRandom(row->weights, roll);
-    if (kind == 0) {
-        const int found = row->findAmounts.empty()
-                              ? 0
-                              : row->findAmounts[UserMath::randomIndex(static_cast<int>(row->findAmounts.size()))];
-        const int rareFind = planet + 12;
-        myInfo_->addResourceQt(rareFind, found);
-        showMessage(Util::format(strings_->getString(200), resources_->getResourceName(rareFind).c_str(), found));
-        if (scene_) scene_->refreshMineralQt();
-        history_->addHistory(Util::format(strings_->getString(311), found).c_str(), planet + 15, found);
-    } else if (kind == 1) {
-        int divisor = UserMath::randomLimit(row->divisorLow, row->divisorHigh);
-        if (divisor < 1) divisor = 1;
-        const int64_t coins = static_cast<int64_t>(row->coinFactor) * (depth() / divisor);
-        myInfo_->addCoin(coins);
-        showMessage(Util::format(strings_->getString(201), static_cast<long long>(coins)));
-        if (scene_) scene_->refreshCoin();
-        history_->addHistory(Util::format(strings_->getString(312), static_cast<long long>(coins)).c_str(), 1, coins);
-        myInfo_->saveMyInfo();
-    } else {
-        const int stars = row->starAmounts.empty()
-                              ? 0
-                              : row->starAmounts[UserMath::randomIndex(static_cast<int>(row->starAmounts.size()))];
-        myInfo_->addStar(stars);
-        showMessage(Util::format(strings_->getString(202), stars));
-        if (scene_) scene_->refreshStar();
-        myInfo_->saveMyInfo();
-        history_->addHistory(Util::format(strings_->getString(313), stars).c_str(), 2, stars);
-    }
+    // Each planet's cube holds that planet's own rare find.
+    const MiningRules::CubePrize prize = MiningRules::openCube(*myInfo_, *row, depth(), planet + 12);
+    CubeNotice::tell(prize, {311, 312, 313}, scene_, [this](const std::string& text) { showMessage(text); });
+    // A find waits for the next save; coins and stars are kept at once.
+    if (prize.kind != MiningRules::CubeKind::Find) myInfo_->saveMyInfo();
 }
 
 // ---- treasure collector -----------------------------------------------------------------
@@ -532,8 +495,11 @@ void LayerDrill::setTresure() {
 }
 
 void LayerDrill::startTresure() {
-    tresureLab_->timer1 = 0;
-    tresureLab_->ampState = AmpState::Running;
+    MiningRules::chargeCollector(*tresureLab_);
+    showTresureCharged();
+}
+
+void LayerDrill::showTresureCharged() {
     eng::Node* blink = content_->getChildByTag(kTresureBlink);
     resumeNode(blink);
     setShown(blink, true);
@@ -551,14 +517,9 @@ void LayerDrill::stepTresure(float dt) {
     if (!tresureLab_ || tresureLab_->state != LabState::Researched || tresureLab_->ampState != AmpState::Cooling) return;
     eng::Node* bar = content_->getChildByTag(kTresureBar);
     if (!bar) return;
-    // A missing table row charges at once rather than dividing by nothing.
-    const float ratio = tresureChargeTime_ > 0 ? tresureLab_->timer2 / tresureChargeTime_ : 1;
-    if (ratio >= 1) {
-        startTresure();
-        return;
-    }
-    bar->setScaleX(ratio);
-    tresureLab_->timer2 += dt;
+    const MiningRules::CollectorStep step = MiningRules::stepCollector(*tresureLab_, tresureChargeTime_, dt);
+    if (step.charged) showTresureCharged();
+    else bar->setScaleX(step.bar);
 }
 
 void LayerDrill::autoCube(float) {
@@ -578,8 +539,7 @@ void LayerDrill::endAutoCube() {
     eng::RefPtr<LayerDrill> hold(this);
     panel_->removeChildByTag(kCube);
     openCube();
-    tresureLab_->ampState = AmpState::Cooling;
-    tresureLab_->timer2 = 0;
+    MiningRules::spendCollector(*tresureLab_);
     startCooltimeTresure();
 }
 
@@ -613,7 +573,6 @@ void LayerDrill::startCooltimeEngineAmplifier() {
 }
 
 void LayerDrill::waitEngineAmplifier() {
-    engineLab_->ampState = AmpState::Ready;
     setShown(content_->getChildByTag(kEngineAmplifier), false);
     for (int tag = kEngineAmplifier + 1; tag <= kEngineAmplifier + 4; ++tag) {
         if (tag != kEngineAmplifier + 2) resumeNode(content_->getChildByTag(tag));
@@ -626,9 +585,7 @@ void LayerDrill::waitEngineAmplifier() {
 }
 
 void LayerDrill::clickEngineAmplifier(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    engineLab_->ampState = AmpState::Running;
-    engineLab_->timer1 = 0;
+    if (type != eng::TouchEventType::Ended || !engineLab_ || !MiningRules::fireAmplifier(*engineLab_)) return;
     // The area this touch arrived on goes; nothing below looks at it again.
     panel_->removeWidgetByTag(kEngineAmplifierTouch);
     startEngineAmplifier();
@@ -639,24 +596,11 @@ void LayerDrill::stepEngineAmplifier(float dt) {
     if (!engineLab_ || engineLab_->state != LabState::Researched) return;
     eng::Node* bar = content_->getChildByTag(kEngineAmplifier + 3);
     if (!bar) return;
-    // A missing table row ends the phase at once rather than dividing by nothing.
-    if (engineLab_->ampState == AmpState::Running) {
-        const double ratio = engineRunTime_ > 0 ? engineRun_.elapsed(engineLab_->timer1) / engineRunTime_ : 1;
-        if (ratio >= 1) {
-            engineLab_->ampState = AmpState::Cooling;
-            engineLab_->timer2 = 0;
-            startCooltimeEngineAmplifier();
-        } else {
-            bar->setScaleX(static_cast<float>(1 - ratio));
-            engineRun_.advance(engineLab_->timer1, dt);
-        }
-    } else if (engineLab_->ampState == AmpState::Cooling) {
-        const double ratio = engineCoolTime_ > 0 ? engineCool_.elapsed(engineLab_->timer2) / engineCoolTime_ : 1;
-        if (ratio >= 1) {
-            waitEngineAmplifier();
-        } else {
-            bar->setScaleX(static_cast<float>(ratio));
-            engineCool_.advance(engineLab_->timer2, dt);
-        }
+    const MiningRules::AmplifierStep step = MiningRules::stepAmplifier(*engineLab_, engineTimes_, engineRun_, engineCool_, dt);
+    switch (step.what) {
+    case MiningRules::AmplifierStep::Gauge: bar->setScaleX(step.bar); break;
+    case MiningRules::AmplifierStep::CoolingBegins: startCooltimeEngineAmplifier(); break;
+    case MiningRules::AmplifierStep::ReadyNow: waitEngineAmplifier(); break;
+    case MiningRules::AmplifierStep::Nothing: break;
     }
 }

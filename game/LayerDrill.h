@@ -1,7 +1,8 @@
 // The drill panel of the mining screen: the depth clock, the ground, breakdowns, the cube and the drill's boosts.
 #pragma once
 
-#include "game/PhaseClock.h"
+#include "player/MiningRules.h"
+#include "player/PhaseClock.h"
 
 #include "engine/Armature.h"
 #include "engine/Event.h"
@@ -23,12 +24,10 @@ class CallerGame;
 class CubeData;
 class DrillData;
 class GlobalString;
-class HistoryData;
 class LabData;
 class MyInfoData;
 class MyLab;
 class MyPlanet;
-class ResourceData;
 
 // The simulation runs whether the panel is slid in or not; only the screen it lives in stops it.
 // Everything the panel needs from the screen goes through CallerGame, set by setParentNode
@@ -133,23 +132,21 @@ private:
 
     void stepEngineAmplifier(float dt);
     void stepTresure(float dt);
+    void showTresureCharged();
     bool isTresureCharged() const;
 
     CallerGame* scene_ = nullptr;
     GlobalString* strings_ = nullptr;
     DrillData* drillData_ = nullptr;
     MyInfoData* myInfo_ = nullptr;
-    ResourceData* resources_ = nullptr;
     LabData* labData_ = nullptr;
-    HistoryData* history_ = nullptr;
     CubeData* cubes_ = nullptr;
     // Held so that a record replaced behind the panel's back cannot dangle.
     eng::RefPtr<MyPlanet> planet_;
     eng::RefPtr<MyLab> engineLab_;
     eng::RefPtr<MyLab> tresureLab_;
-    // Seconds; looked up once, when the panel is built.
-    float engineRunTime_ = 0;
-    float engineCoolTime_ = 0;
+    // Looked up once, when the panel is built.
+    MiningRules::AmplifierTimes engineTimes_;
     // Behind the engine research's timer1 and timer2.
     PhaseClock engineRun_;
     PhaseClock engineCool_;

@@ -14,10 +14,11 @@
 #include "data/GlobalString.h"
 #include "data/LevelData.h"
 #include "data/QuestType.h"
-#include "data/ResourceData.h"
 #include "data/StorageData.h"
-#include "game/CallerGame.h"
+#include "core/CallerGame.h"
+#include "game/CubeNotice.h"
 #include "player/HistoryData.h"
+#include "player/MiningRules.h"
 #include "player/MyInfoData.h"
 
 #include "engine/Action.h"
@@ -25,12 +26,8 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/TouchGroup.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-
-unsigned char isGShake = 0;
 
 namespace {
 
@@ -66,7 +63,6 @@ LayerEvent::LayerEvent() {
     myInfo_ = Singleton<MyInfoData>::instance();
     storage_ = Singleton<StorageData>::instance();
     cubes_ = Singleton<CubeData>::instance();
-    resources_ = Singleton<ResourceData>::instance();
     history_ = Singleton<HistoryData>::instance();
     events_ = Singleton<EventData>::instance();
     planet_ = myInfo_->getPlanetInfo(myInfo_->info.planet);
@@ -139,13 +135,8 @@ void LayerEvent::stepDrill() {
     const int64_t coin = myInfo_->info.coin;
     const int planet = myInfo_->info.planet;
 
-    // A storage with no room at all reads as full rather than dividing by zero.
-    int64_t fill = 100;
-    const Storage* room = storage_->getStorage(planet, myInfo_->getCurrentCargoLevel());
-    if (room && room->capacity > 0) {
-        const double percent = static_cast<double>(myInfo_->currentResourceQt(planet)) / room->capacity * 100.0;
-        fill = static_cast<int64_t>(std::min(percent, 1e15));
-    }
+    // The gauge's figure without the cargo amplifier's room.
+    const int fill = MiningRules::fillPercent(*myInfo_, *storage_, nullptr);
 
     if (depth % kHeroDepth == 0) startHero();
     if (depth % kWeatherDepth == 0 && coin >= 10000 && b > 5) startWeather();
@@ -277,8 +268,9 @@ void LayerEvent::freeAfterSpaceship() {
 
 void LayerEvent::arriveSpaceship() {
     if (isResearched(Research::Cannon) && cannonShots() > 0) {
+        // The shot is drawn while the charge still counts; it is used up after.
         explosionSpaceship();
-        if (MyLab* cannon = myInfo_->getLabData(Research::Cannon)) cannon->count -= 1;
+        MiningRules::useCharge(myInfo_->getLabData(Research::Cannon));
         return;
     }
     const int r = UserMath::randomLimit(0, 10);
@@ -351,8 +343,7 @@ void LayerEvent::stepSpaceship(float) {
     unschedule(kTimerSteal);
     stopShipSound();
     events_->setEvent(EventData::Spaceship, false);
-    const int64_t coin = myInfo_->info.coin;
-    myInfo_->addCoin(-static_cast<int64_t>(static_cast<double>(coin) * 0.2));
+    MiningRules::stealCoins(*myInfo_);
     if (scene_) scene_->refreshCoin();
     leaveSpaceship();
 }
@@ -361,10 +352,7 @@ void LayerEvent::stepSpaceship2(float) {
     unschedule(kTimerSteal2);
     stopShipSound();
     events_->setEvent(EventData::Spaceship, false);
-    const int planet = myInfo_->info.planet;
-    const int id = myInfo_->maxResourceID(planet);
-    const int64_t qt = myInfo_->getResourceQt(planet, id);
-    myInfo_->setResourceQt(planet, id, qt - static_cast<int64_t>(static_cast<double>(qt) * 0.3));
+    MiningRules::stealStock(*myInfo_);
     if (scene_) scene_->refreshMineralQt();
     leaveSpaceship();
 }
@@ -428,45 +416,10 @@ void LayerEvent::payHeroCube() {
     Sound::playEffect("fx/fx_cube1.mp3");
     const CubeBase* row = cubes_->getData(kHeroCubeRow);
     if (!row) return;
-    const int r = UserMath::randomLimit(0, 100);
-    const int kind = UserMath::selectRandom(row->weights, r);
-    switch (kind) {
-    case 0: {
-        const int g = row->findAmounts.empty() ? 0 : row->findAmounts[static_cast<size_t>(
-                                                         UserMath::randomIndex(static_cast<int>(row->findAmounts.size())))];
-        myInfo_->addResourceQt(kHeroFind, g);
-        if (scene_) {
-            scene_->showMessage(Util::format(strings_->getString(200), resources_->getResourceName(kHeroFind).c_str(), g));
-            scene_->refreshMineralQt();
-        }
-        history_->addHistory(Util::format(strings_->getString(308), g).c_str(), 20, g);
-        break;
-    }
-    case 1: {
-        // The divisor range is checked positive when the table is read; 1 keeps a bad row harmless.
-        const int k = std::max(1, UserMath::randomLimit(row->divisorLow, row->divisorHigh));
-        const int64_t depth = planet_ ? planet_->meter : 0;
-        const int64_t coins = static_cast<int64_t>(row->coinFactor) * (depth / k);
-        myInfo_->addCoin(coins);
-        if (scene_) {
-            scene_->showMessage(Util::format(strings_->getString(201), static_cast<long long>(coins)));
-            scene_->refreshCoin();
-        }
-        history_->addHistory(Util::format(strings_->getString(309), static_cast<long long>(coins)).c_str(), 1, coins);
-        break;
-    }
-    default: {
-        const int g = row->starAmounts.empty() ? 0 : row->starAmounts[static_cast<size_t>(
-                                                         UserMath::randomIndex(static_cast<int>(row->starAmounts.size())))];
-        myInfo_->addStar(g);
-        if (scene_) {
-            scene_->showMessage(Util::format(strings_->getString(202), g));
-            scene_->refreshStar();
-        }
-        history_->addHistory(Util::format(strings_->getString(310), g).c_str(), 2, g);
-        break;
-    }
-    }
+    const MiningRules::CubePrize prize = MiningRules::openCube(*myInfo_, *row, planet_ ? planet_->meter : 0, kHeroFind);
+    CubeNotice::tell(prize, {308, 309, 310}, scene_, [this](const std::string& text) {
+        if (scene_) scene_->showMessage(text);
+    });
     myInfo_->saveMyInfo();
     Singleton<LevelData>::instance()->saveHoldData();
 }
@@ -525,8 +478,8 @@ void LayerEvent::checkEvent() {
         if (cannonShots() < 1 && gSAKPOP) clickSpaceship(nullptr, eng::TouchEventType::Ended);
         break;
     case EventData::Cube: {
-        const MyLab* collector = myInfo_->getLabData(Research::Collector);
-        const bool collectorReady = collector && collector->state == LabState::Researched && collector->ampState == AmpState::Running;
+        // A charged collector fetches the cube itself.
+        const bool collectorReady = MiningRules::isRunning(myInfo_->getLabData(Research::Collector));
         if (gSAKQUB && !collectorReady && scene_) scene_->clickCube();
         break;
     }

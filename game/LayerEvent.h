@@ -1,6 +1,9 @@
 // The mining screen's random events: the roll at each drill step and the five events it can start.
 #pragma once
 
+// Whoever resets the events (a new game, the tests) clears their shake flag with them.
+#include "game/ShakeFlag.h"
+
 #include "engine/Armature.h"
 #include "engine/Event.h"
 #include "engine/Ref.h"
@@ -24,12 +27,7 @@ class HistoryData;
 class MyInfoData;
 class MyLab;
 class MyPlanet;
-class ResourceData;
 class StorageData;
-
-// Set by the first shake answered during an event (and by touching the cube), cleared whenever an
-// event ends, so that one event takes at most one shake.
-extern unsigned char isGShake;
 
 // One event at a time. Everything the layer needs from the screen goes through CallerGame, set by
 // setParentNode before the first drill step.
@@ -124,7 +122,6 @@ private:
     MyInfoData* myInfo_ = nullptr;
     StorageData* storage_ = nullptr;
     CubeData* cubes_ = nullptr;
-    ResourceData* resources_ = nullptr;
     HistoryData* history_ = nullptr;
     EventData* events_ = nullptr;
     // Held so that a record replaced behind the layer's back cannot dangle.

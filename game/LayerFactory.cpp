@@ -2,7 +2,6 @@
 #include "game/LayerFactory.h"
 
 #include "core/GameIds.h"
-#include "core/Amount.h"
 #include "core/ScrollBar.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
@@ -27,8 +26,6 @@
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/TouchGroup.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -97,8 +94,6 @@ LayerFactory::LayerFactory(int workerAmount)
     setStoragePercent();
     if (SaleRules::isRefineryOn(refinery_.get())) setResourceRefinery();
 }
-
-bool LayerFactory::isActive(const MyLab* lab) const { return lab && lab->state == LabState::Researched && lab->ampState == AmpState::Running; }
 
 MyResource* LayerFactory::resourceOf(int id) const {
     const MyPlanetResource* stock = myInfo_->info.planetResources.get(myInfo_->info.planet);
@@ -200,14 +195,8 @@ void LayerFactory::showLayer(bool show) {
     group_->runAction(slide.get());
 }
 
-float LayerFactory::tableCapacity() const {
-    const Storage* storage = storage_->getStorage(myInfo_->info.planet, myInfo_->getCurrentCargoLevel());
-    return storage ? storage->capacity : 0;
-}
-
 void LayerFactory::armTimer() {
-    float interval = factory_->getProductTime(myInfo_->info.planet, myInfo_->getCurrentFactoryLevel());
-    if (isActive(factoryAmp_.get())) interval *= 0.5f;
+    const float interval = MiningRules::productionInterval(*myInfo_, *factory_, factoryAmp_.get());
     interval_ = interval;
     // Scheduling the key again replaces the running timer; the key is made once, not per step.
     static const std::string key = kStepKey;
@@ -215,19 +204,13 @@ void LayerFactory::armTimer() {
 }
 
 void LayerFactory::factoryStep(float) {
-    // A broken drill brings nothing up; the timer keeps running so production resumes on its own.
-    if (const Event* breakdown = events_->getEvent(EventData::Breakdown); breakdown && breakdown->running) return;
+    // Nothing made (a broken drill, a full stock) leaves the timer as it is, so production
+    // resumes on its own.
+    const int id = MiningRules::produce(*myInfo_, *resources_, *storage_, *events_, cargoAmp_.get(),
+                                        planet_ ? planet_->meter : 0, workerAmount_);
+    if (id < 0) return;
 
-    int64_t capacity = static_cast<int64_t>(tableCapacity());
-    if (isActive(cargoAmp_.get())) capacity *= 2;
-    const int planet = myInfo_->info.planet;
-    if (myInfo_->currentResourceQt(planet) >= capacity) return;
-
-    // A depth row longer than the stock list must not make the grid look for a widget it lacks.
-    const int id = std::clamp(resources_->getResourceID(planet, planet_ ? planet_->meter : 0), 0, kResourceCount - 1);
-    myInfo_->addResourceQty(planet, id, workerAmount_);
-
-    const int64_t qt = myInfo_->getResourceQt(planet, id);
+    const int64_t qt = myInfo_->getResourceQt(myInfo_->info.planet, id);
     if (TextAtlas* label = labels_[static_cast<size_t>(id)].get()) writeQuantity(label, qt);
     if (Node* highlight = highlights_[static_cast<size_t>(id)].get()) {
         highlight->stopActionByTag(kBlinkAction);
@@ -249,16 +232,7 @@ void LayerFactory::buttonEndBlink(Node* node) {
 }
 
 void LayerFactory::setStoragePercent() {
-    const float capacity = tableCapacity();
-    const int64_t used = myInfo_->currentResourceQt(myInfo_->info.planet);
-    int percent = 100;
-    // No capacity at all holds nothing: shown as full rather than divided by.
-    if (capacity > 0) {
-        // Whole units times 100 first, so 29 of 100 reads 29 and not 28.999.
-        const double exact = std::floor(static_cast<double>(used) * 100.0 / static_cast<double>(capacity));
-        percent = static_cast<int>(std::clamp(exact, 0.0, 1.0e9));
-        if (isActive(cargoAmp_.get())) percent /= 2;
-    }
+    const int percent = MiningRules::fillPercent(*myInfo_, *storage_, cargoAmp_.get());
 
     Node* sellPicture = sellPicture_.get();
     TextAtlas* number = percentNumber_.get();
@@ -298,28 +272,16 @@ void LayerFactory::refreshMineralQt() {
 void LayerFactory::showLock(int id) {
     if (id < 0 || id >= kResourceCount) return;
     Sound::playEffect("fx/fx_rectouch.mp3");
-    MyResource* stock = resourceOf(id);
-    if (!stock) return;
-    stock->locked = stock->locked != 1 ? 1 : 0;
-    if (Node* mark = scroll_->getInnerContainer()->getChildByTag(id + kLockBase)) mark->setVisible(stock->locked == 1);
+    if (!resourceOf(id)) return;
+    const bool locked = MiningRules::switchLock(*myInfo_, id);
+    if (Node* mark = scroll_->getInnerContainer()->getChildByTag(id + kLockBase)) mark->setVisible(locked);
 }
 
 int LayerFactory::refineryMultiplier() const { return SaleRules::refineryMultiplier(refinery_.get(), *labs_); }
 
 void LayerFactory::mineralToCoin() {
-    const int64_t multiplier = refineryMultiplier();
-    int64_t coins = 0;
-    int64_t sold = 0;
-    for (int id = 0; id < kResourceCount; ++id) {
-        MyResource* stock = resourceOf(id);
-        if (!stock || stock->locked == 1) continue;
-        const int64_t credit = SaleRules::worth(*resources_, id, stock->qt, multiplier);
-        myInfo_->addCoin(credit);
-        coins = Amount::add(coins, credit);
-        sold = Amount::add(sold, stock->qt);
-        stock->qt = 0;
-    }
-    if (sold == 0) return;
+    const SaleRules::Sale sale = SaleRules::sellPlanet(*myInfo_, *resources_, refineryMultiplier());
+    if (sale.sold == 0) return;
 
     if (auto* coin = dynamic_cast<Armature*>(group_->getChildByTag(kCoinAnimation))) {
         coin->setVisible(true);
@@ -327,8 +289,8 @@ void LayerFactory::mineralToCoin() {
     }
     refreshMineralQt();
     Sound::playEffect("fx/fx_coin.mp3");
-    const std::string text = Util::format(strings_->getString(300), static_cast<long long>(coins));
-    Singleton<HistoryData>::instance()->addHistory(text.c_str(), 1, coins);
+    const std::string text = Util::format(strings_->getString(300), static_cast<long long>(sale.coins));
+    Singleton<HistoryData>::instance()->addHistory(text.c_str(), 1, sale.coins);
     myInfo_->saveMyInfo();
 }
 

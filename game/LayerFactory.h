@@ -1,6 +1,8 @@
 // LayerFactory: the mineral panel of the mining screen: production timer, stock list, locks, gauge and sale.
 #pragma once
 
+#include "player/MiningRules.h"
+
 #include "engine/Action.h"
 
 #include <vector>
@@ -33,7 +35,7 @@ class StorageData;
 // routes the panel's touches (close 115, mineral buttons 10-27, sell area 102) back here.
 class LayerFactory : public eng::Layer {
 public:
-    static constexpr int kResourceCount = 18;
+    static constexpr int kResourceCount = MiningRules::kResourceCount;
     static constexpr float kPanelWidth = 200;
     static constexpr float kPanelHeight = 575;
     // Where the panel rests off the right edge; shown it sits (width - 3) further left.
@@ -71,8 +73,6 @@ private:
     void buildGrid();
     void armTimer();
     // The storage capacity of the current planet at its cargo level, as the table has it.
-    float tableCapacity() const;
-    bool isActive(const MyLab* lab) const;
     // The current planet's stock entry, or nullptr when the save has none for that id.
     MyResource* resourceOf(int id) const;
     // The refinery's sale multiplier while it is switched on, else 1.

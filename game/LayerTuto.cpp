@@ -1,11 +1,11 @@
 // One explanation card of the first visits: a dimmed screen with a text panel, gone at a touch.
 #include "game/LayerTuto.h"
 
+#include "core/CallerGame.h"
 #include "core/Singleton.h"
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "game/CallerGame.h"
 
 #include "engine/Action.h"
 #include "engine/ui/Layout.h"

@@ -4,6 +4,7 @@
 #include "center/LayerShop.h"
 #include "core/ChangeScene.h"
 #include "core/GameIds.h"
+#include "core/Navigator.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Static.h"
@@ -15,18 +16,19 @@
 #include "game/LayerDrill.h"
 #include "game/LayerEvent.h"
 #include "game/LayerFactory.h"
-#include "game/LayerMessage.h"
+#include "widgets/LayerMessage.h"
 #include "game/LayerTuto.h"
-#include "game/LayerUI.h"
+#include "widgets/LayerUI.h"
 #include "player/HistoryData.h"
+#include "player/MiningRules.h"
 #include "player/MyInfoData.h"
 #include "player/QuestRules.h"
-#include "game/LayerExit.h"
+#include "widgets/LayerExit.h"
 #include "upgrade/LayerBuy.h"
 #include "upgrade/LayerCargoUpgrade.h"
 #include "upgrade/LayerDrillUpgrade.h"
 #include "upgrade/LayerFactoryUpgrade.h"
-#include "upgrade/UpgradeRules.h"
+#include "player/UpgradeRules.h"
 #include "upgrade/LayerQuest.h"
 
 #include "engine/Director.h"
@@ -91,11 +93,6 @@ int senderTag(eng::Ref* sender) {
 
 }  // namespace
 
-// Until the application names the map screen, the end of a visit ends the run: there is nowhere
-// else to go, and staying on a screen whose ship has left would leave the player stuck.
-std::function<void()> SceneGame::leaveToMap = [] { eng::Director::get().end(); };
-std::function<void()> SceneGame::toEnding = [] { eng::Director::get().end(); };
-
 eng::RefPtr<SceneGame> SceneGame::create() {
     eng::RefPtr<SceneGame> layer(new SceneGame());
     if (!layer->init()) return nullptr;
@@ -138,8 +135,6 @@ SceneGame::~SceneGame() {
         director->getNotificationCenter().removeObserver(this, kChangeStar);
         director->getNotificationCenter().removeObserver(this, MyInfoData::kSaveFailedNotification);
     }
-    // A prompt going away with the screen must not leave the back key dead in the next one.
-    if (getChildByTag(kLayerExit)) ISEXIT = false;
 }
 
 bool SceneGame::init() {
@@ -153,11 +148,7 @@ bool SceneGame::init() {
     eng::EventDispatcher& events = eng::Director::get().getEventDispatcher();
     auto shake = eng::EventListenerAcceleration::create([this](const eng::Acceleration& a) { didAccelerate(a); });
     events.addEventListenerWithSceneGraphPriority(shake.get(), this);
-    auto keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key) {
-        if (key == eng::KeyCode::Back) keyBackClicked();
-    };
-    events.addEventListenerWithSceneGraphPriority(keys.get(), this);
+    LayerExit::attach(this, LayerExit::Saves::Progress);
     // The screen's own touches all arrive through its touch groups; it needs no listener of its own.
     return true;
 }
@@ -309,9 +300,6 @@ void SceneGame::addImage() {
     auto quest = LayerQuest::create();
     layerQuest_ = quest.get();
     layerQuest_->setParentNode(this);
-    layerQuest_->setEndingPath([] {
-        if (toEnding) toEnding();
-    });
     addChild(quest, kLayerQuest, kLayerQuest);
     layerQuest_->setEnable(false);
     auto shop = LayerShop::create();
@@ -610,16 +598,6 @@ void SceneGame::touchEvent2(eng::Ref* sender, eng::TouchEventType type) {
     }
 }
 
-void SceneGame::clickExit(eng::Ref*, eng::TouchEventType type) {
-    LayerExit::confirm(type, [this] {
-        myInfo_->saveMyInfo();
-        levelData_->saveHoldData();
-        Singleton<HistoryData>::instance()->saveData();
-    });
-}
-
-void SceneGame::clickCancel(eng::Ref*, eng::TouchEventType type) { LayerExit::cancel(this, kLayerExit, type); }
-
 void SceneGame::changeStar(eng::Ref*) { refreshStar(); }
 
 void SceneGame::mineralToCoin() {
@@ -654,7 +632,7 @@ void SceneGame::animationEvent(eng::Armature*, eng::MovementEventType type, cons
     if (type != eng::MovementEventType::Complete) return;
     if (!isLanded_) {
         // The request takes effect at the next frame, so this screen is still whole until then.
-        if (leaveToMap) leaveToMap();
+        Navigator::get().toMap();
         Sound::stopBGM();
         return;
     }
@@ -798,10 +776,7 @@ void SceneGame::setAmplifier(Amplifier& amp) {
     blink->runAction(
         eng::RepeatForever::create(eng::Sequence::create({eng::FadeIn::create(0.16), eng::FadeOut::create(0.16)})));
 
-    const LabBase* research = labData_->getData(amp.research);
-    const LabUpgradeBase* row = labData_->getUpgradeData(amp.research, amp.lab->level);
-    amp.coolTime = research ? static_cast<float>(research->param) : 0;
-    amp.runTime = row ? static_cast<float>(row->value) : 0;
+    amp.times = MiningRules::amplifierTimes(*labData_, amp.research, *amp.lab);
     amp.built = true;
 }
 
@@ -819,7 +794,6 @@ void SceneGame::startCooltimeAmplifier(Amplifier& amp) {
 
 void SceneGame::waitAmplifier(Amplifier& amp) {
     if (!amp.lab) return;
-    amp.lab->ampState = AmpState::Ready;
     if (eng::Node* glow = amplifierPart(amp, kGlow)) glow->setVisible(false);
     for (int part : {kIcon, kBar, kBlink})
         if (eng::Node* n = amplifierPart(amp, part)) n->resume();
@@ -836,9 +810,7 @@ void SceneGame::waitAmplifier(Amplifier& amp) {
 }
 
 void SceneGame::clickAmplifier(Amplifier& amp, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended || !amp.lab || amp.lab->ampState != AmpState::Ready) return;
-    amp.lab->ampState = AmpState::Running;
-    amp.lab->timer1 = 0;
+    if (type != eng::TouchEventType::Ended || !amp.lab || !MiningRules::fireAmplifier(*amp.lab)) return;
     // The area is the sender of this very touch; the touch group keeps it alive until we return.
     UtilImage::removeWidgetByTag(touchGroup_, amp.touchTag);
     startAmplifier(amp);
@@ -855,33 +827,19 @@ void SceneGame::redrawGaugeFor(const Amplifier& amp) {
 
 void SceneGame::stepAmplifier(Amplifier& amp, float dt) {
     if (!amp.built || !amp.lab || amp.lab->state != LabState::Researched) return;
-    MyLab& lab = *amp.lab;
-    // A missing table row ends the phase at once rather than dividing by nothing.
-    switch (lab.ampState) {
-        case AmpState::Running: {
-            const double ratio = amp.runTime > 0 ? amp.run.elapsed(lab.timer1) / amp.runTime : 1;
-            if (ratio >= 1) {
-                lab.ampState = AmpState::Cooling;
-                lab.timer2 = 0;
-                startCooltimeAmplifier(amp);
-                redrawGaugeFor(amp);
-            } else {
-                if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(static_cast<float>(1 - ratio));
-                amp.run.advance(lab.timer1, dt);
-            }
+    const MiningRules::AmplifierStep step = MiningRules::stepAmplifier(*amp.lab, amp.times, amp.run, amp.cool, dt);
+    switch (step.what) {
+        case MiningRules::AmplifierStep::Gauge:
+            if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(step.bar);
             break;
-        }
-        case AmpState::Cooling: {
-            const double ratio = amp.coolTime > 0 ? amp.cool.elapsed(lab.timer2) / amp.coolTime : 1;
-            if (ratio >= 1) {
-                waitAmplifier(amp);
-            } else {
-                if (eng::Node* bar = amplifierPart(amp, kBar)) bar->setScaleX(static_cast<float>(ratio));
-                amp.cool.advance(lab.timer2, dt);
-            }
+        case MiningRules::AmplifierStep::CoolingBegins:
+            startCooltimeAmplifier(amp);
+            redrawGaugeFor(amp);
             break;
-        }
-        default:
+        case MiningRules::AmplifierStep::ReadyNow:
+            waitAmplifier(amp);
+            break;
+        case MiningRules::AmplifierStep::Nothing:
             break;  // ready: waits for the touch
     }
 }
@@ -935,11 +893,6 @@ void SceneGame::didAccelerate(const eng::Acceleration& reading) {
         if (gSAKCOIN == 1) mineralToCoin();
     }
     lastAcceleration_ = {static_cast<float>(reading.x), static_cast<float>(reading.y)};
-}
-
-void SceneGame::keyBackClicked() {
-    LayerExit::open(this, kLayerExit, [this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); },
-                    [this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
 }
 
 // ---- helpers ------------------------------------------------------------------------------

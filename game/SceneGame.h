@@ -1,8 +1,9 @@
 // SceneGame: the mining screen of one planet, owner of every layer on it and of the work that belongs to none.
 #pragma once
 
-#include "game/CallerGame.h"
-#include "game/PhaseClock.h"
+#include "core/CallerGame.h"
+#include "player/MiningRules.h"
+#include "player/PhaseClock.h"
 #include "player/MyLab.h"
 
 #include "engine/Action.h"
@@ -11,7 +12,6 @@
 #include "engine/Geometry.h"
 #include "engine/Scene.h"
 
-#include <functional>
 #include <string>
 
 namespace eng {
@@ -47,13 +47,6 @@ public:
     // An engine scene holding one SceneGame (empty when it could not be made), announced by the
     // drill-ship's sound.
     static eng::RefPtr<eng::Scene> scene();
-
-    // Where a finished take-off leads: set by the application, which knows the map screen (a
-    // test puts a stand-in there). Unset, the run ends.
-    static std::function<void()> leaveToMap;
-    // Where claiming the last mission leads: the ending, once the screens above have said so
-    // (the map does, as it connects itself); until then the run ends.
-    static std::function<void()> toEnding;
 
     const char* kind() const override { return "SceneGame"; }
     ~SceneGame() override;
@@ -95,8 +88,6 @@ public:
     void clickCloseShop(eng::Ref* sender, eng::TouchEventType type);
     void clickCloseBuy(eng::Ref* sender, eng::TouchEventType type);
     void touchEvent2(eng::Ref* sender, eng::TouchEventType type);
-    void clickExit(eng::Ref* sender, eng::TouchEventType type);
-    void clickCancel(eng::Ref* sender, eng::TouchEventType type);
     void clickFactoryAmplifier(eng::Ref* sender, eng::TouchEventType type);
     void clickCargoAmplifier(eng::Ref* sender, eng::TouchEventType type);
 
@@ -127,10 +118,9 @@ public:
     void startCooltimeCargoAmplifier();
     void waitCargoAmplifier();
 
-    // ---- frame, accelerometer and back key
+    // ---- frame and accelerometer
     void update(float dt) override;
     void didAccelerate(const eng::Acceleration& reading);
-    void keyBackClicked();
 
     // ---- what the screen stands at, for its owner and for tools
     bool isLanded() const { return isLanded_; }
@@ -186,7 +176,6 @@ public:
         kCoinEffect = 5000,
         kLayerMessage = 19000,
         kLayerTuto = 20000,
-        kLayerExit = 29000,
     };
 
 private:
@@ -199,9 +188,8 @@ private:
         eng::Size touchSize;
         const char* icon = "";
         eng::RefPtr<MyLab> lab;
-        // Seconds; looked up once, when the screen is built.
-        float runTime = 0;
-        float coolTime = 0;
+        // Looked up once, when the screen is built.
+        MiningRules::AmplifierTimes times;
         bool built = false;
         // Behind the record's timer1 and timer2.
         PhaseClock run;

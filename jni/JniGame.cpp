@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/PlayerHooks.h"
+#include "app/SceneNavigator.h"
 #include "app/ScriptRunner.h"
 #include "bridge/HostAnswers.h"
 #include "bridge/JniHelpers.h"
@@ -35,6 +36,7 @@ struct Game {
     eng::FileUtils files;
     eng::SqliteSettingsStore settings;
     JniHost host;
+    SceneNavigator navigator;
     AppDelegate app;
     bool frameLoopStopped = false;
     std::thread::id mainThread = std::this_thread::get_id();
@@ -84,9 +86,9 @@ bool launch(const std::string& assetsDir, const std::string& dataDir, const std:
     }
     game->director.setSettings(&game->settings);
     JniHelpers::setHost(&game->host);
+    Navigator::install(&game->navigator);
 
     AppHooks hooks;
-    SceneMap::connectScenes();
     hooks.runFirstScene = [assetsDir, firstScreen] {
         eng::Director& director = eng::Director::get();
         if (firstScreen == "title") {
@@ -110,6 +112,7 @@ bool launch(const std::string& assetsDir, const std::string& dataDir, const std:
     if (!gGame->app.launch(error)) {
         HostAnswers::close();
         JniHelpers::setHost(nullptr);
+        Navigator::install(nullptr);
         gGame.reset();
         return false;
     }
@@ -197,6 +200,7 @@ bool JniGame::stop(bool* saved, std::string* error) {
     HostAnswers::close();
     *saved = gGame->app.exit();
     JniHelpers::setHost(nullptr);
+    Navigator::install(nullptr);
     gGame.reset();
     setPhase(Phase::None);
     return true;

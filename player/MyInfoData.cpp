@@ -13,7 +13,7 @@
 #include "data/ResourceData.h"
 #include "data/UserData.h"
 #include "player/HistoryData.h"
-#include "player/QuestRules.h"
+#include "player/UpgradeRules.h"
 
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -553,12 +553,7 @@ bool MyInfoData::checkQuest(QuestType::Type type, int64_t value) {
         case QuestType::EngineLevel:
         case QuestType::FactoryLevel:
         case QuestType::CargoLevel: {
-            const int have = type == QuestType::DrillLevel    ? info.drillLevel
-                             : type == QuestType::PowerLevel  ? info.powerLevel
-                             : type == QuestType::EngineLevel ? info.engineLevel
-                             : type == QuestType::FactoryLevel ? getFactoryLevel(planet)
-                                                               : getCargoLevel(planet);
-            if (have == level) {
+            if (UpgradeRules::level(*this, UpgradeRules::lineOf(type), planet) == level) {
                 setQuestStatus(index, QuestStatus::Achieved);
                 met = true;
             }
@@ -605,20 +600,21 @@ void MyInfoData::activate(int index) {
 }
 
 void MyInfoData::setQuestStatus(int index, int status) {
+    if (MyQuest* quest = quests_.get(index)) quest->status = status;
+    else missing_.miss("quest " + std::to_string(index) + " is not in the player record");
+}
+
+bool MyInfoData::retireQuest(int index) {
     MyQuest* quest = quests_.get(index);
     if (!quest) {
         missing_.miss("quest " + std::to_string(index) + " is not in the player record");
-        return;
+        return false;
     }
-    quest->status = status;
-    if (status != QuestStatus::Claimed) return;
     if (!activeQuests_.contains(index)) {
-        // Paying and advancing the chain for a quest that is not on the board would skip a quest.
         missing_.miss("quest " + std::to_string(index) + " is claimed but not on the board");
-        return;
+        return false;
     }
-
-    if (const Quest* row = questData()->getQuest(index)) QuestRules::payClaim(*this, *row);
+    quest->status = QuestStatus::Claimed;
 
     eng::traceLine("CURRENT QUEST BEF %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
     activeQuests_.remove(index);
@@ -631,6 +627,7 @@ void MyInfoData::setQuestStatus(int index, int status) {
         activate(currentQuest_);
         eng::traceLine("CURRENT QUEST LAST %d,,,MAXID::%d", static_cast<int>(activeQuests_.size()), currentQuest_);
     }
+    return true;
 }
 
 void MyInfoData::topUpBoard(int maxId) {

@@ -62,10 +62,14 @@ public:
     const MyLab* getLabData(int id) const;
 
     // ---- quests. checkQuest is true when an active quest of that type met its condition in
-    // this call. Claiming (status 3) pays the price, grants the reward and puts the next quest
-    // of the chain on the board.
+    // this call. setQuestStatus only sets the status: a claim goes through QuestRules::claim,
+    // which pays it and has retireQuest move the chain on.
     bool checkQuest(QuestType::Type type, int64_t value);
     void setQuestStatus(int index, int status);
+    // Marks a quest of the board claimed, takes it off the board and puts the next quest of the
+    // chain on it (none once the chain is done). False, logged and with nothing changed, for a
+    // quest not on the board.
+    bool retireQuest(int index);
     int getCurrentQuest() const { return currentQuest_; }
 
     // ---- persistence, through the record's SaveSlot ("MYINFO", "MYINFO_BAK", "FIRST", "my.dat",

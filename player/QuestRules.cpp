@@ -1,4 +1,4 @@
-// The quest board's reading of the chain: whether each quest's condition holds, what its progress line says, and the claim message.
+// The quest board's reading of the chain: whether each quest's condition holds, what its progress line says, and what a claim pays and moves on.
 #include "player/QuestRules.h"
 
 #include "core/GameIds.h"
@@ -7,20 +7,13 @@
 #include "data/QuestType.h"
 #include "player/MyInfoData.h"
 #include "player/MyLab.h"
+#include "player/UpgradeRules.h"
 
 namespace {
 
-// Level quests compare with the low 32 bits of the target, as the reports do.
+// Only for the level quests (types 0 to 4), whose targetId names the planet.
 int level(const MyInfoData& player, const Quest& quest) {
-    const int planet = static_cast<int>(quest.targetId);
-    switch (quest.type) {
-        case QuestType::DrillLevel: return player.info.drillLevel;
-        case QuestType::PowerLevel: return player.info.powerLevel;
-        case QuestType::EngineLevel: return player.info.engineLevel;
-        case QuestType::FactoryLevel: return player.getFactoryLevel(planet);
-        case QuestType::CargoLevel: return player.getCargoLevel(planet);
-        default: return 0;
-    }
+    return UpgradeRules::level(player, UpgradeRules::lineOf(static_cast<QuestType::Type>(quest.type)), static_cast<int>(quest.targetId));
 }
 
 int64_t depth(const MyInfoData& player, const Quest& quest) {
@@ -30,10 +23,25 @@ int64_t depth(const MyInfoData& player, const Quest& quest) {
 
 bool isCounted(int type) { return type >= QuestType::BreakdownEnd && type <= QuestType::WeatherTap; }
 
+// The price of a coin or mineral quest, then its reward.
+void pay(MyInfoData& player, const Quest& quest) {
+    if (quest.type == QuestType::HaveCoin) player.addCoin(-quest.target);
+    if (quest.type == QuestType::HaveResource) player.minusResourceForPlanets(static_cast<int>(quest.targetId), quest.target);
+    // The last mission's reward column holds the marker "end" (read as -999), not a reward.
+    if (quest.isEnd) return;
+    if (quest.rewardType == 0) player.addCoin(quest.reward);
+    if (quest.rewardType != 1) return;
+    // The chain may name a research the player has already bought; taking it back to
+    // "available" would lose the purchase, and the save would keep the loss.
+    if (MyLab* lab = player.getLabData(static_cast<int>(quest.reward)); lab && lab->state < LabState::Available)
+        lab->state = LabState::Available;
+}
+
 }  // namespace
 
 bool QuestRules::isMet(const MyInfoData& player, const Quest& quest, const MyQuest& mine) {
     switch (quest.type) {
+        // Levels compare with the low 32 bits of the target, as the reports do.
         case QuestType::DrillLevel:
         case QuestType::PowerLevel:
         case QuestType::EngineLevel:
@@ -78,15 +86,15 @@ std::string QuestRules::rewardMessage(const Quest& quest) {
     return quest.rewardMsg;
 }
 
-void QuestRules::payClaim(MyInfoData& player, const Quest& quest) {
-    if (quest.type == QuestType::HaveCoin) player.addCoin(-quest.target);
-    if (quest.type == QuestType::HaveResource) player.minusResourceForPlanets(static_cast<int>(quest.targetId), quest.target);
-    // The last mission's reward column holds the marker "end" (read as -999), not a reward.
-    if (quest.isEnd) return;
-    if (quest.rewardType == 0) player.addCoin(quest.reward);
-    if (quest.rewardType != 1) return;
-    // The chain may name a research the player has already bought; taking it back to
-    // "available" would lose the purchase, and the save would keep the loss.
-    if (MyLab* lab = player.getLabData(static_cast<int>(quest.reward)); lab && lab->state < LabState::Available)
-        lab->state = LabState::Available;
+QuestRules::Claim QuestRules::claim(MyInfoData& player, const QuestData& table, int index) {
+    Claim result;
+    // The chain moves on only from a quest on the board, and only such a quest is paid: paying
+    // one off the board and moving on would skip a quest.
+    if (!player.retireQuest(index)) return result;
+    result.claimed = true;
+    if (const Quest* quest = table.getQuest(index)) {
+        pay(player, *quest);
+        result.message = rewardMessage(*quest);
+    }
+    return result;
 }

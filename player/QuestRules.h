@@ -1,4 +1,4 @@
-// The quest board's reading of the chain: whether each quest's condition holds, what its progress line says, and the claim message.
+// The quest board's reading of the chain: whether each quest's condition holds, what its progress line says, and what a claim pays and moves on.
 #pragma once
 
 #include <string>
@@ -6,6 +6,7 @@
 class MyInfoData;
 class MyQuest;
 class Quest;
+class QuestData;
 
 // Plain functions over the player record and the quest row, shared by every screen that shows
 // the board (the mining scene's pop-up and the research centre's), so the two can never disagree.
@@ -23,9 +24,16 @@ public:
     static std::string progressText(const MyInfoData& player, const Quest& quest, const MyQuest& mine);
     // The message shown on claiming: a coin reward fills the content's format with the reward.
     static std::string rewardMessage(const Quest& quest);
-    // What a claim pays and grants: a coin quest's target in coins, a mineral quest's target from
-    // the planets in order, then the reward, coins or a research made available. A reward never
-    // takes a research back: one the player has already researched stays researched. The last
-    // mission grants nothing (its reward column is a marker). The caller advances the chain.
-    static void payClaim(MyInfoData& player, const Quest& quest);
+
+    // What a claim did: nothing unless `claimed`; else the message to show for it.
+    struct Claim {
+        bool claimed = false;
+        std::string message;
+    };
+    // Claims quest `index` of the board: takes a coin quest's target in coins and a mineral
+    // quest's target from the planets in order, grants the reward (coins, or a research made
+    // available: never taken back from one already researched; the last mission grants nothing,
+    // its reward column being a marker), and puts the next quest of the chain on the board. A
+    // quest not on the board changes nothing. The caller saves.
+    static Claim claim(MyInfoData& player, const QuestData& table, int index);
 };

@@ -20,6 +20,14 @@ public:
     // What `qt` units of resource `id` fetch at `multiplier` times their sale price, held below
     // the amounts' ceiling however large the stock or the multiplier.
     static int64_t worth(const ResourceData& resources, int id, int64_t qt, int64_t multiplier);
+    struct Sale {
+        int64_t coins = 0;
+        int64_t sold = 0;
+    };
+    // The mining screen's sale: every resource of the current planet that is not locked, at
+    // `multiplier` times its price, its stock emptied. What was credited and how many units went;
+    // with nothing unlocked held, nothing changes. The caller saves.
+    static Sale sellPlanet(MyInfoData& player, const ResourceData& resources, int64_t multiplier);
     // The exchange: the whole holding of resource `id` over every planet turned into coins at the
     // refinery's price, and exactly that holding taken away. The coins paid; 0, changing nothing,
     // when nothing is held. The caller saves.

@@ -7,9 +7,8 @@
 #include "core/Sound.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "core/ChangeScene.h"
+#include "core/Navigator.h"
 #include "scenes/LayerHelp.h"
-#include "scenes/SceneProg.h"
 
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
@@ -158,5 +157,5 @@ void LayerConf::clickCloseHelp(eng::Ref*, eng::TouchEventType type) {
 void LayerConf::clickStory(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended || !enabled_) return;
     Sound::stopBGM();
-    ChangeScene<SceneProg>::request();
+    Navigator::get().toStory();
 }

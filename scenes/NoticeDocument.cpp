@@ -15,8 +15,10 @@ bool NoticeDocument::parse(const std::string& json) {
     rapidjson::Document doc;
     doc.Parse(json.c_str(), json.size());
     if (doc.HasParseError() || !doc.IsObject()) return false;
-    const auto message = doc.FindMember("message");
-    if (message == doc.MemberEnd() || !message->value.IsObject()) return false;
+    // Through a const view, so that the member and its end are the same kind of iterator.
+    const rapidjson::Value& root = doc;
+    const auto message = root.FindMember("message");
+    if (message == root.MemberEnd() || !message->value.IsObject()) return false;
     const rapidjson::Value& m = message->value;
     struct Field {
         const char* key;

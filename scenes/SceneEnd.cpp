@@ -4,10 +4,10 @@
 #include "core/Sound.h"
 #include "core/UtilImage.h"
 #include "core/ChangeScene.h"
+#include "core/Navigator.h"
 #include "core/Singleton.h"
 #include "data/GlobalString.h"
-#include "game/LayerExit.h"
-#include "scenes/SceneTitle.h"
+#include "widgets/LayerExit.h"
 
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -45,10 +45,6 @@ eng::RefPtr<SceneEnd> SceneEnd::create() {
 
 eng::RefPtr<eng::Scene> SceneEnd::scene() { return sceneHolding<SceneEnd>(); }
 
-SceneEnd::~SceneEnd() {
-    if (getChildByTag(kLayerExit)) ISEXIT = false;
-}
-
 bool SceneEnd::init() {
     UtilImage::loadImageByPlist(kSheet);
     eng::Sprite* background = UtilImage::createImage(this, "ending.png", kBackgroundTag, kBackgroundTag, 480, 320, 1, true);
@@ -61,11 +57,8 @@ bool SceneEnd::init() {
     auto touches = eng::EventListenerTouchOneByOne::create();
     touches->onTouchBegan = [this](eng::Touch* t) { return onTouchBegan(t); };
     events.addEventListenerWithSceneGraphPriority(touches.get(), this);
-    auto keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key) {
-        if (key == eng::KeyCode::Back) keyBackClicked();
-    };
-    events.addEventListenerWithSceneGraphPriority(keys.get(), this);
+    // The ending changes nothing of the player's, so quitting saves nothing.
+    LayerExit::attach(this, LayerExit::Saves::Nothing);
     return true;
 }
 
@@ -164,17 +157,8 @@ bool SceneEnd::onTouchBegan(eng::Touch*) {
     if (finished_ && !left_) {
         left_ = true;
         Sound::stopBGM();
-        ChangeScene<SceneTitle>::request();
+        Navigator::get().toTitle();
     }
     return true;
 }
 
-void SceneEnd::keyBackClicked() {
-    LayerExit::open(this, kLayerExit, [this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); },
-                    [this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
-}
-
-// The ending changes nothing of the player's, so nothing is saved.
-void SceneEnd::clickExit(eng::Ref*, eng::TouchEventType type) { LayerExit::confirm(type, {}); }
-
-void SceneEnd::clickCancel(eng::Ref*, eng::TouchEventType type) { LayerExit::cancel(this, kLayerExit, type); }

@@ -12,14 +12,12 @@ public:
     static eng::RefPtr<eng::Scene> scene();
 
     const char* kind() const override { return "SceneEnd"; }
-    ~SceneEnd() override;
 
     static constexpr int kBackgroundTag = 0;
     static constexpr int kCloudTag = 1;
     // The credit being shown, and the pictures that cross the screen beside it.
     static constexpr int kCreditTag = 2;
     static constexpr int kFlyerTag = 3;
-    static constexpr int kLayerExit = 29000;
     static constexpr const char* kSheet = "end";
 
     // True once the credits are over and a touch leads back to the title.
@@ -46,9 +44,6 @@ private:
     void flyAcross(const char* picture, float x, float y, eng::Vec2 anchor, eng::Vec2 to);
 
     bool onTouchBegan(eng::Touch* touch);
-    void keyBackClicked();
-    void clickExit(eng::Ref* sender, eng::TouchEventType type);
-    void clickCancel(eng::Ref* sender, eng::TouchEventType type);
 
     bool finished_ = false;
     bool left_ = false;

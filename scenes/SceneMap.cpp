@@ -1,15 +1,12 @@
 // SceneMap: the planet map, the hub between the title, the mining screen and the research centre, with the free-star offer.
 #include "scenes/SceneMap.h"
 #include "scenes/LayerConf.h"
-#include "scenes/SceneEnd.h"
-#include "scenes/SceneTitle.h"
 
 #include "config/HostConfig.h"
 #include "bridge/NativeUtils.h"
 #include "bridge/OrinaxNative.h"
 #include "bridge/OrinaxNativeData.h"
 #include "center/LayerShop.h"
-#include "center/SceneCenter.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Static.h"
@@ -17,13 +14,12 @@
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
 #include "data/LevelData.h"
-#include "game/LayerMessage.h"
+#include "widgets/LayerMessage.h"
 #include "game/LayerTuto.h"
-#include "game/SceneGame.h"
-#include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "core/ChangeScene.h"
-#include "game/LayerExit.h"
+#include "core/Navigator.h"
+#include "widgets/LayerExit.h"
 #include "scenes/LayerVungle.h"
 
 #include "engine/Action.h"
@@ -85,8 +81,6 @@ eng::RefPtr<eng::Action> pulse() {
 
 }  // namespace
 
-std::function<void()> SceneMap::leaveToTitle = [] { ChangeScene<SceneTitle>::request(); };
-
 eng::RefPtr<SceneMap> SceneMap::create() {
     eng::RefPtr<SceneMap> layer(new SceneMap());
     if (!layer->init()) return nullptr;
@@ -94,13 +88,6 @@ eng::RefPtr<SceneMap> SceneMap::create() {
 }
 
 eng::RefPtr<eng::Scene> SceneMap::scene() { return sceneHolding<SceneMap>(); }
-
-void SceneMap::connectScenes() {
-    SceneGame::leaveToMap = [] { ChangeScene<SceneMap>::request(); };
-    SceneGame::toEnding = [] { ChangeScene<SceneEnd>::request(); };
-    SceneCenter::leaveToMap = [] { ChangeScene<SceneMap>::request(); };
-    SceneCenter::toEnding = [] { ChangeScene<SceneEnd>::request(); };
-}
 
 SceneMap::SceneMap() = default;
 
@@ -110,8 +97,6 @@ SceneMap::~SceneMap() {
         director->getNotificationCenter().removeObserver(this, OrinaxNative::kVideoNotification);
         director->getNotificationCenter().removeObserver(this, MyInfoData::kSaveFailedNotification);
     }
-    // A prompt going away with the screen must not leave the back key dead in the next one.
-    if (getChildByTag(kLayerExit)) ISEXIT = false;
 }
 
 bool SceneMap::init() {
@@ -172,11 +157,7 @@ bool SceneMap::init() {
     touches->onTouchBegan = [](eng::Touch*) { return true; };
     touches->onTouchEnded = [this](eng::Touch* t) { touchEnded(t->location); };
     events.addEventListenerWithSceneGraphPriority(touches.get(), this);
-    auto keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key) {
-        if (key == eng::KeyCode::Back) keyBackClicked();
-    };
-    events.addEventListenerWithSceneGraphPriority(keys.get(), this);
+    LayerExit::attach(this, LayerExit::Saves::Progress);
     return true;
 }
 
@@ -293,7 +274,7 @@ void SceneMap::clickPlanet(eng::Ref* sender, eng::TouchEventType type) {
 void SceneMap::endPlanetAnimation(eng::Armature* armature, eng::MovementEventType, const std::string&) {
     // The first event is the one that counts; the screen is on its way out after it.
     if (armature) armature->getAnimation()->setMovementEventCallFunc(nullptr);
-    ChangeScene<SceneGame>::request();
+    Navigator::get().toGame();
 }
 
 void SceneMap::clickCenter(eng::Ref*, eng::TouchEventType type) {
@@ -303,7 +284,7 @@ void SceneMap::clickCenter(eng::Ref*, eng::TouchEventType type) {
 
 void SceneMap::goCenter() {
     Sound::stopBGM();
-    ChangeScene<SceneCenter>::request();
+    Navigator::get().toCenter();
 }
 
 void SceneMap::clickShop(eng::Ref*, eng::TouchEventType type) {
@@ -358,7 +339,7 @@ void SceneMap::clickClose(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
     Sound::stopBGM();
     Sound::playEffect("fx/fx_touch.mp3");
-    if (leaveToTitle) leaveToTitle();
+    Navigator::get().toTitle();
 }
 
 void SceneMap::changeStar(eng::Ref*) {
@@ -437,33 +418,6 @@ void SceneMap::clickLeader(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
     if (NativeUtils::isSignedIn()) NativeUtils::showLeaderboards();
     else showMessageInt(kStringNotSignedIn);
-}
-
-// ---- back key -----------------------------------------------------------------------------
-
-void SceneMap::keyBackClicked() {
-    if (ISEXIT) return;
-    ISEXIT = true;
-    auto prompt = LayerExit::create();
-    prompt->showMessage();
-    prompt->getConfirmButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); });
-    prompt->getCancelButton()->addTouchEventListener([this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
-    addChild(prompt, kLayerExit, kLayerExit);
-}
-
-void SceneMap::clickExit(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    myInfo_->saveMyInfo();
-    Singleton<LevelData>::instance()->saveHoldData();
-    Singleton<HistoryData>::instance()->saveData();
-    eng::Director::get().end();
-}
-
-void SceneMap::clickCancel(eng::Ref*, eng::TouchEventType type) {
-    if (type != eng::TouchEventType::Ended) return;
-    ISEXIT = false;
-    removeChildByTag(kLayerExit);
 }
 
 // ---- the free-star offer ------------------------------------------------------------------

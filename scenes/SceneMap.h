@@ -6,7 +6,6 @@
 #include "engine/Scene.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace eng {
@@ -28,13 +27,6 @@ public:
     // An engine scene holding one SceneMap (empty when it could not be made).
     static eng::RefPtr<eng::Scene> scene();
 
-    // Points the ways out of the mining screen and the research centre (leaving, and the last
-    // mission) at this screen and the ending.
-    static void connectScenes();
-    // Where the exit button leads: the title, once the application names it. Unset, the run ends,
-    // as there is nowhere else to go.
-    static std::function<void()> leaveToTitle;
-
     const char* kind() const override { return "SceneMap"; }
     ~SceneMap() override;
 
@@ -49,11 +41,8 @@ public:
     void clickClose(eng::Ref* sender, eng::TouchEventType type);
     void clickArchive(eng::Ref* sender, eng::TouchEventType type);
     void clickLeader(eng::Ref* sender, eng::TouchEventType type);
-    void clickExit(eng::Ref* sender, eng::TouchEventType type);
-    void clickCancel(eng::Ref* sender, eng::TouchEventType type);
     // Anywhere on the screen: the walking character shows or hides the games-service buttons.
     void touchEnded(eng::Vec2 at);
-    void keyBackClicked();
 
     void endPlanetAnimation(eng::Armature* armature, eng::MovementEventType type, const std::string& movement);
     // "CHANGE_STAR": the star shop sold stars.
@@ -114,7 +103,6 @@ public:
         kLayerMessage = 19000,
         kLayerTuto = 20000,
         kLayerVungle = 28900,
-        kLayerExit = 29000,
     };
 
 private:

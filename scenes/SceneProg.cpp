@@ -2,13 +2,13 @@
 #include "scenes/SceneProg.h"
 
 #include "core/ChangeScene.h"
+#include "core/Navigator.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "game/LayerExit.h"
-#include "scenes/MapPath.h"
+#include "widgets/LayerExit.h"
 
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -31,10 +31,6 @@ eng::RefPtr<SceneProg> SceneProg::create() {
 
 eng::RefPtr<eng::Scene> SceneProg::scene() { return sceneHolding<SceneProg>(); }
 
-SceneProg::~SceneProg() {
-    if (getChildByTag(kLayerExit)) ISEXIT = false;
-}
-
 bool SceneProg::init() {
     // The title's load list registers the story; a replay from elsewhere must not depend on it.
     eng::ArmatureDataManager& armatures = eng::Director::get().getArmatureDataManager();
@@ -55,11 +51,8 @@ bool SceneProg::init() {
     auto touches = eng::EventListenerTouchOneByOne::create();
     touches->onTouchBegan = [](eng::Touch*) { return true; };
     events.addEventListenerWithSceneGraphPriority(touches.get(), this);
-    auto keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key) {
-        if (key == eng::KeyCode::Back) keyBackClicked();
-    };
-    events.addEventListenerWithSceneGraphPriority(keys.get(), this);
+    // The story changes nothing of the player's but the flag it has saved already.
+    LayerExit::attach(this, LayerExit::Saves::Nothing);
     return true;
 }
 
@@ -114,15 +107,6 @@ void SceneProg::animationEvent(eng::Armature*, eng::MovementEventType, const std
     if (left_) return;
     left_ = true;
     Sound::stopBGM();
-    MapPath::request();
+    Navigator::get().toMap();
 }
 
-void SceneProg::keyBackClicked() {
-    LayerExit::open(this, kLayerExit, [this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); },
-                    [this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
-}
-
-// The story changes nothing of the player's but the flag it has saved already.
-void SceneProg::clickExit(eng::Ref*, eng::TouchEventType type) { LayerExit::confirm(type, {}); }
-
-void SceneProg::clickCancel(eng::Ref*, eng::TouchEventType type) { LayerExit::cancel(this, kLayerExit, type); }

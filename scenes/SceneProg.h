@@ -15,11 +15,9 @@ public:
     static eng::RefPtr<eng::Scene> scene();
 
     const char* kind() const override { return "SceneProg"; }
-    ~SceneProg() override;
 
     static constexpr int kAnimationTag = 0;
     static constexpr int kCaptionTag = 10;
-    static constexpr int kLayerExit = 29000;
     // The captions' strings, in the order they are told.
     static constexpr int kFirstCaption = 401;
     static constexpr int kLastCaption = 404;
@@ -36,9 +34,6 @@ private:
     void start5(eng::Node* previous);
     void showCaption(int stringNo, void (SceneProg::*next)(eng::Node*));
     void animationEvent(eng::Armature* armature, eng::MovementEventType type, const std::string& movement);
-    void keyBackClicked();
-    void clickExit(eng::Ref* sender, eng::TouchEventType type);
-    void clickCancel(eng::Ref* sender, eng::TouchEventType type);
 
     bool left_ = false;
 };

@@ -7,10 +7,9 @@
 #include "core/UtilImage.h"
 #include "player/MyInfoData.h"
 #include "core/ChangeScene.h"
-#include "game/LayerExit.h"
-#include "scenes/MapPath.h"
+#include "core/Navigator.h"
+#include "widgets/LayerExit.h"
 #include "scenes/NoticeDocument.h"
-#include "scenes/SceneProg.h"
 #include "scenes/htpDATA.h"
 #include "scenes/httpData.h"
 
@@ -60,8 +59,6 @@ eng::RefPtr<eng::Scene> SceneTitle::scene() { return sceneHolding<SceneTitle>();
 SceneTitle::~SceneTitle() {
     if (eng::Director* director = eng::Director::current())
         director->getNotificationCenter().removeObserver(this, kNoticeNotification);
-    // A prompt going away with the screen must not leave the back key dead in the next one.
-    if (getChildByTag(kLayerExit)) ISEXIT = false;
 }
 
 bool SceneTitle::init() {
@@ -96,11 +93,8 @@ bool SceneTitle::init() {
     touches->onTouchBegan = [this](eng::Touch* t) { return onTouchBegan(t); };
     touches->onTouchEnded = [this](eng::Touch* t) { onTouchEnded(t); };
     events.addEventListenerWithSceneGraphPriority(touches.get(), this);
-    auto keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode key) {
-        if (key == eng::KeyCode::Back) keyBackClicked();
-    };
-    events.addEventListenerWithSceneGraphPriority(keys.get(), this);
+    // Nothing of the player's changes on this screen, so quitting saves nothing.
+    LayerExit::attach(this, LayerExit::Saves::Nothing);
 
     // A build without a notice page must not keep the player waiting for one.
     if (noticeAddress.empty()) noticeDone_ = true;
@@ -155,7 +149,7 @@ void SceneTitle::onTouchEnded(eng::Touch*) {
     if (myInfo->info.loaded) {
         left_ = true;
         Sound::stopBGM();
-        MapPath::request();
+        Navigator::get().toMap();
         return;
     }
     if (loading_) return;
@@ -184,8 +178,8 @@ void SceneTitle::update(float) {
     left_ = true;
     Singleton<MyInfoData>::instance()->info.loaded = true;
     Sound::stopBGM();
-    if (gINI == 1) ChangeScene<SceneProg>::request();
-    else MapPath::request();
+    if (gINI == 1) Navigator::get().toStory();
+    else Navigator::get().toMap();
 }
 
 void SceneTitle::loadEntry(const LoadEntry& entry) {
@@ -194,12 +188,3 @@ void SceneTitle::loadEntry(const LoadEntry& entry) {
     else eng::Director::get().getArmatureDataManager().addArmatureFileInfo(entry.name);
 }
 
-void SceneTitle::keyBackClicked() {
-    LayerExit::open(this, kLayerExit, [this](eng::Ref* s, eng::TouchEventType t) { clickExit(s, t); },
-                    [this](eng::Ref* s, eng::TouchEventType t) { clickCancel(s, t); });
-}
-
-// Nothing of the player's has changed on this screen, so nothing is saved.
-void SceneTitle::clickExit(eng::Ref*, eng::TouchEventType type) { LayerExit::confirm(type, {}); }
-
-void SceneTitle::clickCancel(eng::Ref*, eng::TouchEventType type) { LayerExit::cancel(this, kLayerExit, type); }

@@ -41,7 +41,6 @@ public:
     static constexpr int kTitleTag = 0;
     static constexpr int kWaitTag = 899;
     static constexpr int kRingTag = 900;
-    static constexpr int kLayerExit = 29000;
     // Only one frame in this many does any loading, so the ring is seen to move.
     static constexpr int kFramesPerEntry = 6;
 
@@ -64,9 +63,6 @@ private:
     bool onTouchBegan(eng::Touch* touch);
     void onTouchEnded(eng::Touch* touch);
     void loadEntry(const LoadEntry& entry);
-    void keyBackClicked();
-    void clickExit(eng::Ref* sender, eng::TouchEventType type);
-    void clickCancel(eng::Ref* sender, eng::TouchEventType type);
 
     bool titleReady_ = false;
     bool noticeDone_ = false;

@@ -1,9 +1,9 @@
 // LayerBuy: the mining scene's pop-up that sells each resource in a fixed pack for stars, into the stock of the planet being mined.
 #include "upgrade/LayerBuy.h"
 
+#include "core/CallerGame.h"
 #include "core/Sound.h"
 #include "data/ResourceData.h"
-#include "game/CallerGame.h"
 #include "player/MyInfoData.h"
 #include "player/StarPurchase.h"
 

@@ -1,12 +1,12 @@
 // LayerCargoUpgrade: the mining scene's pop-up for buying and switching the cargo levels of the planet being mined.
 #include "upgrade/LayerCargoUpgrade.h"
 
-#include "game/CallerGame.h"
+#include "core/CallerGame.h"
 
 eng::RefPtr<LayerCargoUpgrade> LayerCargoUpgrade::create() { return eng::RefPtr<LayerCargoUpgrade>(new LayerCargoUpgrade()); }
 
 LayerCargoUpgrade::LayerCargoUpgrade()
-    : LayerLineUpgrade(UpgradeRules::Cargo, 106, 316, {"cargo2", {186, 200}, "game_ui_capacity.png", 100}) {
+    : LayerLineUpgrade(UpgradeRules::Cargo, 106, {"cargo2", {186, 200}, "game_ui_capacity.png", 100}) {
     build();
 }
 

@@ -1,8 +1,8 @@
 // LayerConnect: the research centre's mission chain: the quest board as the centre shows it.
 #include "upgrade/LayerConnect.h"
 
-#include "center/CallerCenter.h"
-#include "game/LayerMessage.h"
+#include "core/CallerCenter.h"
+#include "widgets/LayerMessage.h"
 
 eng::RefPtr<LayerConnect> LayerConnect::create() { return eng::RefPtr<LayerConnect>(new LayerConnect()); }
 

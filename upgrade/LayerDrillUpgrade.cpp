@@ -1,10 +1,10 @@
 // LayerDrillUpgrade: the mining scene's pop-up for buying and switching the drill head, power unit and engine.
 #include "upgrade/LayerDrillUpgrade.h"
 
+#include "core/CallerGame.h"
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/LevelData.h"
-#include "game/CallerGame.h"
 #include "player/MyInfoData.h"
 
 #include "engine/Armature.h"
@@ -42,7 +42,6 @@ LayerDrillUpgrade::LayerDrillUpgrade()
     : LayerUpgrade({10,
                     {{UpgradeRules::DrillHead, 100, 60}, {UpgradeRules::Power, 101, 154}, {UpgradeRules::Engine, 102, 247}},
                     30,
-                    314,
                     "game_ui_s_menu_select2.png",
                     "game_ui_s_menu_select.png"}) {
     build();

@@ -1,8 +1,8 @@
 // LayerFactoryUpgrade: the mining scene's pop-up for buying and switching the factory levels of the planet being mined.
 #include "upgrade/LayerFactoryUpgrade.h"
 
+#include "core/CallerGame.h"
 #include "core/UtilImage.h"
-#include "game/CallerGame.h"
 
 #include "engine/ui/Layout.h"
 
@@ -11,7 +11,7 @@ using namespace eng;
 RefPtr<LayerFactoryUpgrade> LayerFactoryUpgrade::create() { return RefPtr<LayerFactoryUpgrade>(new LayerFactoryUpgrade()); }
 
 LayerFactoryUpgrade::LayerFactoryUpgrade()
-    : LayerLineUpgrade(UpgradeRules::Factory, 105, 315, {"factory2", {186, 281}, "gme_ui_speed.png", 110}) {
+    : LayerLineUpgrade(UpgradeRules::Factory, 105, {"factory2", {186, 281}, "gme_ui_speed.png", 110}) {
     build();
 }
 

@@ -4,7 +4,7 @@
 #include "config/HostConfig.h"
 
 #include "bridge/NativeUtils.h"
-#include "center/CallerCenter.h"
+#include "core/CallerCenter.h"
 #include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
@@ -12,10 +12,10 @@
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
 #include "data/LabData.h"
-#include "game/LayerMessage.h"
 #include "player/LabRules.h"
 #include "player/MyInfoData.h"
 #include "player/MyLab.h"
+#include "widgets/LayerMessage.h"
 
 #include "engine/Log.h"
 #include "engine/ui/Button.h"

@@ -24,8 +24,8 @@ int powerOf(const LevelInfo* row) { return row ? row->power : 0; }
 
 }  // namespace
 
-LayerLineUpgrade::LayerLineUpgrade(UpgradeRules::Line line, int caption, int doneString, Building building)
-    : LayerUpgrade({1, {{line, caption, 247}}, 20, doneString, kTab, kTab}), building_(building) {}
+LayerLineUpgrade::LayerLineUpgrade(UpgradeRules::Line line, int caption, Building building)
+    : LayerUpgrade({1, {{line, caption, 247}}, 20, kTab, kTab}), building_(building) {}
 
 void LayerLineUpgrade::buildPreview(Layout* panel) {
     UtilImage::createUIImage(panel, building_.picture, true, kLinePicture, kLinePicture, true, building_.pictureX, 61, 0, 1);

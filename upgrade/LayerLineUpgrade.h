@@ -19,7 +19,7 @@ protected:
         const char* picture;   // what the figures measure
         float pictureX;
     };
-    LayerLineUpgrade(UpgradeRules::Line line, int caption, int doneString, Building building);
+    LayerLineUpgrade(UpgradeRules::Line line, int caption, Building building);
 
     void buildPreview(eng::Layout* panel) override;
     void showBuilding(float scale, int level);

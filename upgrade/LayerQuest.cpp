@@ -1,7 +1,7 @@
 // LayerQuest: the mining scene's quest board: up to five quests of the chain with their progress, and the claim of each achieved one.
 #include "upgrade/LayerQuest.h"
 
-#include "game/CallerGame.h"
+#include "core/CallerGame.h"
 
 eng::RefPtr<LayerQuest> LayerQuest::create() { return eng::RefPtr<LayerQuest>(new LayerQuest()); }
 

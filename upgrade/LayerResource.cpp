@@ -1,14 +1,14 @@
 // LayerResource: the research centre's exchange: every planet's stock of a resource turned into coins.
 #include "upgrade/LayerResource.h"
 
-#include "center/CallerCenter.h"
+#include "core/CallerCenter.h"
 #include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "data/LabData.h"
-#include "game/LayerMessage.h"
 #include "player/MyInfoData.h"
 #include "player/SaleRules.h"
+#include "widgets/LayerMessage.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "upgrade/LayerUpgrade.h"
 
 #include "bridge/NativeUtils.h"
+#include "core/CallerGame.h"
 #include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
@@ -11,7 +12,6 @@
 #include "data/GlobalString.h"
 #include "data/LabData.h"
 #include "data/LevelData.h"
-#include "game/CallerGame.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 
@@ -75,6 +75,7 @@ LayerUpgrade::LayerUpgrade(Description description)
       myInfo_(Singleton<MyInfoData>::instance()),
       levels_(Singleton<LevelData>::instance()),
       labs_(Singleton<LabData>::instance()),
+      history_(Singleton<HistoryData>::instance()),
       description_(std::move(description)) {
     for (const Kind& kind : description_.kinds) inUse_.push_back(UpgradeRules::playerLevel(*myInfo_, kind.line));
 }
@@ -251,13 +252,12 @@ void LayerUpgrade::refreshList(int kind) {
 void LayerUpgrade::refreshLevel(int level) {
     int& inUse = inUse_[static_cast<size_t>(selected_)];
     const int old = inUse;
-    LevelInfo* now = rowInfo(selected_, level);
+    const LevelInfo* now = rowInfo(selected_, level);
+    // The rows' states are the purchase's or the switch's; this only draws them.
     if (now && now->hold == HoldState::InUse) {
         // Row 0 has no widget; a row made in use again stays as it is drawn.
-        if (old != level) {
-            if (LevelInfo* before = rowInfo(selected_, old)) before->hold = HoldState::Owned;
+        if (old != level)
             if (Widget* oldRow = old > 0 ? getRow(selected_, old) : nullptr) drawRow(oldRow, selected_, old);
-        }
         if (Widget* newRow = getRow(selected_, level)) drawRow(newRow, selected_, level);
         inUse = level;
     }
@@ -286,20 +286,16 @@ int LayerUpgrade::rowOfButton(Ref* sender) const {
 void LayerUpgrade::clickBuy(Ref* sender, TouchEventType type) {
     if (type != TouchEventType::Ended || busy_) return;
     busy_ = true;
-    const int row = rowOfButton(sender);
     const UpgradeRules::Line line = lineOf(selected_);
-    LevelInfo* info = rowInfo(selected_, row);
-    const int refused = info ? UpgradeRules::refusal(*myInfo_, *labs_, line, row, *info) : 110;
-    if (refused != 0) {
-        if (parent_) parent_->showMessageInt(refused);
+    const UpgradeRules::Purchase bought =
+        UpgradeRules::buy(*myInfo_, *levels_, *history_, *labs_, *strings_, line, rowOfButton(sender));
+    if (!bought.done) {
+        if (parent_ && bought.refusal != 0) parent_->showMessageInt(bought.refusal);
         busy_ = false;
         return;
     }
-    UpgradeRules::pay(*myInfo_, *info);
-    info->hold = HoldState::InUse;
-    UpgradeRules::setPlayerLevel(*myInfo_, line, row);
     preview(UpgradeRules::playerLevel(*myInfo_, line));
-    refreshLevel(row);
+    refreshLevel(bought.row);
     refreshList(selected_);
     startUpgradeAnimation();
     if (parent_) {
@@ -308,30 +304,24 @@ void LayerUpgrade::clickBuy(Ref* sender, TouchEventType type) {
     }
     rebuildInScene();
     Sound::playEffect("fx/fx_upgrade.mp3");
-    myInfo_->checkQuest(UpgradeRules::questType(line), row);
-    Singleton<HistoryData>::instance()->addHistory(strings_->getString2(description_.doneString).c_str(), 0, 0);
-    reportLevel(row);
+    report(bought);
 }
 
 void LayerUpgrade::clickEnable(Ref* sender, TouchEventType type) {
     if (type != TouchEventType::Ended) return;
-    const int row = rowOfButton(sender);
-    LevelInfo* info = rowInfo(selected_, row);
-    if (!info) return;
-    // Free and instant: no busy flag, no effect, no coins to redraw, nothing for the history.
+    const UpgradeRules::Purchase switched = UpgradeRules::switchTo(*myInfo_, *levels_, lineOf(selected_), rowOfButton(sender));
+    if (!switched.done) return;
+    // Free and instant: no busy flag, no effect, no coins to redraw.
     Sound::playEffect("fx/fx_upgrade.mp3");
-    info->hold = HoldState::InUse;
-    UpgradeRules::setPlayerLevel(*myInfo_, lineOf(selected_), row);
-    preview(row);
-    refreshLevel(row);
+    preview(switched.row);
+    refreshLevel(switched.row);
     rebuildInScene();
-    myInfo_->checkQuest(UpgradeRules::questType(lineOf(selected_)), row);
-    reportLevel(row);
+    report(switched);
 }
 
-void LayerUpgrade::reportLevel(int row) {
-    if (const char* id = UpgradeRules::achievement(lineOf(selected_), myInfo_->info.planet, row))
-        if (NativeUtils::isSignedIn()) NativeUtils::unlockAchievement(id);
+void LayerUpgrade::report(const UpgradeRules::Purchase& done) {
+    if (done.achievement && NativeUtils::isSignedIn()) NativeUtils::unlockAchievement(done.achievement);
+    // The record first: it takes the owned levels into the same commit.
     myInfo_->saveMyInfo();
     levels_->saveHoldData();
 }
@@ -398,7 +388,7 @@ void LayerUpgrade::upgradeTextStep(float) {
 
 void LayerUpgrade::endUpgradeAnimation() {
     effect_->setVisible(false);
-    if (parent_) parent_->showMessageInt(description_.doneString);
+    if (parent_) parent_->showMessageInt(UpgradeRules::doneString(lineOf(selected_)));
     busy_ = false;
 }
 

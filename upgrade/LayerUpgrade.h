@@ -1,7 +1,7 @@
 // LayerUpgrade: what the drill-part, factory and cargo upgrade pop-ups share: lists, purchase, switching, the effect and the slides.
 #pragma once
 
-#include "upgrade/UpgradeRules.h"
+#include "player/UpgradeRules.h"
 
 #include "engine/Event.h"
 #include "engine/Geometry.h"
@@ -12,6 +12,7 @@
 
 class CallerGame;
 class GlobalString;
+class HistoryData;
 class LabData;
 class LevelData;
 class LevelInfo;
@@ -104,7 +105,6 @@ protected:
         int rootTag;      // of the touch root holding every widget of the screen
         std::vector<Kind> kinds;
         int rowTagBase;   // a row's tag is this + its row number
-        int doneString;   // shown when the effect ends, and written to the history
         const char* tabNormal;
         const char* tabSelected;
     };
@@ -126,7 +126,8 @@ protected:
     // The lists, by kind.
     void drawList(int kind);
     void refreshList(int kind);
-    // Makes `level` the selected kind's in-use row on screen and the previous one an owned row.
+    // Draws `level`, put in use by a purchase or a switch, as the selected kind's in-use row and
+    // the one it replaced as owned.
     void refreshLevel(int level);
 
     // A kind's table and a row of it (nullptr beyond the table).
@@ -140,13 +141,15 @@ protected:
     MyInfoData* myInfo_;
     LevelData* levels_;
     LabData* labs_;
+    HistoryData* history_;
     eng::Layout* preview_ = nullptr;
 
 private:
     void drawRow(eng::Widget* rowWidget, int kind, int row);
     void addRowButton(eng::Widget* rowWidget, int caption, const char* picture, void (LayerUpgrade::*handler)(eng::Ref*, eng::TouchEventType));
     int rowOfButton(eng::Ref* sender) const;
-    void reportLevel(int row);
+    // Unlocks what the level reached unlocks, and saves.
+    void report(const UpgradeRules::Purchase& done);
     void slide(eng::Node* node, eng::Vec2 to, eng::Vec2 bounce, bool thenEnd);
 
     Description description_;

@@ -5,6 +5,7 @@
 
 #include "bridge/NativeUtils.h"
 #include "core/GameIds.h"
+#include "core/Navigator.h"
 #include "core/Singleton.h"
 #include "core/Sound.h"
 #include "core/Util.h"
@@ -219,16 +220,14 @@ void QuestBoard::endBtnShow2(eng::Node* button) {
     if (quest->isEnd) {
         // Nothing is granted: the chain ends here, and the board stays busy until the scene goes.
         Sound::stopBGM();
-        if (endingPath_) endingPath_();
+        Navigator::get().toEnding();
         return;
     }
-    const int index = active[static_cast<size_t>(position)].first;
-    const std::string message = QuestRules::rewardMessage(*quest);
-    myInfo_->setQuestStatus(index, QuestStatus::Claimed);
+    const QuestRules::Claim claim = QuestRules::claim(*myInfo_, *questData_, active[static_cast<size_t>(position)].first);
     refreshCoin();
     if (saveClaim_ == SaveClaim::BeforeMessage) myInfo_->saveMyInfo();
     Sound::playEffect("fx/fx_cube1.mp3");
-    showMessage(message);
+    showMessage(claim.message);
     if (saveClaim_ == SaveClaim::AfterMessage) myInfo_->saveMyInfo();
     showLayerDetail();
     busy_ = false;

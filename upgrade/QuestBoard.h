@@ -5,7 +5,6 @@
 
 #include "engine/Event.h"
 
-#include <functional>
 #include <string>
 
 class GlobalString;
@@ -28,9 +27,6 @@ class Widget;
 // until the board is redrawn.
 class QuestBoard : public PopupLayer {
 public:
-    // Where claiming the last mission leads: set by the scene, which knows how to leave.
-    void setEndingPath(std::function<void()> path) { endingPath_ = std::move(path); }
-
     // Builds the whole board afresh, close button included.
     void showLayer() override;
     // Evaluates the quests on the board again and redraws their list.
@@ -97,7 +93,6 @@ private:
     QuestData* questData_;
     MyInfoData* myInfo_;
     SaveClaim saveClaim_;
-    std::function<void()> endingPath_;
     bool enabled_ = true;
     bool busy_ = false;
     eng::Layout* board_ = nullptr;

@@ -7,11 +7,11 @@
 #include "app/DesktopHost.h"
 #include "app/PlayerHooks.h"
 #include "app/SaveTransfer.h"
+#include "app/SceneNavigator.h"
 #include "bridge/JniHelpers.h"
 #include "core/Singleton.h"
 #include "player/HistoryData.h"
 #include "player/StateDump.h"
-#include "scenes/SceneMap.h"
 #include "scenes/SceneTitle.h"
 
 #include "engine/Clock.h"
@@ -66,6 +66,7 @@ struct PageGame {
     eng::SdlApp app;
     std::unique_ptr<eng::SdlAudio> audio;
     DesktopHost host;
+    SceneNavigator navigator;
     AppDelegate appDelegate;
     eng::WebPage page{1.0 / 60.0};
     ScriptRunner script;
@@ -269,7 +270,7 @@ int main() {
     SceneTitle::noticeAddress = eng::WebPage::ownAddress(opt.notice);
     if (!opt.notice.empty() && SceneTitle::noticeAddress.empty())
         eng::logLine("notice=%s is not of this page's site: no notice is asked for", opt.notice.c_str());
-    SceneMap::connectScenes();
+    Navigator::install(&game->navigator);
     AppHooks hooks;
     hooks.runFirstScene = [game] {
         if (!game->pendingImport.empty()) importPending(*game);

@@ -6,7 +6,7 @@
 #include "core/PopupLayer.h"
 #include "core/Singleton.h"
 #include "data/GlobalString.h"
-#include "game/LayerUI.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
@@ -27,15 +27,13 @@ int RecordingHost::count(const std::string& method) const {
     return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const HostCall& c) { return c.method == method; }));
 }
 
-CenterTest::CenterTest() : savedLeave_(SceneCenter::leaveToMap), savedEnding_(SceneCenter::toEnding) {
+CenterTest::CenterTest() {
     JniHelpers::setHost(&host);
     EXPECT_TRUE(director.getArmatureDataManager().addArmatureFileInfo("ui2.ExportJson"));
 }
 
 CenterTest::~CenterTest() {
     JniHelpers::setHost(nullptr);
-    SceneCenter::leaveToMap = savedLeave_;
-    SceneCenter::toEnding = savedEnding_;
 }
 
 SceneCenter* CenterTest::enterCenter() {

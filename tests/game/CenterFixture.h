@@ -40,8 +40,4 @@ protected:
 
     RecordingHost host;
     SceneCenter* center = nullptr;
-
-private:
-    std::function<void()> savedLeave_;
-    std::function<void()> savedEnding_;
 };

@@ -1,7 +1,7 @@
 // A stand-in for the mining screen: a layer that records every CallerGame call made to it.
 #pragma once
 
-#include "game/CallerGame.h"
+#include "core/CallerGame.h"
 
 #include "engine/Scene.h"
 

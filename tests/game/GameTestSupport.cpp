@@ -51,6 +51,22 @@ bool storeAsNewest(eng::SettingsStore& store, const std::string& key, const std:
     return store.setStrings({{key, text}, {stampKey, SaveStamp::of(key, before.sequence + 1, text).toString()}});
 }
 
+std::string recordSaveText(const std::map<int, int>& questStatuses, int savedQuests, int currentQuest) {
+    std::string text = "0;0\n0;0;0\n0\n0;0;0;0;0;\n0;0;0;0;0;\n5\n0\n0\n0\n0\n0\n18\n";
+    for (int p = 0; p < 5; ++p) {
+        text += std::to_string(p) + "\n";
+        for (int id = 0; id < 18; ++id) text += "0;0\n";
+    }
+    text += "20;\n";
+    for (int id = 0; id < 20; ++id) text += std::to_string(id) + ";0;0;0;0.000000;0.000000;0\n";
+    text += std::to_string(currentQuest) + "\n" + std::to_string(savedQuests) + "\n";
+    for (int q = 0; q < savedQuests; ++q) {
+        const auto found = questStatuses.find(q);
+        text += std::to_string(found == questStatuses.end() ? 0 : found->second) + ";0;\n";
+    }
+    return text;
+}
+
 std::string countInUnitOf(int64_t value, const std::string& shown) {
     const std::string units = "KMBTQ";
     const size_t unit = shown.empty() ? std::string::npos : units.find(shown.back());

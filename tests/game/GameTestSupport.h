@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ namespace eng {
 class SettingsStore;
 }
 bool storeAsNewest(eng::SettingsStore& store, const std::string& key, const std::string& text);
+
+// A player record's save text: five planets of 18 minerals, none held, 20 researches, all
+// locked, nothing bought or reached, and `savedQuests` quests with the statuses given (0 for the
+// others).
+std::string recordSaveText(const std::map<int, int>& questStatuses, int savedQuests, int currentQuest);
 
 // A text the shell takes as one word (the tests' folders hold no quote).
 std::string quoted(const std::string& s);

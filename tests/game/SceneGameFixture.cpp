@@ -7,11 +7,11 @@
 #include "core/UtilImage.h"
 #include "data/LevelData.h"
 #include "game/LayerEvent.h"
-#include "game/LayerUI.h"
+#include "widgets/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "app/PlayerHooks.h"
-#include "game/LayerExit.h"
+#include "widgets/LayerExit.h"
 
 #include "engine/Armature.h"
 #include "engine/SceneQuery.h"
@@ -43,8 +43,9 @@ void RecordingSettings::record(const std::string& key) {
     writes.push_back({key, std::filesystem::exists(historyPath_)});
 }
 
-SceneGameTest::SceneGameTest() : savedLeaveToMap_(SceneGame::leaveToMap), savedToEnding_(SceneGame::toEnding) {
+SceneGameTest::SceneGameTest() {
     resetGameState();
+    Navigator::install(&navigator);
     Singleton<MyInfoData>::destroyInstance();
     Singleton<HistoryData>::destroyInstance();
     const std::string assets = BEDROCKLY_ASSETS_DIR;
@@ -77,8 +78,7 @@ SceneGameTest::SceneGameTest() : savedLeaveToMap_(SceneGame::leaveToMap), savedT
 }
 
 SceneGameTest::~SceneGameTest() {
-    SceneGame::leaveToMap = savedLeaveToMap_;
-    SceneGame::toEnding = savedToEnding_;
+    Navigator::install(nullptr);
     ISEXIT = false;
 }
 

@@ -3,11 +3,13 @@
 
 #include "GameTestSupport.h"
 
+#include "app/SceneNavigator.h"
 #include "game/SceneGame.h"
 
 #include "engine/Audio.h"
 #include "engine/SettingsStore.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,6 +63,34 @@ private:
     std::string historyPath_;
 };
 
+// The ways between screens as the application takes them, each counted; a way given a stand-in
+// runs that instead (a stand-in screen, or nothing, to stay on the screen under test).
+class TestNavigator final : public Navigator {
+public:
+    enum Way { kTitle, kStory, kMap, kGame, kCenter, kEnding, kWays };
+
+    int count(Way way) const { return counts_[way]; }
+    void standIn(Way way, std::function<void()> instead) { standIns_[way] = std::move(instead); }
+
+    void toTitle() override { take(kTitle, &SceneNavigator::toTitle); }
+    void toStory() override { take(kStory, &SceneNavigator::toStory); }
+    void toMap() override { take(kMap, &SceneNavigator::toMap); }
+    void toGame() override { take(kGame, &SceneNavigator::toGame); }
+    void toCenter() override { take(kCenter, &SceneNavigator::toCenter); }
+    void toEnding() override { take(kEnding, &SceneNavigator::toEnding); }
+
+private:
+    void take(Way way, void (SceneNavigator::*real)()) {
+        ++counts_[way];
+        if (standIns_[way]) standIns_[way]();
+        else (app_.*real)();
+    }
+
+    SceneNavigator app_;
+    std::array<int, kWays> counts_{};
+    std::array<std::function<void()>, kWays> standIns_;
+};
+
 class SceneGameTest : public ::testing::Test {
 protected:
     SceneGameTest();
@@ -91,10 +121,8 @@ protected:
     eng::FileUtils files;
     RecordingSettings settings{dir.file("history.dat")};
     eng::HeadlessAudio audio;
+    // Installed for the whole test.
+    TestNavigator navigator;
     // Last, so it goes first: the screen it still runs uses the services above as it goes.
     eng::Director director;
-
-private:
-    std::function<void()> savedLeaveToMap_;
-    std::function<void()> savedToEnding_;
 };

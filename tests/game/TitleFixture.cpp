@@ -1,20 +1,18 @@
 // A launched game in which tests build and drive the title, the prologue and the ending, with a stand-in map.
 #include "TitleFixture.h"
 
-#include "game/LayerExit.h"
-#include "scenes/MapPath.h"
 #include "scenes/SceneTitle.h"
+#include "widgets/LayerExit.h"
 
 #include <chrono>
 #include <thread>
 
-TitleTest::TitleTest() : savedMapPath_(MapPath::open) {
-    MapPath::open = [this] { ++toMap; };
+TitleTest::TitleTest() {
+    navigator.standIn(TestNavigator::kMap, [this] { ++toMap; });
     SceneTitle::noticeAddress.clear();
 }
 
 TitleTest::~TitleTest() {
-    MapPath::open = savedMapPath_;
     SceneTitle::noticeAddress.clear();
 }
 

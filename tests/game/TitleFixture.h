@@ -36,9 +36,6 @@ protected:
     bool pumpUntil(const std::function<bool()>& done);
     void back();
 
-    // Times the road to the map was taken.
+    // Times the road to the map was taken: the map itself is not built.
     int toMap = 0;
-
-private:
-    std::function<void()> savedMapPath_;
 };

@@ -78,9 +78,12 @@ protected:
             return true;
         };
         hooks.runFirstScene = [this] { events.push_back("title scene"); };
-        hooks.savePlayerRecord = [this] { events.push_back("save player record"); return true; };
-        hooks.saveOwnedLevels = [this] { events.push_back("save owned levels"); return true; };
-        hooks.saveHistory = [this] { events.push_back("save history"); return true; };
+        hooks.saveGame = [this](SaveParts read) {
+            if (read.record) events.push_back("save player record");
+            if (read.levels) events.push_back("save owned levels");
+            if (read.history) events.push_back("save history");
+            return SaveParts{false, false, false};
+        };
         hooks.stopFrameLoop = [this] { events.push_back("stop frame loop"); };
         hooks.startFrameLoop = [this] { events.push_back("start frame loop"); };
         return hooks;

@@ -1,15 +1,16 @@
 // The mission chain in the research centre: the mining scene's chain, claimed from either screen, and the last mission's road to the ending.
 #include "CenterFixture.h"
 
-#include "core/ChangeScene.h"
 #include "core/Singleton.h"
 #include "data/QuestData.h"
-#include "game/LayerMessage.h"
-#include "game/LayerUI.h"
 #include "player/MyInfoData.h"
+#include "player/QuestRules.h"
 #include "scenes/SceneEnd.h"
 #include "upgrade/LayerConnect.h"
 #include "upgrade/LayerQuest.h"
+#include "widgets/LayerExit.h"
+#include "widgets/LayerMessage.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
@@ -33,7 +34,7 @@ protected:
     }
     // Claims, by the rule alone, every quest of the chain before `index`, so the board starts there.
     void claimBefore(int index) {
-        while (!chain().empty() && chain().front() < index) record().setQuestStatus(chain().front(), 3);
+        while (!chain().empty() && chain().front() < index) QuestRules::claim(record(), *Singleton<QuestData>::instance(), chain().front());
         ASSERT_FALSE(chain().empty());
         ASSERT_EQ(chain().front(), index);
     }
@@ -174,22 +175,17 @@ TEST_F(CenterConnectTest, TheLastMissionClaimedInTheCentreStartsTheEndingAndGran
     record().getPlanetInfo(4)->meter = Singleton<QuestData>::instance()->getQuest(last)->target;
     record().info.coin = 777;
     const int current = record().getCurrentQuest();
-    int endings = 0;
-    // As the map connects the centre to the screens around it.
-    SceneCenter::toEnding = [&endings] {
-        ++endings;
-        ChangeScene<SceneEnd>::request();
-    };
+    auto endings = [this] { return navigator.count(TestNavigator::kEnding); };
     ASSERT_NE(enterCenter(), nullptr);
     LayerConnect* connect = openConnect();
     ASSERT_NE(connect, nullptr);
     ASSERT_EQ(shown(connect).claimable, (std::vector<int>{0}));
     tap(connect->getBoard()->getChildByTag(QuestBoard::kClaimTag));
     seconds(1.3);
-    EXPECT_EQ(endings, 0) << "not before the flight ends";
+    EXPECT_EQ(endings(), 0) << "not before the flight ends";
     // The ending's request takes effect at the next frame: the centre is still whole until then.
-    for (int i = 0; i < 12 && endings == 0; ++i) frames(1);
-    ASSERT_EQ(endings, 1);
+    for (int i = 0; i < 12 && endings() == 0; ++i) frames(1);
+    ASSERT_EQ(endings(), 1);
     EXPECT_EQ(std::count(audio.calls().begin(), audio.calls().end(), "stopBackgroundMusic"), 1);
     EXPECT_EQ(record().info.coin, 777);
     EXPECT_EQ(record().quests().get(last)->status, 2);
@@ -206,7 +202,6 @@ TEST_F(CenterConnectTest, TheCentreGoingWithItsExitPromptUpLeavesTheBackKeyWorki
     const int last = MAXQUESTCOUNT - 1;
     claimBefore(last);
     record().getPlanetInfo(4)->meter = Singleton<QuestData>::instance()->getQuest(last)->target;
-    SceneCenter::toEnding = [] { ChangeScene<SceneEnd>::request(); };
     ASSERT_NE(enterCenter(), nullptr);
     LayerConnect* connect = openConnect();
     ASSERT_NE(connect, nullptr);
@@ -214,12 +209,12 @@ TEST_F(CenterConnectTest, TheCentreGoingWithItsExitPromptUpLeavesTheBackKeyWorki
     // The player reaches for the back key while the last mission's claim flies.
     seconds(0.5);
     director.keyReleased(eng::KeyCode::Back);
-    ASSERT_NE(center->getChildByTag(SceneCenter::kLayerExit), nullptr);
+    ASSERT_NE(center->getChildByTag(LayerExit::kTag), nullptr);
     center = nullptr;
     for (int i = 0; i < 200 && runningKind() != "SceneEnd"; ++i) frames(1);
     ASSERT_EQ(runningKind(), "SceneEnd") << "the flight ends in the ending, prompt or not";
 
     director.keyReleased(eng::KeyCode::Back);
     const eng::Node* ending = director.getRunningScene()->getChildren().front().get();
-    EXPECT_NE(ending->getChildByTag(SceneEnd::kLayerExit), nullptr) << "the back key opens the ending's own prompt";
+    EXPECT_NE(ending->getChildByTag(LayerExit::kTag), nullptr) << "the back key opens the ending's own prompt";
 }

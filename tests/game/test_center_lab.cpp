@@ -4,11 +4,11 @@
 #include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "data/LabData.h"
-#include "game/LayerUI.h"
 #include "player/LabRules.h"
 #include "player/MyInfoData.h"
 #include "player/MyLab.h"
 #include "upgrade/LayerLab.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"

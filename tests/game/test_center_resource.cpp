@@ -6,10 +6,10 @@
 #include "core/UtilImage.h"
 #include "data/LabData.h"
 #include "data/ResourceData.h"
-#include "game/LayerMessage.h"
-#include "game/LayerUI.h"
 #include "player/MyInfoData.h"
 #include "upgrade/LayerResource.h"
+#include "widgets/LayerMessage.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"

@@ -8,10 +8,11 @@
 #include "core/Util.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "game/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "scenes/SceneMap.h"
+#include "widgets/LayerExit.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ProgressTimer.h"
 #include "engine/ui/Button.h"
@@ -210,14 +211,15 @@ TEST_F(CenterShopTest, AStoreThatNeverAnswersEndsTheWaitAsACancelAfterAMinute) {
 TEST_F(CenterShopTest, UnderTheExitPromptTheDialogTakesNoTouch) {
     buyPop* dialog = openPack(0);
     ASSERT_NE(dialog, nullptr);
-    center->keyBackClicked();
-    ASSERT_NE(center->getChildByTag(SceneCenter::kLayerExit), nullptr);
+    director.keyReleased(eng::KeyCode::Back);
+    auto* prompt = dynamic_cast<LayerExit*>(center->getChildByTag(LayerExit::kTag));
+    ASSERT_NE(prompt, nullptr);
     tap(dialog->getBuyItem());
     tap(dialog->getCloseItem());
     EXPECT_EQ(host.count("nativeBuyItem"), 0);
     EXPECT_EQ(shop->getBuyPop(), dialog);
 
-    center->clickCancel(nullptr, eng::TouchEventType::Ended);
+    prompt->clickCancel(nullptr, eng::TouchEventType::Ended);
     tap(dialog->getBuyItem());
     EXPECT_EQ(host.count("nativeBuyItem"), 1) << "the prompt gone, the dialog listens again";
 }

@@ -6,10 +6,10 @@
 #include "data/GlobalString.h"
 #include "data/ResourceData.h"
 #include "game/LayerFactory.h"
-#include "game/LayerMessage.h"
-#include "game/LayerUI.h"
 #include "player/MyInfoData.h"
 #include "upgrade/LayerBuy.h"
+#include "widgets/LayerMessage.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"

@@ -1,4 +1,4 @@
-// The treasure cube's life in the drill panel, its payout by the cube table, and the treasure collector.
+// The treasure cube's life in the drill panel (what it pays is the mining rules' and the screen's tests'), and the treasure collector.
 #include "LayerDrillFixture.h"
 
 #include "core/UserMath.h"
@@ -36,7 +36,6 @@ protected:
     }
 
     eng::Widget* cubeTouch() const { return drill->getPanelGroup()->getWidgetByTag(LayerDrill::kCubeTouch); }
-    std::string savedRecord() { return director.getSettings().getStringForKey("MYINFO", ""); }
     int64_t rareFinds() const { return me().getResourceQt(0, 12); }
 
     CubeBase* row = nullptr;
@@ -137,121 +136,6 @@ TEST_F(LayerDrillCubeTest, NoCubeNothingToOpen) {
     wait(3);
     EXPECT_EQ(scene.count("endEvent 3"), 0);
     EXPECT_EQ(Singleton<HistoryData>::instance()->size(), 0);
-}
-
-struct PayoutCase {
-    const char* name;
-    int roll;  // 0-99, against the weights 50, 30, 20
-    int kind;  // 0 rare find, 1 coins, 2 stars
-};
-
-class PayoutTest : public LayerDrillCubeTest {
-protected:
-    // Opens a cube and sets the generator only once the opening is over, so `draw` is what the
-    // payout's own draws see (after `skip` others).
-    void openAndPay(long draw, int skip = 0) {
-        drill->startCube();
-        drill->clickCube(nullptr, eng::TouchEventType::Ended);
-        wait(1.2);  // the opening
-        ASSERT_EQ(movementOf(cubeIn(drill->getScreenGroup())), "ani_02");
-        forceDraw(draw, skip);
-        wait(1.5);
-        ASSERT_EQ(cubeIn(drill->getScreenGroup()), nullptr);
-    }
-};
-
-TEST_F(PayoutTest, TheRollPicksTheKindByTheRowsWeights) {
-    const PayoutCase cases[] = {
-        {"last of the rare finds", 49, 0},
-        {"first of the coins", 50, 1},
-        {"first of the stars", 80, 2},
-        {"top of the stars", 99, 2},
-    };
-    depth() = 12345;
-    const eng::Node* screenGroup = nullptr;
-    for (const PayoutCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        LayerDrill& panel = build();
-        screenGroup = panel.getScreenGroup();
-        ASSERT_EQ(UserMath::randomLimitFor(drawFor(0, 100, c.roll), 0, 100), c.roll);
-        const int64_t coins = me().info.coin, stars = me().info.star, finds = rareFinds();
-        const int entries = Singleton<HistoryData>::instance()->size();
-        director.getSettings().setStringForKey("MYINFO", "");
-        scene.calls.clear();
-        openAndPay(drawFor(0, 100, c.roll));
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(Singleton<HistoryData>::instance()->size(), entries + 1);
-        const History* entry = Singleton<HistoryData>::instance()->entries().get(entries);
-        ASSERT_NE(entry, nullptr);
-        char expected[256];
-        if (c.kind == 0) {
-            const int64_t found = rareFinds() - finds;
-            EXPECT_TRUE(found == 7 || found == 11 || found == 13) << found;
-            EXPECT_EQ(me().info.coin, coins);
-            EXPECT_EQ(me().info.star, stars);
-            EXPECT_EQ(scene.count("refreshMineralQt"), 1);
-            EXPECT_EQ(entry->kind, 15);
-            EXPECT_EQ(entry->value, found);
-            std::snprintf(expected, sizeof expected, text(200), Singleton<ResourceData>::instance()->getResourceName(12).c_str(),
-                          static_cast<int>(found));
-            EXPECT_TRUE(shows(screenGroup, expected)) << expected;
-            EXPECT_EQ(savedRecord(), "") << "a rare find is not saved on the spot";
-        } else if (c.kind == 1) {
-            EXPECT_EQ(me().info.coin - coins, 1230) << "10 x (12345 / 100)";
-            EXPECT_EQ(rareFinds(), finds);
-            EXPECT_EQ(scene.count("refreshCoin"), 1);
-            EXPECT_EQ(entry->kind, 1);
-            EXPECT_EQ(entry->value, 1230);
-            std::snprintf(expected, sizeof expected, text(201), 1230LL);
-            EXPECT_TRUE(shows(screenGroup, expected)) << expected;
-            EXPECT_NE(savedRecord(), "");
-        } else {
-            const int64_t got = me().info.star - stars;
-            EXPECT_TRUE(got == 2 || got == 3 || got == 5) << got;
-            EXPECT_EQ(me().info.coin, coins);
-            EXPECT_EQ(scene.count("refreshStar"), 1);
-            EXPECT_EQ(entry->kind, 2);
-            EXPECT_EQ(entry->value, got);
-            std::snprintf(expected, sizeof expected, text(202), static_cast<int>(got));
-            EXPECT_TRUE(shows(screenGroup, expected)) << expected;
-            EXPECT_NE(savedRecord(), "");
-        }
-        EXPECT_EQ(scene.count("endEvent 3"), 1);
-    }
-}
-
-TEST_F(PayoutTest, RareFindGoesToThePlanetsOwnFindAndItsHistoryKind) {
-    me().info.planet = 3;
-    CubeBase* own = Singleton<CubeData>::instance()->getData(3);
-    own->weights = {100, 0, 0};
-    own->findAmounts = {9};
-    build();
-    const int64_t before = me().getResourceQt(3, 15);
-    openAndPay(drawFor(0, 100, 10));
-    if (HasFatalFailure()) return;
-    EXPECT_EQ(me().getResourceQt(3, 15) - before, 9);
-    EXPECT_EQ(Singleton<HistoryData>::instance()->entries().get(0)->kind, 18);
-}
-
-TEST_F(PayoutTest, TheTopDrawStillPicksInsideTheAmountLists) {
-    ASSERT_EQ(UserMath::randomLimitFor(kTopDraw, 0, 3), 3) << "the draw that runs off a list of three";
-    struct Case {
-        std::vector<int> weights;
-        int64_t (*gained)();
-        int last;
-    };
-    const Case cases[] = {
-        {{100, 0, 0}, [] { return me().getResourceQt(0, 12); }, 13},
-        {{0, 0, 100}, [] { return me().info.star; }, 5},
-    };
-    for (const Case& c : cases) {
-        row->weights = c.weights;
-        build();
-        const int64_t before = c.gained();
-        openAndPay(kTopDraw, 1);  // the roll first, then the amount
-        if (HasFatalFailure()) return;
-        EXPECT_EQ(c.gained() - before, c.last);
-    }
 }
 
 TEST_F(LayerDrillCubeTest, TheTopDrawStillSurfacesAtASpot) {

@@ -3,9 +3,7 @@
 
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
-#include "player/HistoryData.h"
 #include "data/EventData.h"
-#include "data/LevelData.h"
 
 #include "engine/Armature.h"
 #include "engine/ui/TouchGroup.h"
@@ -246,73 +244,40 @@ TEST_F(Visitors, HeroCrossesTheSkyWithHisTouchAreaAndLeavesUnpaidWhenUntouched) 
 }
 
 TEST(LayerEventHero, TouchedHeroLeavesACubeThatPaysFromTheHeroRow) {
-    struct Case {
-        const char* name;
-        int draw;  // weights 40, 30, 30
-        int64_t find, coins, stars;
-        const char* message;
-        const char* history;
-        int kind;
-        const char* refresh;
-    };
-    // Depth 12345: 500 x (12345 / 4) coins.
-    const Case cases[] = {
-        {"a draw of 39 finds ooparts", 39, 7, 0, 0, "showMessage You found Hero's Compass x7!", "Hero's cube: 7 ooparts", 20,
-         "refreshMineralQt"},
-        {"a draw of 40 pays coins", 40, 0, 500 * 3086, 0, "showMessage You got 1543000 coins!",
-         "Hero's cube: 1543000 coins", 1, "refreshCoin"},
-        {"a draw of 70 pays stars", 70, 0, 0, 11, "showMessage You got 11 stars!", "Hero's cube: 11 stars", 2,
-         "refreshStar"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EventHarness t;
-        t.host.signedIn = true;
-        t.info().getPlanetInfo(0)->meter = 12345;
-        t.build();
-        t.layer->startHero();
-        t.seconds(1);
-        const eng::Vec2 at = armature(t.child(LayerEvent::kHero))->getPosition();
-        t.tapWidget(t.groupChild(LayerEvent::kHeroTouch));
+    // What each kind of prize pays, tells and saves is the mining rules' and the screen's to test;
+    // here, that the touch leads to the cube and the cube pays by row 5 (weights 40, 30, 30): a
+    // draw of 40 pays coins, 500 x (12345 / 4).
+    EventHarness t;
+    t.host.signedIn = true;
+    t.info().getPlanetInfo(0)->meter = 12345;
+    t.build();
+    t.layer->startHero();
+    t.seconds(1);
+    const eng::Vec2 at = armature(t.child(LayerEvent::kHero))->getPosition();
+    t.tapWidget(t.groupChild(LayerEvent::kHeroTouch));
 
-        eng::Armature* touched = armature(t.child(LayerEvent::kHero));
-        ASSERT_NE(touched, nullptr);
-        EXPECT_EQ(touched->getAnimation()->getCurrentMovementID(), "ani2");
-        EXPECT_NEAR(touched->getPosition().x, at.x, 1.0f);
-        EXPECT_EQ(t.groupChild(LayerEvent::kHeroTouch), nullptr);
-        EXPECT_FALSE(t.layer->isEventActive());
-        EXPECT_EQ(t.progress(EventHarness::kHeroQuest), 1);
-        EXPECT_EQ(t.host.achievements, std::vector<std::string>{"incrementAchievement GS_ID_28 1"});
+    eng::Armature* touched = armature(t.child(LayerEvent::kHero));
+    ASSERT_NE(touched, nullptr);
+    EXPECT_EQ(touched->getAnimation()->getCurrentMovementID(), "ani2");
+    EXPECT_NEAR(touched->getPosition().x, at.x, 1.0f);
+    EXPECT_EQ(t.groupChild(LayerEvent::kHeroTouch), nullptr);
+    EXPECT_FALSE(t.layer->isEventActive());
+    EXPECT_EQ(t.progress(EventHarness::kHeroQuest), 1);
+    EXPECT_EQ(t.host.achievements, std::vector<std::string>{"incrementAchievement GS_ID_28 1"});
 
-        t.seconds(kHeroTouched + 0.05);
-        EXPECT_EQ(t.child(LayerEvent::kHero), nullptr);
-        eng::Armature* cube = armature(t.groupChild(LayerEvent::kHeroCube));
-        ASSERT_NE(cube, nullptr);
-        EXPECT_EQ(cube->getAnimation()->getCurrentMovementID(), "ani_02");
-        EXPECT_TRUE(t.played("fx/fx_cube0.mp3"));
+    t.seconds(kHeroTouched + 0.05);
+    EXPECT_EQ(t.child(LayerEvent::kHero), nullptr);
+    eng::Armature* cube = armature(t.groupChild(LayerEvent::kHeroCube));
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->getAnimation()->getCurrentMovementID(), "ani_02");
+    EXPECT_TRUE(t.played("fx/fx_cube0.mp3"));
 
-        t.settings.setStringForKey("MYINFO", "");
-        // A level changed hands since the last save: the cube's save must store it too.
-        LevelTable& drill = Singleton<LevelData>::instance()->getDrillData();
-        std::swap(drill.get(0)->hold, drill.get(1)->hold);
-        t.nextDraw(0, 100, c.draw);
-        t.seconds(kHeroCube);
-        EXPECT_EQ(t.groupChild(LayerEvent::kHeroCube), nullptr);
-        EXPECT_EQ(t.info().getResourceQt(0, 17), c.find);
-        EXPECT_EQ(t.info().info.coin, c.coins);
-        EXPECT_EQ(t.info().info.star, c.stars);
-        EXPECT_EQ(t.game->calls, (std::vector<std::string>{c.message, c.refresh}));
-        const auto& history = Singleton<HistoryData>::instance()->entries();
-        ASSERT_EQ(history.size(), 2u);
-        const History& paid = *history.entries().back().second;
-        EXPECT_EQ(paid.text, c.history);
-        EXPECT_EQ(paid.kind, c.kind);
-        EXPECT_EQ(paid.value, c.find + c.coins + c.stars);
-        EXPECT_TRUE(t.played("fx/fx_cube1.mp3"));
-        EXPECT_EQ(t.settings.getStringForKey("MYINFO", ""), t.info().saveText()) << "the record is saved";
-        EXPECT_EQ(t.settings.getStringForKey("MYHOLD", ""), Singleton<LevelData>::instance()->holdText())
-            << "and the owned levels";
-    }
+    t.nextDraw(0, 100, 40);
+    t.seconds(kHeroCube);
+    EXPECT_EQ(t.groupChild(LayerEvent::kHeroCube), nullptr);
+    EXPECT_EQ(t.info().info.coin, 500 * 3086);
+    EXPECT_EQ(t.info().info.star, 0);
+    EXPECT_EQ(t.info().getResourceQt(0, 17), 0);
 }
 
 TEST_F(Visitors, ShakeTouchesTheHeroOnce) {

@@ -3,18 +3,16 @@
 #include "SceneGameFixture.h"
 
 #include "bridge/JniHelpers.h"
-#include "core/ChangeScene.h"
 
 #include "core/GameIds.h"
 #include "core/Singleton.h"
 #include "data/GlobalString.h"
 #include "data/QuestData.h"
 #include "data/QuestType.h"
-#include "game/LayerMessage.h"
-#include "game/LayerUI.h"
 #include "player/MyInfoData.h"
-#include "scenes/SceneEnd.h"
 #include "upgrade/LayerQuest.h"
+#include "widgets/LayerMessage.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -328,10 +326,6 @@ TEST_F(LayerQuestTest, AClaimCutShortByClosingTheBoardPaysNothingAndCanBeMadeAga
 }
 
 TEST_F(LayerQuestTest, ClaimingTheLastMissionGoesToTheEndingWithoutGrantingAnything) {
-    int leaves = 0;
-    SceneGame::leaveToMap = [&] { ++leaves; };
-    // As the map connects the mining scene to the screens around it.
-    SceneGame::toEnding = [] { ChangeScene<SceneEnd>::request(); };
     // The last mission is the shipped chain's last quest, whatever its number.
     const int last = MAXQUESTCOUNT - 1;
     chain({{last, {1}}}, last);
@@ -361,7 +355,8 @@ TEST_F(LayerQuestTest, ClaimingTheLastMissionGoesToTheEndingWithoutGrantingAnyth
     game = nullptr;
     frames(2);
     EXPECT_EQ(std::string(director.getRunningScene()->getChildren().front()->kind()), "SceneEnd");
-    EXPECT_EQ(leaves, 0) << "the ending is not the map's road";
+    EXPECT_EQ(navigator.count(TestNavigator::kMap), 0) << "the ending is not the map's road";
+    EXPECT_EQ(navigator.count(TestNavigator::kEnding), 1);
 }
 
 TEST_F(LayerQuestTest, WithNoActiveQuestTheBoardShowsOnlyItsFrameAndNothingToClaim) {

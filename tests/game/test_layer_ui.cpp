@@ -3,9 +3,9 @@
 
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
-#include "game/LayerMessage.h"
-#include "game/LayerUI.h"
 #include "player/MyInfoData.h"
+#include "widgets/LayerMessage.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/LayoutCheck.h"
 #include "engine/Renderer.h"

@@ -6,6 +6,7 @@
 #include "core/UtilImage.h"
 #include "data/QuestData.h"
 #include "player/MyInfoData.h"
+#include "player/QuestRules.h"
 #include "player/StateDump.h"
 
 #include "engine/Clock.h"
@@ -478,7 +479,7 @@ TEST_F(MyInfoTest, StateDumpIsJsonOfTheWholeRecord) {
     data.getLabData(19)->state = 2;
     data.quests().get(3)->progress = 8;
     data.setQuestStatus(0, 2);
-    data.setQuestStatus(0, 3);
+    QuestRules::claim(data, *Singleton<QuestData>::instance(), 0);
 
     rapidjson::Document doc;
     const std::string json = dumpStateJson();

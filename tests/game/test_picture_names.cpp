@@ -228,7 +228,7 @@ TEST_F(SceneGameTest, EveryPictureOfTheMiningScreenIsShippedTheWayItIsAskedFor) 
     game->showMessage("a message");
     game->getLayerEvent()->startWeather();
     game->setTutoNext(5);
-    game->keyBackClicked();
+    director.keyReleased(eng::KeyCode::Back);
     frames(2);
 
     Unshown unshown(director);

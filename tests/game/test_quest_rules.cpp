@@ -46,23 +46,6 @@ const char* const kQuestTable =
     "19;10;Hero;0;1;0;end;The end\n";
 const int kQuests = 20;
 
-// A save of five planets of 18 minerals and 20 labs, with these quest statuses.
-std::string saveWith(const std::map<int, int>& statuses, int savedQuests, int currentQuest) {
-    std::string text = "0;0\n0;0;0\n0\n0;0;0;0;0;\n0;0;0;0;0;\n5\n0\n0\n0\n0\n0\n18\n";
-    for (int p = 0; p < 5; ++p) {
-        text += std::to_string(p) + "\n";
-        for (int id = 0; id < 18; ++id) text += "0;0\n";
-    }
-    text += "20;\n";
-    for (int id = 0; id < 20; ++id) text += std::to_string(id) + ";0;0;0;0.000000;0.000000;0\n";
-    text += std::to_string(currentQuest) + "\n" + std::to_string(savedQuests) + "\n";
-    for (int q = 0; q < savedQuests; ++q) {
-        const auto found = statuses.find(q);
-        text += std::to_string(found == statuses.end() ? 0 : found->second) + ";0;\n";
-    }
-    return text;
-}
-
 std::vector<int> board(const MyInfoData& data) {
     std::vector<int> keys;
     for (const auto& [index, quest] : data.activeQuests()) keys.push_back(index);
@@ -81,6 +64,8 @@ protected:
     }
     ~QuestRulesTest() override { Singleton<MyInfoData>::destroyInstance(); }
 
+    static const QuestData& quests() { return *Singleton<QuestData>::instance(); }
+
     MyInfoData& launch(const std::string& text) {
         settings.setStringForKey("MYINFO", text);
         return relaunch();
@@ -98,7 +83,7 @@ protected:
     MyInfoData& launchWithEveryType() {
         std::map<int, int> active;
         for (int q = 0; q < 12; ++q) active[q] = 1;
-        return launch(saveWith(active, kQuests, 11));
+        return launch(recordSaveText(active, kQuests, 11));
     }
 
     eng::MemorySettingsStore settings;
@@ -220,9 +205,11 @@ TEST_F(QuestRulesTest, ClaimPaysThePriceAndTheRewardAndActivatesTheNextQuest) {
         long long coinAfter;
         std::vector<long long> mineral3After;  // planets 0, 1, 2
         int lab6State;
+        const char* message;
     };
     const Case cases[] = {
-        {"coin quest takes its target and pays its reward", 5, [](MyInfoData& d) { d.info.coin = 1500; }, 1000, {0, 0, 0}, 0},
+        {"coin quest takes its target and pays its reward", 5, [](MyInfoData& d) { d.info.coin = 1500; }, 1000, {0, 0, 0}, 0,
+         "Coins 500"},
         {"mineral quest drains planets in order and opens a research", 6,
          [](MyInfoData& d) {
              d.info.coin = 10;
@@ -230,28 +217,30 @@ TEST_F(QuestRulesTest, ClaimPaysThePriceAndTheRewardAndActivatesTheNextQuest) {
              d.setResourceQt(1, 3, 40);
              d.setResourceQt(2, 3, 10);
          },
-         10, {0, 20, 10}, 1},
-        {"level quest pays its coins", 0, [](MyInfoData& d) { d.info.coin = 1; }, 101, {0, 0, 0}, 0},
+         10, {0, 20, 10}, 1, "Research 6 open"},
+        {"level quest pays its coins", 0, [](MyInfoData& d) { d.info.coin = 1; }, 101, {0, 0, 0}, 0, "Coins 100"},
         // A reward never takes a research back.
         {"a research already available stays so", 6,
          [](MyInfoData& d) {
              d.setResourceQt(0, 3, 50);
              d.getLabData(6)->state = 1;
          },
-         0, {0, 0, 0}, 1},
+         0, {0, 0, 0}, 1, "Research 6 open"},
         {"a research already researched stays researched", 6,
          [](MyInfoData& d) {
              d.setResourceQt(0, 3, 50);
              d.getLabData(6)->state = 2;
          },
-         0, {0, 0, 0}, 2},
+         0, {0, 0, 0}, 2, "Research 6 open"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MyInfoData& data = launchWithEveryType();
         c.before(data);
         data.setQuestStatus(c.quest, 2);
-        data.setQuestStatus(c.quest, 3);
+        const QuestRules::Claim claim = QuestRules::claim(data, quests(), c.quest);
+        EXPECT_TRUE(claim.claimed);
+        EXPECT_EQ(claim.message, c.message);
         EXPECT_EQ(data.info.coin, c.coinAfter);
         EXPECT_EQ((std::vector<long long>{data.getResourceQt(0, 3), data.getResourceQt(1, 3), data.getResourceQt(2, 3)}), c.mineral3After);
         EXPECT_EQ(data.getLabData(6)->state, c.lab6State);
@@ -271,9 +260,9 @@ TEST_F(QuestRulesTest, ClaimPaysThePriceAndTheRewardAndActivatesTheNextQuest) {
 }
 
 TEST_F(QuestRulesTest, ClaimingTheLastQuestEndsTheChain) {
-    MyInfoData& data = launch(saveWith({{19, 2}}, kQuests, 19));
+    MyInfoData& data = launch(recordSaveText({{19, 2}}, kQuests, 19));
     ASSERT_EQ(board(data), (std::vector<int>{19}));
-    data.setQuestStatus(19, 3);
+    EXPECT_TRUE(QuestRules::claim(data, quests(), 19).claimed);
     EXPECT_EQ(data.getCurrentQuest(), kQuests);
     EXPECT_TRUE(data.activeQuests().empty());
     // Its reward column is the marker "end", read as -999: nothing is paid.
@@ -285,7 +274,8 @@ TEST_F(QuestRulesTest, ClaimOfAQuestNotOnTheBoardDoesNotAdvanceTheChain) {
     MyInfoData& data = launchWithEveryType();
     data.info.coin = 5;
     eng::LogCapture log;
-    data.setQuestStatus(15, 3);
+    EXPECT_FALSE(QuestRules::claim(data, quests(), 15).claimed);
+    EXPECT_EQ(data.quests().get(15)->status, 0);
     EXPECT_EQ(data.info.coin, 5);
     EXPECT_EQ(data.getCurrentQuest(), 11);
     EXPECT_EQ(data.activeQuests().size(), 12u);
@@ -315,7 +305,7 @@ TEST_F(QuestRulesTest, LoadTopsTheBoardUpFromTheHighestActiveQuest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MyInfoData& data = launch(saveWith(c.saved, c.savedQuests, c.currentQuest));
+        MyInfoData& data = launch(recordSaveText(c.saved, c.savedQuests, c.currentQuest));
         EXPECT_EQ(board(data), c.board);
         EXPECT_EQ(data.getCurrentQuest(), c.currentAfter);
         for (int index : c.board) {
@@ -331,12 +321,12 @@ TEST_F(QuestRulesTest, LoadTopsTheBoardUpFromTheHighestActiveQuest) {
 
 TEST_F(QuestRulesTest, ProgressOfQuestsActivatedDuringTheRunIsSaved) {
     // Only quest 7 was saved active: 8-11 join the board at load, 12 when quest 10 is claimed.
-    MyInfoData& data = launch(saveWith({{7, 1}}, kQuests, 7));
+    MyInfoData& data = launch(recordSaveText({{7, 1}}, kQuests, 7));
     ASSERT_EQ(board(data), (std::vector<int>{7, 8, 9, 10, 11}));
     EXPECT_FALSE(data.checkQuest(QuestType::WeatherTap, 2));
     EXPECT_FALSE(data.checkQuest(QuestType::BreakdownEnd, 1));
     EXPECT_TRUE(data.checkQuest(QuestType::HeroTap, 1));
-    data.setQuestStatus(10, 3);
+    QuestRules::claim(data, quests(), 10);
     EXPECT_TRUE(data.checkQuest(QuestType::WeatherTap, 1));  // 11 reaches 3; 12 counts its first
     data.info.planet = 2;
     EXPECT_FALSE(data.checkQuest(QuestType::Depth, 40));
@@ -413,7 +403,7 @@ TEST_F(QuestRulesTest, TheBoardReadsEachTypeAndWritesItsProgress) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MyInfoData& data = launch(saveWith({}, kQuests, 0));
+        MyInfoData& data = launch(recordSaveText({}, kQuests, 0));
         MyQuest mine(0, 1, 0);
         c.before(data, mine);
         EXPECT_EQ(QuestRules::evaluate(data, *c.quest, mine), c.status);
@@ -424,7 +414,7 @@ TEST_F(QuestRulesTest, TheBoardReadsEachTypeAndWritesItsProgress) {
 }
 
 TEST_F(QuestRulesTest, LevelAndAmountQuestsFallBackWhenTheyNoLongerHoldCountedOnesNever) {
-    MyInfoData& data = launch(saveWith({}, kQuests, 0));
+    MyInfoData& data = launch(recordSaveText({}, kQuests, 0));
     const auto drillQuest = questOf(0, 0, 5);
     const Quest& drill = *drillQuest;
     MyQuest drillMine(0, 1, 0);
@@ -467,7 +457,7 @@ TEST_F(QuestRulesTest, AMineralPackCostsItsStarsAndGoesToThePlanetBeingMined) {
     write("resource_base.dat", "2\nIron;10;3;100\nGold;50;5;20\n");
     ResourceData resources;
     ASSERT_TRUE(resources.readResourceBaseFile(files, "resource_base.dat"));
-    MyInfoData& data = launch(saveWith({}, kQuests, 0));
+    MyInfoData& data = launch(recordSaveText({}, kQuests, 0));
     data.info.planet = 2;
     data.info.star = 5;  // exactly Gold's price
     EXPECT_TRUE(StarPurchase::canBuy(data, resources, 1));

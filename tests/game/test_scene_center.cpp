@@ -4,11 +4,8 @@
 #include "core/GameIds.h"
 #include "core/PopupLayer.h"
 #include "core/Singleton.h"
-#include "data/LevelData.h"
-#include "game/LayerExit.h"
-#include "game/LayerUI.h"
-#include "player/HistoryData.h"
 #include "player/MyInfoData.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/Director.h"
 #include "engine/ui/Button.h"
@@ -19,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -28,7 +24,7 @@ class SceneCenterTest : public CenterTest {
 protected:
     SceneCenterTest() {
         launch();
-        SceneCenter::leaveToMap = [this] { ++leftToMap; };
+        navigator.standIn(TestNavigator::kMap, [this] { ++leftToMap; });
     }
     const eng::Node* dim() const {
         return center->getChildByTag(SceneCenter::kTouchGroupTag)->getChildByTag(SceneCenter::kDimTag);
@@ -92,31 +88,6 @@ TEST_F(SceneCenterTest, ChangeStarRefreshesTheStarNumberWhileAScreenIsOpen) {
     EXPECT_NE(starShown(), expected);
     director.getNotificationCenter().postNotification("CHANGE_STAR", nullptr);
     EXPECT_EQ(starShown(), expected);
-}
-
-TEST_F(SceneCenterTest, ConfirmingTheExitSavesTheRecordTheOwnedLevelsAndTheHistoryThenEnds) {
-    ASSERT_NE(enterCenter(), nullptr);
-    // What play leaves in memory since the last saves: coins, a level owned, a history entry.
-    const std::string storedInfo = settings.getStringForKey("MYINFO", "");
-    const std::string storedHold = settings.getStringForKey("MYHOLD", "");
-    record().info.coin += 12345;
-    LevelInfo* row = Singleton<LevelData>::instance()->getCurrentFactoryData(0).get(3);
-    ASSERT_NE(row, nullptr);
-    ASSERT_EQ(row->hold, HoldState::NotOwned);
-    row->hold = HoldState::Owned;
-    Singleton<HistoryData>::instance()->addHistory("a moment in the centre", 0, 0);
-    const std::string history = dir.file("history.dat");
-    std::filesystem::remove(history);
-
-    director.keyReleased(eng::KeyCode::Back);
-    auto* prompt = dynamic_cast<LayerExit*>(center->getChildByTag(SceneCenter::kLayerExit));
-    ASSERT_NE(prompt, nullptr);
-    tap(prompt->getConfirmButton());
-    EXPECT_TRUE(director.isEnded());
-    EXPECT_FALSE(ISEXIT);
-    EXPECT_NE(settings.getStringForKey("MYINFO", ""), storedInfo) << "the record";
-    EXPECT_NE(settings.getStringForKey("MYHOLD", ""), storedHold) << "the owned levels";
-    EXPECT_NE(readFile(history).find("a moment in the centre"), std::string::npos) << "the history";
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "game/LayerEvent.h"
 #include "game/LayerFactory.h"
 #include "game/LayerTuto.h"
-#include "game/LayerUI.h"
+#include "widgets/LayerUI.h"
 #include "player/MyInfoData.h"
 #include "core/ChangeScene.h"
 #include "upgrade/LayerBuy.h"
@@ -420,8 +420,8 @@ TEST_F(SceneGameTest, TheQuestBoardShopAndMineralPurchaseAreEnabledToOpenAndDisa
 }
 
 TEST_F(SceneGameTest, TheMapButtonStartsOneDepartureThatTakesOffAndLeaves) {
-    int leaves = 0;
-    SceneGame::leaveToMap = [&] { ++leaves; };
+    navigator.standIn(TestNavigator::kMap, [] {});
+    auto leaves = [this] { return navigator.count(TestNavigator::kMap); };
     ASSERT_NE(enter(), nullptr);
     ASSERT_TRUE(land());
     EXPECT_EQ(audio.backgroundMusicFile(), "bgm/bgm_stage0.mp3");
@@ -440,13 +440,13 @@ TEST_F(SceneGameTest, TheMapButtonStartsOneDepartureThatTakesOffAndLeaves) {
     EXPECT_EQ(soundCount("fx/fx_ship1.mp3"), 1);
     tap(mapButton(game));
     frames(60);
-    EXPECT_EQ(leaves, 0) << "the take-off lasts 1.5 s";
+    EXPECT_EQ(leaves(), 0) << "the take-off lasts 1.5 s";
     frames(40);
-    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(leaves(), 1);
     EXPECT_EQ(soundCount("fx/fx_ship1.mp3"), 1);
     EXPECT_EQ(audio.backgroundMusicFile(), "");
     frames(120);
-    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(leaves(), 1);
 }
 
 // Stands in for the planet map: remembers what it found when it was built.
@@ -471,7 +471,7 @@ struct StandInMap : eng::Layer {
 
 TEST_F(SceneGameTest, LeavingForTheMapReleasesTheMiningScreenBeforeTheMapIsBuilt) {
     StandInMap::built = 0;
-    SceneGame::leaveToMap = [] { ChangeScene<StandInMap>::request(); };
+    navigator.standIn(TestNavigator::kMap, [] { ChangeScene<StandInMap>::request(); });
     ASSERT_NE(enter(), nullptr);
     ASSERT_TRUE(land());
     ASSERT_GE(director.getNotificationCenter().observerCount(), 1u) << "the screen listens for star purchases";
@@ -486,8 +486,8 @@ TEST_F(SceneGameTest, LeavingForTheMapReleasesTheMiningScreenBeforeTheMapIsBuilt
     EXPECT_EQ(std::string(director.getRunningScene()->getChildren().front()->kind()), "Layer");
 }
 
-#if !__has_include("scenes/SceneMap.h")
-TEST_F(SceneGameTest, WithoutAMapScreenTheEndOfTheVisitEndsTheRun) {
+TEST_F(SceneGameTest, WithNoNavigatorInstalledTheEndOfTheVisitEndsTheRun) {
+    Navigator::install(nullptr);
     ASSERT_NE(enter(), nullptr);
     ASSERT_TRUE(land());
     tap(mapButton(game));
@@ -495,7 +495,6 @@ TEST_F(SceneGameTest, WithoutAMapScreenTheEndOfTheVisitEndsTheRun) {
     seconds(2);
     EXPECT_TRUE(director.isEnded());
 }
-#endif
 
 TEST_F(SceneGameTest, TheTutorialChainOpensThePanelsItTalksAbout) {
     gTutoPalnet = 0;

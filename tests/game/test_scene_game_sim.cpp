@@ -6,17 +6,15 @@
 #include "data/FactoryData.h"
 #include "data/GlobalString.h"
 #include "data/LabData.h"
-#include "data/LevelData.h"
 #include "data/QuestData.h"
 #include "data/StorageData.h"
 #include "game/LayerDrill.h"
 #include "game/LayerEvent.h"
 #include "game/LayerFactory.h"
-#include "game/LayerMessage.h"
-#include "game/LayerUI.h"
-#include "player/HistoryData.h"
+#include "widgets/LayerMessage.h"
+#include "widgets/LayerUI.h"
 #include "player/MyInfoData.h"
-#include "game/LayerExit.h"
+#include "widgets/LayerExit.h"
 #include "upgrade/LayerQuest.h"
 
 #include "engine/SceneQuery.h"
@@ -28,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -530,7 +527,7 @@ TEST_F(QuestCheckTest, ALitButtonStopsTheCheckUntilTheBoardIsOpenedClosedOrReset
 int prompts(const SceneGame* game) {
     int n = 0;
     for (const auto& child : game->getChildren())
-        if (child->getTag() == SceneGame::kLayerExit) ++n;
+        if (child->getTag() == LayerExit::kTag) ++n;
     return n;
 }
 
@@ -543,7 +540,7 @@ TEST_F(SceneGameTest, TheBackKeyOpensOneExitPromptAndCancelClosesIt) {
     director.keyReleased(eng::KeyCode::Menu);
     EXPECT_EQ(prompts(game), 1);
 
-    auto* prompt = dynamic_cast<LayerExit*>(game->getChildByTag(SceneGame::kLayerExit));
+    auto* prompt = dynamic_cast<LayerExit*>(game->getChildByTag(LayerExit::kTag));
     ASSERT_NE(prompt, nullptr);
     ASSERT_TRUE(land()) << "the screen keeps running under the prompt";
     tap(prompt->getCancelButton());
@@ -554,39 +551,6 @@ TEST_F(SceneGameTest, TheBackKeyOpensOneExitPromptAndCancelClosesIt) {
     director.keyReleased(eng::KeyCode::Back);
     EXPECT_EQ(prompts(game), 1) << "a fresh prompt";
     EXPECT_EQ(soundCount("fx/fx_touch.mp3"), 0) << "the prompt's buttons are silent";
-}
-
-TEST_F(SceneGameTest, ConfirmingSavesTheRecordTheOwnedLevelsAndTheHistoryInThatOrderThenEnds) {
-    ASSERT_NE(enter(), nullptr);
-    ASSERT_TRUE(land());
-    record().getPlanetInfo(record().info.planet)->meter = 4321;
-    changeBothRecords();
-    Singleton<HistoryData>::instance()->addHistory("a moment of this visit", 0, 0);
-    const std::string history = dir.file("history.dat");
-    ASSERT_FALSE(std::filesystem::exists(history));
-    settings.writes.clear();
-
-    director.keyReleased(eng::KeyCode::Back);
-    tap(dynamic_cast<LayerExit*>(game->getChildByTag(SceneGame::kLayerExit))->getConfirmButton());
-
-    EXPECT_FALSE(ISEXIT);
-    EXPECT_TRUE(director.isEnded());
-    auto first = [&](const std::string& key) {
-        return std::find_if(settings.writes.begin(), settings.writes.end(),
-                            [&](const RecordingSettings::Write& w) { return w.key == key; });
-    };
-    const auto info = first("MYINFO");
-    const auto hold = first("MYHOLD");
-    ASSERT_NE(info, settings.writes.end());
-    ASSERT_NE(hold, settings.writes.end());
-    EXPECT_LT(info - settings.writes.begin(), hold - settings.writes.begin());
-    EXPECT_FALSE(info->historyOnDisk) << "the record is stored first";
-    EXPECT_FALSE(hold->historyOnDisk) << "the owned levels go in the record's commit, before the history";
-    EXPECT_EQ(settings.getStringForKey("MYHOLD", ""), Singleton<LevelData>::instance()->holdText());
-    ASSERT_TRUE(std::filesystem::exists(history));
-    EXPECT_NE(readFile(history).find("a moment of this visit"), std::string::npos);
-    EXPECT_EQ(settings.getStringForKey("MYINFO", ""), record().saveText());
-    EXPECT_NE(settings.getStringForKey("MYINFO", "").find("4321"), std::string::npos);
 }
 
 TEST_F(SceneGameTest, SavesThatStartFailingAreToldOnceUntilOneLandsAgain) {

@@ -1,4 +1,4 @@
-// The planet map as the player meets it: planets and their conditions, the save button, the way to the mining screen and back, the free-star video and the exit prompt.
+// The planet map as the player meets it: planets and their conditions, the save button, the way to the mining screen and back and the free-star video.
 #include "SceneGameFixture.h"
 
 #include "bridge/GameServiceHost.h"
@@ -8,11 +8,13 @@
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
-#include "game/LayerMessage.h"
-#include "game/LayerUI.h"
+#include "data/QuestData.h"
+#include "widgets/LayerMessage.h"
+#include "widgets/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
-#include "game/LayerExit.h"
+#include "player/QuestRules.h"
+#include "widgets/LayerExit.h"
 #include "scenes/LayerVungle.h"
 #include "scenes/LayerConf.h"
 #include "scenes/SceneMap.h"
@@ -27,7 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -97,7 +98,6 @@ protected:
         JniHelpers::setHost(&host);
         EXPECT_TRUE(director.getArmatureDataManager().addArmatureFileInfo("mainmap.ExportJson"));
         gTutoMap = 0;
-        SceneMap::connectScenes();
     }
     ~SceneMapTest() override { JniHelpers::setHost(nullptr); }
 
@@ -483,41 +483,6 @@ TEST_F(SceneMapTest, AStoredRewardTimeWrittenAs32BitsStillReads) {
     EXPECT_EQ(CTIME, kNow - 50);
 }
 
-// ---- exit -----------------------------------------------------------------------------------
-
-TEST_F(SceneMapTest, ConfirmingTheExitSavesTheRecordTheOwnedLevelsAndTheHistoryThenEnds) {
-    ASSERT_NE(enterMap(), nullptr);
-    changeBothRecords();
-    Singleton<HistoryData>::instance()->addHistory("a moment on the map", 0, 0);
-    const std::string history = dir.file("history.dat");
-    std::filesystem::remove(history);
-    settings.writes.clear();
-
-    director.keyReleased(eng::KeyCode::Back);
-    director.keyReleased(eng::KeyCode::Back);
-    auto* prompt = dynamic_cast<LayerExit*>(map->getChildByTag(SceneMap::kLayerExit));
-    ASSERT_NE(prompt, nullptr);
-    int prompts = 0;
-    for (const auto& child : map->getChildren()) prompts += child->getTag() == SceneMap::kLayerExit;
-    EXPECT_EQ(prompts, 1);
-    tap(prompt->getConfirmButton());
-
-    EXPECT_FALSE(ISEXIT);
-    EXPECT_TRUE(director.isEnded());
-    auto first = [&](const std::string& key) {
-        return std::find_if(settings.writes.begin(), settings.writes.end(),
-                            [&](const RecordingSettings::Write& w) { return w.key == key; });
-    };
-    const auto info = first("MYINFO");
-    const auto hold = first("MYHOLD");
-    ASSERT_NE(info, settings.writes.end());
-    ASSERT_NE(hold, settings.writes.end());
-    EXPECT_LT(info - settings.writes.begin(), hold - settings.writes.begin());
-    EXPECT_FALSE(info->historyOnDisk);
-    ASSERT_TRUE(std::filesystem::exists(history));
-    EXPECT_NE(readFile(history).find("a moment on the map"), std::string::npos);
-}
-
 // ---- notice, score and the character -----------------------------------------------------------
 
 TEST_F(SceneMapTest, TheNoticeShowsOnceAndWaitsForTheTutorialCard) {
@@ -552,7 +517,8 @@ TEST_F(SceneMapTest, TheScoreGoesToTheServiceOnlyWhenSignedIn) {
     // Every planet at the ceiling: the product needs more than 64 bits, and the service still gets
     // the low 32 bits of the true one.
     for (auto& [index, planet] : record().planets()) planet->meter = Amount::kMax;
-    for (int claimed = 0; claimed < 2; ++claimed) record().setQuestStatus(record().activeQuests().entries()[0].first, 3);
+    for (int claimed = 0; claimed < 2; ++claimed)
+        QuestRules::claim(record(), *Singleton<QuestData>::instance(), record().activeQuests().entries()[0].first);
     ASSERT_EQ(record().getCurrentQuest(), quest + 2);
     ASSERT_NE(enterMap(), nullptr);
     const __int128 exact = static_cast<__int128>(5 * Amount::kMax) * (quest + 2 - 3);

@@ -1,4 +1,4 @@
-// The prologue's captions and its one showing, the ending's credits and the way back, and the exit prompt of the three story screens.
+// The prologue's captions and its one showing, the ending's credits and the way back.
 #include "TitleFixture.h"
 
 #include "core/Singleton.h"
@@ -6,7 +6,6 @@
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
 #include "player/MyInfoData.h"
-#include "game/LayerExit.h"
 #include "scenes/SceneEnd.h"
 #include "scenes/SceneProg.h"
 #include "scenes/SceneTitle.h"
@@ -17,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,49 +102,5 @@ TEST_F(TitleTest, TheEndingCanBeTouchedOnlyOnceTheCreditsAreOverAndThenLeadsToTh
     tap(kMiddle);
     EXPECT_EQ(toMap, 1) << "back at the title, the next touch goes straight to the map";
 }
-
-// Which of the three story screens the back key is pressed on.
-class StoryExitTest : public TitleTest, public ::testing::WithParamInterface<const char*> {
-protected:
-    eng::Node* showParam() {
-        const std::string which = GetParam();
-        if (which == "title") return show<SceneTitle>();
-        if (which == "prologue") return show<SceneProg>();
-        return show<SceneEnd>();
-    }
-};
-
-TEST_P(StoryExitTest, TheBackKeyAsksOnceAndQuittingSavesNothing) {
-    eng::Node* screen = showParam();
-    ASSERT_NE(screen, nullptr);
-    seconds(5);  // the title is ready for a touch by now
-    settings.writes.clear();
-    const bool historyBefore = std::filesystem::exists(dir.file("history.dat"));
-    back();
-    back();
-    int prompts = 0;
-    for (const auto& child : screen->getChildren()) prompts += dynamic_cast<LayerExit*>(child.get()) != nullptr;
-    EXPECT_EQ(prompts, 1);
-    auto* prompt = dynamic_cast<LayerExit*>(screen->getChildByTag(SceneTitle::kLayerExit));
-    ASSERT_NE(prompt, nullptr);
-    tap(prompt->getCancelButton());
-    EXPECT_EQ(screen->getChildByTag(SceneTitle::kLayerExit), nullptr);
-    if (auto* title = dynamic_cast<SceneTitle*>(screen)) {
-        EXPECT_FALSE(title->isLoading()) << "a touch on the prompt is the prompt's alone";
-    }
-    EXPECT_FALSE(ISEXIT);
-    back();
-    prompt = dynamic_cast<LayerExit*>(screen->getChildByTag(SceneTitle::kLayerExit));
-    ASSERT_NE(prompt, nullptr) << "a fresh prompt after a cancel";
-    seconds(1);  // what runs underneath goes on
-    EXPECT_FALSE(director.isEnded());
-    tap(prompt->getConfirmButton());
-    EXPECT_TRUE(director.isEnded());
-    EXPECT_FALSE(ISEXIT);
-    EXPECT_TRUE(settings.writes.empty()) << settings.writes.front().key;
-    EXPECT_EQ(std::filesystem::exists(dir.file("history.dat")), historyBefore);
-}
-
-INSTANTIATE_TEST_SUITE_P(Screens, StoryExitTest, ::testing::Values("title", "prologue", "ending"));
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include "core/Singleton.h"
 #include "data/GlobalString.h"
 #include "data/LevelData.h"
-#include "game/LayerMessage.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "upgrade/LayerUpgrade.h"
+#include "widgets/LayerMessage.h"
 
 #include "engine/SceneQuery.h"
 #include "engine/ui/Button.h"

@@ -4,7 +4,7 @@
 #include "SceneGameFixture.h"
 
 #include "bridge/GameServiceHost.h"
-#include "upgrade/UpgradeRules.h"
+#include "player/UpgradeRules.h"
 
 #include <string>
 #include <vector>

@@ -1,37 +1,53 @@
-// Tests the purchase rules of the upgrade screens on the shipped tables: the price test, the payment, the research gates and the milestones.
+// Tests the purchase rules of the upgrade screens: the price test, the research gates and the milestones on the shipped tables; a purchase, a switch and the level of a line on small tables of their own.
 #include "SceneGameFixture.h"
 
 #include "core/GameIds.h"
 #include "core/Singleton.h"
+#include "core/UtilImage.h"
+#include "data/GlobalString.h"
 #include "data/LabData.h"
 #include "data/LevelData.h"
+#include "data/QuestData.h"
+#include "player/HistoryData.h"
 #include "player/MyInfoData.h"
-#include "upgrade/UpgradeRules.h"
+#include "player/MyQuest.h"
+#include "player/QuestRules.h"
+#include "player/UpgradeRules.h"
+
+#include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 using Line = UpgradeRules::Line;
 
+// A made-up row, so the amounts can go past 32 bits and two entries can ask for one mineral.
+eng::RefPtr<LevelInfo> levelRow(int hold, int64_t price, std::initializer_list<std::pair<int, int64_t>> needs = {}) {
+    eng::RefPtr<LevelInfo> row(new LevelInfo());
+    row->hold = hold;
+    row->price = price;
+    int k = 0;
+    for (const auto& [id, amount] : needs) {
+        eng::RefPtr<NeedMineral> need(new NeedMineral());
+        need->resourceId = id;
+        need->amount = amount;
+        row->needMinerals.set(k++, need);
+    }
+    for (; k < 6; ++k) row->needMinerals.set(k, eng::RefPtr<NeedMineral>(new NeedMineral()));
+    return row;
+}
+
 class UpgradeRulesTest : public SceneGameTest {
 protected:
-    // A made-up row, so the amounts can go past 32 bits and two entries can ask for one mineral.
     static eng::RefPtr<LevelInfo> rowAsking(int64_t price, std::initializer_list<std::pair<int, int64_t>> needs) {
-        eng::RefPtr<LevelInfo> row(new LevelInfo());
-        row->price = price;
-        int k = 0;
-        for (const auto& [id, amount] : needs) {
-            eng::RefPtr<NeedMineral> need(new NeedMineral());
-            need->resourceId = id;
-            need->amount = amount;
-            row->needMinerals.set(k++, need);
-        }
-        for (; k < 6; ++k) row->needMinerals.set(k, eng::RefPtr<NeedMineral>(new NeedMineral()));
-        return row;
+        return levelRow(HoldState::NotOwned, price, needs);
     }
     void stock(int planet, int id, int64_t qt) const { record().setResourceQt(planet, id, qt); }
 };
@@ -62,21 +78,6 @@ TEST_F(UpgradeRulesTest, APriceIsMetByTheCurrentPlanetsStockAndTheCoinsAlone) {
         stock(3, 2, c.ironElsewhere);
         EXPECT_EQ(UpgradeRules::canAfford(record(), *row), c.affordable);
     }
-}
-
-TEST_F(UpgradeRulesTest, PayingTakesEveryEntryFromTheCurrentPlanetAndThePriceFromTheCoins) {
-    record().info.planet = 2;
-    record().info.coin = 900;
-    stock(2, 0, 40);
-    stock(2, 13, 6'000'000'000LL);
-    stock(0, 0, 40);
-    const auto row = rowAsking(900, {{0, 40}, {13, 6'000'000'000LL}});
-    ASSERT_TRUE(UpgradeRules::canAfford(record(), *row));
-    UpgradeRules::pay(record(), *row);
-    EXPECT_EQ(record().info.coin, 0);
-    EXPECT_EQ(record().getResourceQt(2, 0), 0);
-    EXPECT_EQ(record().getResourceQt(2, 13), 0);
-    EXPECT_EQ(record().getResourceQt(0, 0), 40) << "another planet's stock is not touched";
 }
 
 TEST_F(UpgradeRulesTest, RowsAtTheirLinesThresholdNeedTheGateResearch) {
@@ -156,6 +157,262 @@ TEST_F(UpgradeRulesTest, MilestonesGoByLineLevelAndForTheFactoryAndCargoByPlanet
             EXPECT_STREQ(got, c.id);
         }
     }
+}
+
+// ---- a purchase and a switch, over a record and tables of their own ---------------------
+
+constexpr int64_t kBig = 6'000'000'000LL;  // past 32 bits
+
+// index;type;title;targetId;target;rewardType;reward;message
+const char* const kLevelQuests =
+    "0;0;Drill head 3;0;3;0;100;Coins %lld\n"
+    "1;3;Factory 2 on planet 1;1;2;0;100;Coins %lld\n"
+    "2;4;Cargo 2 on planet 1;1;2;0;100;Coins %lld\n";
+
+// A player on planet 1 with the drill head's row 0 in use and row 1 owned, the factory's row 0
+// in use on every planet, and the cargo line's row 1 in use on planet 1; the three level quests
+// on the board. The gates stand at row 4 of each line. start() makes it afresh for each case.
+class PurchaseTest : public GameTest {
+protected:
+    PurchaseTest() {
+        director.setSettings(&settings);
+        files.setWritablePath(dir.path());
+        write("quest_en.dat", kLevelQuests);
+        Singleton<QuestData>::instance()->readQuestData();
+        write("strings.dat", "314;Drill upgraded\n315;Factory upgraded\n316;Cargo upgraded\n");
+        strings.readStringFile(files, "strings.dat");
+        for (int& at : lab.labParams) at = 4;
+    }
+    ~PurchaseTest() override { Singleton<MyInfoData>::destroyInstance(); }
+
+    void start() {
+        Singleton<MyInfoData>::destroyInstance();
+        settings.setIntegerForKey("FIRST", 1);
+        settings.setStringForKey("MYINFO", recordSaveText({{0, 1}, {1, 1}, {2, 1}}, 3, 2));
+        UtilImage::loadFirst();
+        std::string error;
+        EXPECT_TRUE(record().readMyInfo(&error)) << error;
+        record().info.planet = 1;
+        record().setCurrentCargoLevel(1);
+
+        levels = std::make_unique<LevelData>();
+        history = std::make_unique<HistoryData>();
+        LevelTable& drill = levels->getDrillData();
+        drill.set(0, levelRow(HoldState::InUse, 0));
+        drill.set(1, levelRow(HoldState::Owned, 100));
+        drill.set(2, levelRow(HoldState::NotOwned, 200));
+        // Two entries of one mineral, paid from one stock, and an amount past 32 bits.
+        drill.set(3, levelRow(HoldState::NotOwned, 300, {{2, 30}, {13, kBig}, {2, 10}}));
+        drill.set(4, levelRow(HoldState::NotOwned, 400));
+        for (int planet = 0; planet < 5; ++planet) {
+            LevelTable& factory = levels->getCurrentFactoryData(planet);
+            for (int r = 0; r < 3; ++r) factory.set(r, levelRow(r == 0 ? HoldState::InUse : HoldState::NotOwned, 50));
+        }
+        LevelTable& cargo = levels->getCurrentCargoData(1);
+        cargo.set(0, levelRow(HoldState::Owned, 0));
+        cargo.set(1, levelRow(HoldState::InUse, 10));
+        cargo.set(2, levelRow(HoldState::Owned, 20));
+        cargo.set(3, levelRow(HoldState::NotOwned, 30));
+        // Planet 1's cargo milestone.
+        cargo.set(20, levelRow(HoldState::Owned, 200));
+    }
+
+    static MyInfoData& record() { return *Singleton<MyInfoData>::instance(); }
+    static std::vector<int> questStatuses() {
+        std::vector<int> all;
+        for (const auto& [index, quest] : record().quests()) all.push_back(quest->status);
+        return all;
+    }
+    std::vector<int> holds(UpgradeRules::Line line, int planet) const {
+        std::vector<int> all;
+        for (const auto& [row, info] : UpgradeRules::table(*levels, line, planet)) all.push_back(info->hold);
+        return all;
+    }
+    // The stocks a drill-head row 3 asks for, and the same mineral on another planet.
+    static std::vector<int64_t> stocks() {
+        return {record().getResourceQt(1, 2), record().getResourceQt(1, 13), record().getResourceQt(0, 13)};
+    }
+
+    eng::MemorySettingsStore settings;
+    LabData lab;
+    GlobalString strings;
+    std::unique_ptr<LevelData> levels;
+    std::unique_ptr<HistoryData> history;
+};
+
+TEST_F(PurchaseTest, ABuyPaysFromThePlanetMinedPutsTheRowInUseAndMovesTheQuestsAndTheHistory) {
+    using Set = std::function<void(MyInfoData&)>;
+    struct Case {
+        const char* name;
+        UpgradeRules::Line line;
+        int row;
+        Set before;
+        bool bought;
+        int refusal;
+        int64_t coinAfter;
+        const char* achievement;
+        int questMet;  // -1: none
+    };
+    const auto coins = [](int64_t n) { return [n](MyInfoData& d) { d.info.coin = n; }; };
+    const auto exactly = [](int64_t coin, int64_t mineral2, int64_t mineral13Here, int64_t mineral13Elsewhere) {
+        return [=](MyInfoData& d) {
+            d.info.coin = coin;
+            d.setResourceQt(1, 2, mineral2);
+            d.setResourceQt(1, 13, mineral13Here);
+            d.setResourceQt(0, 13, mineral13Elsewhere);
+        };
+    };
+    const Case cases[] = {
+        {"exactly the price leaves zeros", UpgradeRules::DrillHead, 3, exactly(300, 40, kBig, 0), true, 0, 0, nullptr, 0},
+        {"a coin short", UpgradeRules::DrillHead, 3, exactly(299, 40, kBig, 0), false, 110, 299, nullptr, -1},
+        {"the two entries of one mineral, together, a unit short", UpgradeRules::DrillHead, 3, exactly(300, 39, kBig, 0), false,
+         110, 300, nullptr, -1},
+        {"another planet's stock does not pay", UpgradeRules::DrillHead, 3, exactly(300, 40, 0, kBig), false, 110, 300, nullptr, -1},
+        {"a row beyond the table is short", UpgradeRules::DrillHead, 9, coins(1000), false, 110, 1000, nullptr, -1},
+        {"a row owned already is not sold again", UpgradeRules::DrillHead, 1, coins(1000), false, 0, 1000, nullptr, -1},
+        {"rows need not be bought in order; a milestone", UpgradeRules::DrillHead, 2, coins(1000), true, 0, 800, "GS_ID_18", -1},
+        {"at the gate without its research", UpgradeRules::DrillHead, 4, coins(1000), false, 406, 1000, nullptr, -1},
+        {"at the gate with it", UpgradeRules::DrillHead, 4,
+         [](MyInfoData& d) {
+             d.info.coin = 1000;
+             d.getLabData(Research::DrillGate)->state = LabState::Researched;
+         },
+         true, 0, 600, nullptr, -1},
+        {"the factory of the planet mined", UpgradeRules::Factory, 2, coins(50), true, 0, 0, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        c.before(record());
+        const int levelBefore = UpgradeRules::playerLevel(record(), c.line);
+        const std::vector<int64_t> stocksBefore = stocks();
+        const std::vector<int> holdsBefore = holds(c.line, 1);
+        const std::vector<int> otherPlanet = holds(c.line, 0);
+        const std::vector<int> questsBefore = questStatuses();
+
+        const UpgradeRules::Purchase done = UpgradeRules::buy(record(), *levels, *history, lab, strings, c.line, c.row);
+
+        EXPECT_EQ(done.done, c.bought);
+        EXPECT_EQ(done.refusal, c.refusal);
+        EXPECT_EQ(record().info.coin, c.coinAfter);
+        if (c.line == UpgradeRules::Factory) {
+            EXPECT_EQ(holds(c.line, 0), otherPlanet) << "another planet's table";
+        }
+        if (!c.bought) {
+            EXPECT_EQ(UpgradeRules::playerLevel(record(), c.line), levelBefore);
+            EXPECT_EQ(holds(c.line, 1), holdsBefore);
+            EXPECT_EQ(stocks(), stocksBefore);
+            EXPECT_EQ(questStatuses(), questsBefore);
+            EXPECT_EQ(history->size(), 0);
+            continue;
+        }
+        EXPECT_EQ(done.row, c.row);
+        EXPECT_EQ(done.previous, levelBefore);
+        EXPECT_EQ(UpgradeRules::playerLevel(record(), c.line), c.row);
+        std::vector<int> expected = holdsBefore;
+        expected[static_cast<size_t>(levelBefore)] = HoldState::Owned;
+        expected[static_cast<size_t>(c.row)] = HoldState::InUse;
+        EXPECT_EQ(holds(c.line, 1), expected);
+        EXPECT_EQ(stocks(), (c.row == 3 ? std::vector<int64_t>{0, 0, 0} : stocksBefore));
+        std::vector<int> questsAfter = questsBefore;
+        if (c.questMet >= 0) questsAfter[static_cast<size_t>(c.questMet)] = QuestStatus::Achieved;
+        EXPECT_EQ(questStatuses(), questsAfter);
+        EXPECT_STREQ(done.achievement ? done.achievement : "none", c.achievement ? c.achievement : "none");
+        ASSERT_EQ(history->size(), 1);
+        EXPECT_EQ(history->entries().get(0)->text, c.line == UpgradeRules::Factory ? "Factory upgraded" : "Drill upgraded");
+    }
+}
+
+TEST_F(PurchaseTest, ASwitchPutsAnOwnedRowBackInUseForNothingWithTheQuestsAndMilestonesOfBuyingIt) {
+    struct Case {
+        const char* name;
+        UpgradeRules::Line line;
+        int row;
+        bool switched;
+        const char* achievement;
+        int questMet;  // -1: none
+    };
+    const Case cases[] = {
+        {"an owned row", UpgradeRules::Cargo, 2, true, nullptr, 2},
+        {"an owned milestone row", UpgradeRules::Cargo, 20, true, "GS_ID_15", -1},
+        {"row 0, owned from the start", UpgradeRules::Cargo, 0, true, nullptr, -1},
+        {"the row in use stays in use", UpgradeRules::Cargo, 1, true, nullptr, -1},
+        {"a row never bought", UpgradeRules::Cargo, 3, false, nullptr, -1},
+        {"a row beyond the table", UpgradeRules::Cargo, 7, false, nullptr, -1},
+        {"a drill part", UpgradeRules::DrillHead, 1, true, nullptr, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        record().info.coin = 1000;
+        const int levelBefore = UpgradeRules::playerLevel(record(), c.line);
+        const std::vector<int> holdsBefore = holds(c.line, 1);
+        const std::vector<int> questsBefore = questStatuses();
+
+        const UpgradeRules::Purchase done = UpgradeRules::switchTo(record(), *levels, c.line, c.row);
+
+        EXPECT_EQ(done.done, c.switched);
+        EXPECT_EQ(done.refusal, 0);
+        EXPECT_EQ(record().info.coin, 1000);
+        EXPECT_EQ(history->size(), 0) << "a switch is not history";
+        std::vector<int> expected = holdsBefore;
+        std::vector<int> questsAfter = questsBefore;
+        if (c.switched) {
+            EXPECT_EQ(done.previous, levelBefore);
+            EXPECT_EQ(UpgradeRules::playerLevel(record(), c.line), c.row);
+            // The table's rows in order: the cargo line's 20 stands fifth.
+            const auto at = [](int row) { return static_cast<size_t>(row == 20 ? 4 : row); };
+            expected[at(levelBefore)] = HoldState::Owned;
+            expected[at(c.row)] = HoldState::InUse;
+            if (c.questMet >= 0) questsAfter[static_cast<size_t>(c.questMet)] = QuestStatus::Achieved;
+        } else {
+            EXPECT_EQ(UpgradeRules::playerLevel(record(), c.line), levelBefore);
+        }
+        EXPECT_EQ(holds(c.line, 1), expected);
+        EXPECT_EQ(questStatuses(), questsAfter);
+        EXPECT_STREQ(done.achievement ? done.achievement : "none", c.achievement ? c.achievement : "none");
+    }
+}
+
+TEST_F(PurchaseTest, TheLevelOfALineIsTheDrillPartsOnEveryPlanetAndTheFactoryAndCargoOfThePlanetAsked) {
+    start();
+    MyInfoData& d = record();
+    d.info.drillLevel = 3;
+    d.info.powerLevel = 4;
+    d.info.engineLevel = 5;
+    for (int planet = 0; planet < 5; ++planet) {
+        d.info.planet = planet;
+        d.setCurrentFactoryLevel(10 + planet);
+        d.setCurrentCargoLevel(20 + planet);
+    }
+    d.info.planet = 2;
+    struct Case {
+        UpgradeRules::Line line;
+        int planet;
+        int level;
+    };
+    const Case cases[] = {
+        {UpgradeRules::DrillHead, 0, 3}, {UpgradeRules::DrillHead, 4, 3}, {UpgradeRules::Power, 1, 4},
+        {UpgradeRules::Engine, 3, 5},    {UpgradeRules::Factory, 0, 10},  {UpgradeRules::Factory, 4, 14},
+        {UpgradeRules::Cargo, 1, 21},    {UpgradeRules::Cargo, 3, 23},
+        // A planet the record does not have: nothing reached there.
+        {UpgradeRules::Factory, 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + " on planet " + std::to_string(c.planet));
+        EXPECT_EQ(UpgradeRules::level(d, c.line, c.planet), c.level);
+        // A quest for that level on that planet reads the same level, whichever planet is mined.
+        Quest quest;
+        quest.type = UpgradeRules::questType(c.line);
+        quest.targetId = c.planet;
+        const MyQuest mine(0, QuestStatus::Active, 0);
+        quest.target = c.level;
+        EXPECT_TRUE(QuestRules::isMet(d, quest, mine));
+        quest.target = c.level + 1;
+        EXPECT_FALSE(QuestRules::isMet(d, quest, mine));
+    }
+    EXPECT_EQ(UpgradeRules::playerLevel(d, UpgradeRules::Factory), 12) << "the current planet's";
+    EXPECT_EQ(UpgradeRules::playerLevel(d, UpgradeRules::Cargo), 22);
 }
 
 }  // namespace

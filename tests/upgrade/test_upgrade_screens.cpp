@@ -9,12 +9,12 @@
 #include "data/LevelData.h"
 #include "game/LayerDrill.h"
 #include "game/LayerFactory.h"
-#include "game/LayerUI.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 #include "upgrade/LayerCargoUpgrade.h"
 #include "upgrade/LayerDrillUpgrade.h"
 #include "upgrade/LayerFactoryUpgrade.h"
+#include "widgets/LayerUI.h"
 
 #include "engine/Armature.h"
 #include "engine/SceneQuery.h"

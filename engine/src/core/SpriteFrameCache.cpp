@@ -48,7 +48,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetFile) {
     const std::string texture(doc["texture"].GetString(), doc["texture"].GetStringLength());
     int skipped = 0;
     std::string firstSkipped;
-    for (auto it = doc["frames"].MemberBegin(); it != doc["frames"].MemberEnd(); ++it) {
+    const rapidjson::Value& frames = doc["frames"];
+    for (auto it = frames.MemberBegin(); it != frames.MemberEnd(); ++it) {
         const std::string name(it->name.GetString(), it->name.GetStringLength());
         SpriteFrame f;
         if (!readRect(it->value, &f.rect)) {

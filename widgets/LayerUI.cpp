@@ -1,5 +1,5 @@
 // LayerUI: the top bar with the player's coins and stars, and the mining screen's map, weather and quest buttons.
-#include "game/LayerUI.h"
+#include "widgets/LayerUI.h"
 
 #include "core/GameIds.h"
 #include "core/Singleton.h"

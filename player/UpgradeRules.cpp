@@ -1,11 +1,13 @@
-// UpgradeRules: what buying or switching a level of a drill part, the factory or the cargo line asks and changes in the player record.
-#include "upgrade/UpgradeRules.h"
+// UpgradeRules: what buying or switching a level of a drill part, the factory or the cargo line asks and changes in the player record, the owned levels and the history.
+#include "player/UpgradeRules.h"
 
 #include "config/HostConfig.h"
 
 #include "core/Amount.h"
 #include "core/GameIds.h"
+#include "data/GlobalString.h"
 #include "data/LabData.h"
+#include "player/HistoryData.h"
 #include "player/MyInfoData.h"
 
 namespace {
@@ -65,16 +67,18 @@ LevelTable& UpgradeRules::table(LevelData& levels, Line line, int planet) {
     return levels.getCurrentCargoData(planet);
 }
 
-int UpgradeRules::playerLevel(const MyInfoData& record, Line line) {
+int UpgradeRules::level(const MyInfoData& record, Line line, int planet) {
     switch (line) {
         case DrillHead: return record.info.drillLevel;
         case Power: return record.info.powerLevel;
         case Engine: return record.info.engineLevel;
-        case Factory: return record.getCurrentFactoryLevel();
+        case Factory: return record.getFactoryLevel(planet);
         case Cargo: break;
     }
-    return record.getCurrentCargoLevel();
+    return record.getCargoLevel(planet);
 }
+
+int UpgradeRules::playerLevel(const MyInfoData& record, Line line) { return level(record, line, record.info.planet); }
 
 void UpgradeRules::setPlayerLevel(MyInfoData& record, Line line, int level) {
     switch (line) {
@@ -95,6 +99,26 @@ QuestType::Type UpgradeRules::questType(Line line) {
         case Cargo: break;
     }
     return QuestType::CargoLevel;
+}
+
+UpgradeRules::Line UpgradeRules::lineOf(QuestType::Type levelQuest) {
+    switch (levelQuest) {
+        case QuestType::DrillLevel: return DrillHead;
+        case QuestType::PowerLevel: return Power;
+        case QuestType::EngineLevel: return Engine;
+        case QuestType::FactoryLevel: return Factory;
+        default: break;
+    }
+    return Cargo;
+}
+
+int UpgradeRules::doneString(Line line) {
+    switch (line) {
+        case Factory: return 315;
+        case Cargo: return 316;
+        default: break;
+    }
+    return 314;
 }
 
 bool UpgradeRules::isShort(const MyInfoData& record, const NeedMineral& need) {
@@ -137,8 +161,50 @@ int UpgradeRules::gateRefusal(const MyInfoData& record, const LabData& lab, Line
 }
 
 int UpgradeRules::refusal(const MyInfoData& record, const LabData& lab, Line line, int row, const LevelInfo& info) {
-    if (!canAfford(record, info)) return 110;
+    if (!canAfford(record, info)) return kShort;
     return gateRefusal(record, lab, line, row);
+}
+
+UpgradeRules::Purchase UpgradeRules::buy(MyInfoData& record, LevelData& levels, HistoryData& history, const LabData& lab,
+                                         const GlobalString& strings, Line line, int row) {
+    LevelTable& rows = table(levels, line, record.info.planet);
+    const LevelInfo* info = rows.get(row);
+    // Paid for once: a row the player has is switched to, never bought again.
+    if (info && info->hold != HoldState::NotOwned) return {};
+    const int refused = info ? refusal(record, lab, line, row, *info) : kShort;
+    if (refused != 0) {
+        Purchase none;
+        none.refusal = refused;
+        return none;
+    }
+    pay(record, *info);
+    const Purchase bought = putInUse(record, rows, line, row);
+    history.addHistory(strings.getString2(doneString(line)).c_str(), 0, 0);
+    return bought;
+}
+
+UpgradeRules::Purchase UpgradeRules::switchTo(MyInfoData& record, LevelData& levels, Line line, int row) {
+    LevelTable& rows = table(levels, line, record.info.planet);
+    const LevelInfo* info = rows.get(row);
+    // Only a row already paid for comes free.
+    if (!info || info->hold == HoldState::NotOwned) return {};
+    return putInUse(record, rows, line, row);
+}
+
+UpgradeRules::Purchase UpgradeRules::putInUse(MyInfoData& record, LevelTable& rows, Line line, int row) {
+    Purchase result;
+    result.done = true;
+    result.row = row;
+    result.previous = playerLevel(record, line);
+    rows.get(row)->hold = HoldState::InUse;
+    // Exactly one row of a table is in use. The row the record had in use is the one given up,
+    // whatever state the owned-level save left it in.
+    if (result.previous != row)
+        if (LevelInfo* before = rows.get(result.previous)) before->hold = HoldState::Owned;
+    setPlayerLevel(record, line, row);
+    record.checkQuest(questType(line), row);
+    result.achievement = achievement(line, record.info.planet, row);
+    return result;
 }
 
 int UpgradeRules::workerCount(int factoryLevel) {

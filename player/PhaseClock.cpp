@@ -1,5 +1,5 @@
 // PhaseClock: the seconds an amplifier phase has run, summed in double behind the player record's float timer.
-#include "game/PhaseClock.h"
+#include "player/PhaseClock.h"
 
 double PhaseClock::elapsed(float stored) {
     if (!wrote_ || stored != written_) {

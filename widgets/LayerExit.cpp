@@ -1,18 +1,42 @@
 // LayerExit: the "quit the game?" prompt that the device back key opens in every scene.
-#include "game/LayerExit.h"
+#include "widgets/LayerExit.h"
 
 #include "core/Singleton.h"
 #include "core/UtilImage.h"
 #include "data/GlobalString.h"
+#include "player/GameSave.h"
 
 #include "engine/Director.h"
+#include "engine/EventDispatcher.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/TouchGroup.h"
 
 bool ISEXIT = false;
 
-eng::RefPtr<LayerExit> LayerExit::create() { return eng::RefPtr<LayerExit>(new LayerExit()); }
+void LayerExit::attach(eng::Node* scene, Saves saves) {
+    auto keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [scene, saves](eng::KeyCode key) {
+        if (key == eng::KeyCode::Back) open(scene, saves);
+    };
+    eng::Director::get().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys.get(), scene);
+}
+
+void LayerExit::open(eng::Node* scene, Saves saves) {
+    if (ISEXIT) return;
+    ISEXIT = true;
+    eng::RefPtr<LayerExit> prompt(new LayerExit(saves));
+    prompt->holdsFlag_ = true;
+    prompt->showMessage();
+    LayerExit* self = prompt.get();
+    self->confirm_->addTouchEventListener([self](eng::Ref* s, eng::TouchEventType t) { self->clickExit(s, t); });
+    self->cancel_->addTouchEventListener([self](eng::Ref* s, eng::TouchEventType t) { self->clickCancel(s, t); });
+    scene->addChild(prompt, kTag, kTag);
+}
+
+LayerExit::~LayerExit() {
+    if (holdsFlag_) ISEXIT = false;
+}
 
 void LayerExit::showMessage() {
     if (confirm_) return;
@@ -34,26 +58,18 @@ void LayerExit::showMessage() {
     cancel_ = UtilImage::createUIButton(shade, "game_ui_exit.png", "", "", true, kCancelTag, kCancelTag, 711, 405, 0);
 }
 
-void LayerExit::open(eng::Node* scene, int tag, std::function<void(eng::Ref*, eng::TouchEventType)> clickExit,
-                     std::function<void(eng::Ref*, eng::TouchEventType)> clickCancel) {
-    if (ISEXIT) return;
-    ISEXIT = true;
-    auto prompt = create();
-    prompt->showMessage();
-    prompt->getConfirmButton()->addTouchEventListener(std::move(clickExit));
-    prompt->getCancelButton()->addTouchEventListener(std::move(clickCancel));
-    scene->addChild(prompt, tag, tag);
-}
-
-void LayerExit::confirm(eng::TouchEventType type, const std::function<void()>& save) {
+void LayerExit::clickExit(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
     ISEXIT = false;
-    if (save) save();
+    holdsFlag_ = false;
+    if (saves_ == Saves::Progress) GameSave::saveAll();
     eng::Director::get().end();
 }
 
-void LayerExit::cancel(eng::Node* scene, int tag, eng::TouchEventType type) {
+void LayerExit::clickCancel(eng::Ref*, eng::TouchEventType type) {
     if (type != eng::TouchEventType::Ended) return;
     ISEXIT = false;
-    scene->removeChildByTag(tag);
+    holdsFlag_ = false;
+    // Last: the prompt may go with it.
+    removeFromParent();
 }

@@ -1,5 +1,5 @@
 // LayerMessage: short texts shown as pop-ups that go by themselves after 2 s or at a touch.
-#include "game/LayerMessage.h"
+#include "widgets/LayerMessage.h"
 
 #include "core/Singleton.h"
 #include "core/Util.h"
