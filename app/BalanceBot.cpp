@@ -1137,10 +1137,14 @@ int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
         const int64_t metres = planet ? planet->meter : 0;
         return !memory_.planet(p).played || metres < 500 ? 1e9 : memory_.metresPerSecondNow(p, metres, drillPower(record));
     };
-    // The rain comes only as the drill reaches a whole multiple of 3,512 m: the planet whose next
-    // one the drill reaches first, counting the flight to another planet, and again after each.
+    // The rain comes only as the drill reaches a whole multiple of 3,512 m: the planet where the
+    // drill reaches the most of them before the bot looks again, counting the flight to another
+    // planet, and of those the one whose next comes first. Looking every few seconds that is the
+    // nearest multiple; a player who puts the phone down for minutes does better on a fast planet
+    // than beside one multiple on a slow one.
     if (waitingFor(record, QuestType::WeatherTap)) {
         int best = -1;
+        int most = 0;
         double soonest = 0;
         for (int p = 0; p < 5; ++p) {
             if (!planetOpen(record.info, p)) continue;
@@ -1150,8 +1154,10 @@ int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
             if (rate <= 0) continue;
             const double seconds = static_cast<double>(kRainMetres - metres % kRainMetres) / rate +
                                    (p == record.info.planet ? 0 : kFlightSeconds);
-            if (best < 0 || seconds < soonest) {
+            const int reached = seconds > attention_ ? 0 : 1 + static_cast<int>((attention_ - seconds) * rate / static_cast<double>(kRainMetres));
+            if (best < 0 || reached > most || (reached == most && seconds < soonest)) {
                 best = p;
+                most = reached;
                 soonest = seconds;
             }
         }

@@ -231,8 +231,8 @@ private:
     bool starsBought_ = false;
     bool starsWanted_ = false;      // a star price the purse could not pay
     double titleSince_ = -1;
-    double engineCheckAt_ = 0;
-    double boostedUntil_ = 0;       // the engine booster fired last may run until then      // when the drill panel is next opened to see the engine booster
+    double engineCheckAt_ = 0;      // when the drill panel is next opened to see the engine booster
+    double boostedUntil_ = 0;       // the engine booster fired last may run until then
     bool ending_ = false;
     double endingAt_ = 0;
     double firstMining_ = -1;
