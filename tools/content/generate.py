@@ -57,11 +57,11 @@ minute and buys as soon as something is affordable:
   down in steps to 106 km, with the last rows of the tables between them.
 - The balance bot (`bedrockly --bot`, tools/content/pacing.py), which plays
   by touches and reads only what the screens show, measured on these tables
-  on seeds 11 to 18 (tuned on 1 to 4): with attention 2 s, the first upgrade
-  17-34 s after landing on Ferra, Crystallis open after 1:20-1:30, Nyx after
-  5:13-6:41, the ending after 15:32-17:49, at most 1:21 between two quest
-  claims; with attention 60 s the ending within 1.06 times that, with 300 s
-  within 1.35 times.
+  on seeds 61 to 120 (tuned on 1 to 60): with attention 2 s, the first
+  upgrade 17-26 s after landing on Ferra, Crystallis open after 1:03-2:02, Nyx
+  after 4:36-7:01, the ending after 15:10-17:49, at most 1:37 between two
+  quest claims; with attention 60 s the ending within 1.15 times that, with
+  300 s within 1.40 times.
 """
 
 import argparse
