@@ -47,6 +47,16 @@ constexpr int64_t kShipPurse = 200000;
 constexpr double kSaveShare = 0.6;
 // Long enough on a planet for a few fills of storage and the purchases they pay for.
 constexpr double kStaySeconds = 600.0;
+// While an event quest waits: long enough to time the drill where it went (the pace is timed over
+// three minutes), so that a planet that turned out slower than remembered is soon left.
+constexpr double kEventStaySeconds = 240.0;
+// The rain has been seen to begin only at whole multiples of this depth (the drill panel shows the
+// depth as it starts).
+constexpr int64_t kRainMetres = 3512;
+// From the mining screen to another planet's, by the map.
+constexpr double kFlightSeconds = 15.0;
+// Longer than any run of the engine booster the lab sells.
+constexpr double kBoostSeconds = 120.0;
 // The free-star video rests an hour after it has paid; the bot goes to look a little after.
 constexpr double kVideoSeconds = 3660.0;
 // The drill info and the history are looked at now and then, not on every visit.
@@ -389,6 +399,7 @@ void BalanceBot::decide(eng::Director& director) {
     const bool mining = sceneHolds(director, "SceneGame");
     observe(now, mining);
     watchStock(now, true);
+    watchDrill(now, mining);
     if (dumpAt_ > 0 && now >= dumpAt_) {
         dumpAt_ = 0;
         std::fputs(eng::dumpTree(director.getRunningScene()).c_str(), stderr);
@@ -411,8 +422,18 @@ void BalanceBot::watchStock(double now, bool counted) {
     for (const auto& [id, mine] : stock->resources.entries())
         if (id >= 0 && id < BotMemory::kResources) qt[static_cast<size_t>(id)] = mine->qt;
     memory_.watchStock(record.info.planet, qt, now, counted);
-    if (const MyPlanet* here = record.getPlanetInfo(record.info.planet))
-        memory_.watchDepth(record.info.planet, here->meter, drillPower(record), now);
+}
+
+// The drill's pace is timed only while the mining screen is up, where it digs, and with the engine
+// booster at rest: its 3-metre steps would make the planet look softer than it is.
+void BalanceBot::watchDrill(double now, bool mining) {
+    const MyInfoData& record = *Singleton<MyInfoData>::instance();
+    const MyPlanet* here = record.getPlanetInfo(record.info.planet);
+    if (!mining || !here || now < boostedUntil_) {
+        memory_.stopWatchingDepth();
+        return;
+    }
+    memory_.watchDepth(record.info.planet, here->meter, drillPower(record), now);
 }
 
 // ---- the screens --------------------------------------------------------------------------------
@@ -780,7 +801,7 @@ bool BalanceBot::answerEvents(eng::Director& director) {
 
 // Each booster when it pays off: the factory's while the factory has room to produce, the cargo
 // line's once the storage is half full, the engine's whenever it is ready (it shows in the drill
-// panel, which the bot keeps open).
+// panel, which the bot keeps open) but for the rain.
 bool BalanceBot::fireBoosters(eng::Director& director, const MyInfoData& record) {
     const double fill = storageFill(record);
     bool fired = false;
@@ -794,9 +815,13 @@ bool BalanceBot::fireBoosters(eng::Director& director, const MyInfoData& record)
         use(CargoBooster);
         fired = true;
     }
-    if (panelIn(director, kDrillPanel) && visible(director, "1003/0/405")) {
+    // Not while a rain quest waits: the rain comes only at whole multiples of 3,512 m, and the
+    // booster's 3-metre steps, as the lab describes them, step over two of every three.
+    if (!waitingFor(record, QuestType::WeatherTap) && panelIn(director, kDrillPanel) && visible(director, "1003/0/405")) {
         queue_.push_back({"1003/0/405", 0.1, true});
         use(EngineBooster);
+        boostedUntil_ = director.getTotalTime() + kBoostSeconds;
+        memory_.stopWatchingDepth();
         fired = true;
     }
     return fired;
@@ -839,6 +864,11 @@ bool BalanceBot::wantsCentre(const MyInfoData& record, double now) const {
 // holds what the cheapest drill part still lacks, taken in turns and each kept a while, so that
 // neither a long quest nor a missing mineral holds the rest back.
 bool BalanceBot::choosePlanet(const MyInfoData& record, double now) {
+    // An event quest that has just come onto the board is gone after at once: the planet kept for
+    // another reason would spend its first minutes where the drill is slow.
+    const bool chasing = eventQuestWaiting(record);
+    if (chasing && !chasingEvent_) stayUntil_ = 0;
+    chasingEvent_ = chasing;
     if (now < stayUntil_) return false;
     const int eventPlanet = eventPlanetWanted(record);
     const int questPlanet = questPlanetWanted(record);
@@ -848,7 +878,12 @@ bool BalanceBot::choosePlanet(const MyInfoData& record, double now) {
                        : questPlanet >= 0                      ? questPlanet
                                                                : mineralPlanet;
     preferMinerals_ = !preferMinerals_;
-    stayUntil_ = now + (wanted >= 0 ? kStaySeconds : kDecisionSeconds * 30);
+    // The rain's planet is chosen again at every look: each multiple passed makes another planet's next one nearer.
+    const double stay = waitingFor(record, QuestType::WeatherTap) ? 0
+                        : eventPlanet >= 0                        ? kEventStaySeconds
+                        : wanted >= 0                             ? kStaySeconds
+                                                                  : kDecisionSeconds * 30;
+    stayUntil_ = now + stay;
     if (wanted < 0 || wanted == record.info.planet) return false;
     if (trace_)
         std::fprintf(stderr, "bot %.2f to planet %d (event %d, quest %d, mineral %d)\n", now, wanted, eventPlanet, questPlanet, mineralPlanet);
@@ -1082,18 +1117,52 @@ int BalanceBot::questPlanetWanted(const MyInfoData& record) const {
     return -1;
 }
 
+bool BalanceBot::eventQuestWaiting(const MyInfoData& record) const {
+    const QuestData& quests = *Singleton<QuestData>::instance();
+    for (const auto& entry : record.activeQuests().entries()) {
+        const Quest* quest = quests.getQuest(entry.first);
+        if (quest && quest->type >= QuestType::BreakdownEnd && questStatus(record, entry.first, *entry.second) == QuestStatus::Active)
+            return true;
+    }
+    return false;
+}
+
 // Events come with depth: while an event quest waits on the board, the bot drills where the drill
 // would go down fastest, by what it has seen there, the depth the drill info shows and the drill's
 // power now, or where the drill has hardly begun.
 int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
-    const QuestData& quests = *Singleton<QuestData>::instance();
-    bool waiting = false;
-    for (const auto& entry : record.activeQuests().entries()) {
-        const Quest* quest = quests.getQuest(entry.first);
-        if (quest && quest->type >= QuestType::BreakdownEnd && questStatus(record, entry.first, *entry.second) == QuestStatus::Active)
-            waiting = true;
+    if (!eventQuestWaiting(record)) return -1;
+    auto rateOn = [&](int p) {
+        const MyPlanet* planet = record.getPlanetInfo(p);
+        const int64_t metres = planet ? planet->meter : 0;
+        return !memory_.planet(p).played || metres < 500 ? 1e9 : memory_.metresPerSecondNow(p, metres, drillPower(record));
+    };
+    // The rain comes only as the drill reaches a whole multiple of 3,512 m: the planet where the
+    // drill reaches the most of them before the bot looks again, counting the flight to another
+    // planet, and of those the one whose next comes first. Looking every few seconds that is the
+    // nearest multiple; a player who puts the phone down for minutes does better on a fast planet
+    // than beside one multiple on a slow one.
+    if (waitingFor(record, QuestType::WeatherTap)) {
+        int best = -1;
+        int most = 0;
+        double soonest = 0;
+        for (int p = 0; p < 5; ++p) {
+            if (!planetOpen(record.info, p)) continue;
+            const MyPlanet* planet = record.getPlanetInfo(p);
+            const int64_t metres = planet ? planet->meter : 0;
+            const double rate = rateOn(p);
+            if (rate <= 0) continue;
+            const double seconds = static_cast<double>(kRainMetres - metres % kRainMetres) / rate +
+                                   (p == record.info.planet ? 0 : kFlightSeconds);
+            const int reached = seconds > attention_ ? 0 : 1 + static_cast<int>((attention_ - seconds) * rate / static_cast<double>(kRainMetres));
+            if (best < 0 || reached > most || (reached == most && seconds < soonest)) {
+                best = p;
+                most = reached;
+                soonest = seconds;
+            }
+        }
+        return best;
     }
-    if (!waiting) return -1;
     // Ships come only to a storage over half full, as the help says: for them the fastest of the
     // planets whose storage was left that full, or, with none, the fullest, whose storage gets
     // there first while the lock keeps it.
@@ -1104,9 +1173,7 @@ int BalanceBot::eventPlanetWanted(const MyInfoData& record) const {
             if (!planetOpen(record.info, p)) continue;
             const double capacity = capacityOf(record, p);
             if (halfFull && (capacity <= 0 || static_cast<double>(record.currentResourceQt(p)) < 0.5 * capacity)) continue;
-            const MyPlanet* planet = record.getPlanetInfo(p);
-            const int64_t metres = planet ? planet->meter : 0;
-            const double rate = !memory_.planet(p).played || metres < 500 ? 1e9 : memory_.metresPerSecondNow(p, metres, drillPower(record));
+            const double rate = rateOn(p);
             if (best < 0 || rate > bestRate) {
                 best = p;
                 bestRate = rate;

@@ -161,6 +161,8 @@ private:
     void sellPlan(eng::Director& director);
     void toMap();
     int questPlanetWanted(const MyInfoData& record) const;
+    // An event quest (a repair, a ship, the hero, the rain) waits on the board.
+    bool eventQuestWaiting(const MyInfoData& record) const;
     int eventPlanetWanted(const MyInfoData& record) const;
     int mineralPlanetWanted(const MyInfoData& record) const;
     int bestPlanetFor(const MyInfoData& record, int resource) const;
@@ -173,6 +175,7 @@ private:
     void equipPlanFor(int line, int row);
     void observe(double now, bool mining);
     void watchStock(double now, bool counted);
+    void watchDrill(double now, bool mining);
     void sample(double now);
     void use(Feature feature) { ++features_[static_cast<size_t>(feature)]; }
 
@@ -212,6 +215,7 @@ private:
     Errand errand_ = Errand::None;
     int targetPlanet_ = 0;
     double stayUntil_ = 0;
+    bool chasingEvent_ = false;     // an event quest was waiting at the last choice of planet
     bool preferMinerals_ = false;
     bool centreStarted_ = false;
     std::vector<std::function<void(eng::Director&)>> chores_;
@@ -228,6 +232,7 @@ private:
     bool starsWanted_ = false;      // a star price the purse could not pay
     double titleSince_ = -1;
     double engineCheckAt_ = 0;      // when the drill panel is next opened to see the engine booster
+    double boostedUntil_ = 0;       // the engine booster fired last may run until then
     bool ending_ = false;
     double endingAt_ = 0;
     double firstMining_ = -1;

@@ -48,6 +48,8 @@ public:
     // The depth the drill panel shows on the planet being played, with the drill's power: how
     // fast it goes down.
     void watchDepth(int planet, int64_t metres, int power, double now);
+    // The time since the last look at the depth does not count: the drill did not dig at its own pace.
+    void stopWatchingDepth() { drilling_ = -1; }
     // How fast the drill would go down on the planet now, from what was seen there: a step takes
     // longer the deeper the drill is and the weaker it is. 0 when never seen.
     double metresPerSecondNow(int planet, int64_t metres, int power) const;

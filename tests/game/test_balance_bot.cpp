@@ -87,8 +87,10 @@ TEST(BalanceBot, AShortSeededRunUpgradesClaimsAndRepeatsItselfWithNoTouchRefused
     ASSERT_TRUE(state.IsObject());
     EXPECT_EQ(state["coin"].GetInt64(), std::stoll(cells[1]));
     EXPECT_EQ(state["drillLevel"].GetInt(), std::stoi(cells[8]));
-    EXPECT_EQ(state["factoryLevels"][0].GetInt(), std::stoi(cells[11]));
-    EXPECT_EQ(state["cargoLevels"][0].GetInt(), std::stoi(cells[12]));
+    // The factory and cargo columns are those of the planet the run ended on.
+    const rapidjson::SizeType planet = static_cast<rapidjson::SizeType>(state["planet"].GetInt());
+    EXPECT_EQ(state["factoryLevels"][planet].GetInt(), std::stoi(cells[11]));
+    EXPECT_EQ(state["cargoLevels"][planet].GetInt(), std::stoi(cells[12]));
     EXPECT_GE(state["drillLevel"].GetInt() + state["factoryLevels"][0].GetInt() + state["cargoLevels"][0].GetInt(), 3);
     fs::remove_all(base);
     for (const char* end : {".out", ".script", ".state"}) fs::remove(base + end);
@@ -192,7 +194,8 @@ TEST(BalanceBot, APassedLevelQuestIsMetByTheOwnedRowPutBackInUse) {
     EXPECT_NE(readFile(base + ".out").find("saves synced;"), std::string::npos);
     const rapidjson::Document after = stateOf(data, base);
     ASSERT_TRUE(after.IsObject());
-    EXPECT_EQ(after["cargoLevels"][0].GetInt(), bestCargo);
+    // The best row back in use, or one bought since: never the row the quest asked for.
+    EXPECT_GE(after["cargoLevels"][0].GetInt(), bestCargo);
     for (const char* end : {"", "-game", "-report"}) fs::remove_all(base + end);
     for (const char* end : {".out", ".script", ".state", ".save", ".edited", ".export", ".import"}) fs::remove(base + end);
 }

@@ -131,8 +131,10 @@ def depth_table(planet):
 # --- Drill ----------------------------------------------------------------
 
 # Larger is slower: the drill's step interval is hardness x (head + engine +
-# power) x depth / 1000 seconds.
-PLANET_HARDNESS = [1.0, 1.15, 1.3, 1.4, 2.6]
+# power) x depth / 1000 seconds. Ferra is much the softest: late in the game its
+# shallow ground is where the events, keyed to depth, are hunted, a step there
+# taking one or two frames where the other planets take three or more.
+PLANET_HARDNESS = [0.6, 1.15, 1.3, 1.4, 2.6]
 # levels, factor of level 0, factor kept per level
 DRILL_PARTS = {
     'drill': (24, 0.20, 0.77),
@@ -364,13 +366,17 @@ LABS = [
 
 # Per planet: cube interval in metres, weights (find, coins, stars), find
 # amounts, star amounts, coin factor and divisor range (coins = factor x
-# depth / k, k drawn from low to high - 1).
+# depth / k, k drawn from low to high - 1). The intervals divide the rain's
+# depth (3,512 m): a cube surfacing just before it would hold the event layer
+# busy when the rain could begin, and the cube that comes with it is drawn
+# after the rain. Payouts are scaled with the intervals, so coins and stars per
+# metre stay about where they were.
 CUBES = [
-    (400, (30, 50, 20), [1, 1, 2, 2, 3], [1, 1, 2, 3], 3, 4, 12),
-    (500, (30, 50, 20), [1, 1, 2, 2, 3], [1, 1, 2, 3], 15, 4, 12),
-    (600, (30, 50, 20), [1, 2, 2, 3, 4], [1, 2, 2, 3], 80, 4, 12),
-    (700, (30, 50, 20), [1, 2, 2, 3, 4], [1, 2, 3, 4], 400, 4, 12),
-    (900, (30, 50, 20), [1, 2, 3, 4, 5], [2, 2, 3, 5], 2000, 4, 12),
+    (439, (30, 50, 20), [1, 1, 2, 2, 3], [1, 1, 2, 3], 3, 4, 12),
+    (439, (30, 50, 20), [1, 1, 2, 2, 3], [1, 1, 2, 3], 15, 4, 12),
+    (878, (30, 50, 20), [1, 2, 3, 4, 6], [2, 2, 3, 4], 117, 4, 12),
+    (439, (30, 57, 13), [1, 2, 2, 3, 4], [1, 2, 3, 4], 220, 4, 12),
+    (878, (30, 50, 20), [1, 2, 3, 4, 5], [2, 2, 3, 5], 2000, 4, 12),
     # the hero's cube: rarer and richer; its first value is not an interval
     (4989, (40, 30, 30), [1, 2, 2, 3], [5, 5, 10, 15], 500, 3, 6),
 ]
@@ -424,6 +430,7 @@ QUESTS = [
     (DEPTH, NYX, 3000, COIN_REWARD, 1000000),
     (FACTORY, NYX, 5, LAB_REWARD, 8),              # cargo expander
     (CARGO, GLACIA, 16, COIN_REWARD, 2000000),
+    (DEPTH, CRYSTALLIS, 20000, COIN_REWARD, 2500000),  # a claim on the way to engine No.10
     (FACTORY, CRYSTALLIS, 15, LAB_REWARD, 11),     # treasure collector
     (MINERAL, 15, 5, LAB_REWARD, 14),              # star charts from the cubes; cannon
     (DRILL, 0, 14, COIN_REWARD, 5000000),
@@ -434,6 +441,7 @@ QUESTS = [
     (FACTORY, PYROS, 17, COIN_REWARD, 15000000),
     (POWER, 0, 15, COIN_REWARD, 20000000),
     (CARGO, CRYSTALLIS, 19, COIN_REWARD, 25000000),
+    (DEPTH, NYX, 15000, COIN_REWARD, 25000000),    # between two long factory quests
     (FACTORY, NYX, 12, COIN_REWARD, 30000000),
     (DRILL, 0, 17, COIN_REWARD, 40000000),
     (DEPTH, NYX, 20000, COIN_REWARD, 50000000),
@@ -445,6 +453,7 @@ QUESTS = [
     (DEPTH, NYX, 30000, COIN_REWARD, 200000000),
     # The last planet's depth in steps, each a claim, between the last rows of the tables.
     (FACTORY, NYX, 16, COIN_REWARD, 250000000),
+    (DEPTH, NYX, 34000, COIN_REWARD, 250000000),   # 7 km of Nyx is too long without a claim
     (DEPTH, NYX, 37000, COIN_REWARD, 250000000),
     # The event quests once the drill is strong enough for any planet but the last to drill
     # fast, one on the board at a time, the rarest last, when the drill is strongest.
@@ -462,6 +471,9 @@ QUESTS = [
     (CARGO, NYX, 22, COIN_REWARD, 1000000000),
     (DEPTH, NYX, 67000, COIN_REWARD, 1000000000),
     (DEPTH, NYX, 74000, COIN_REWARD, 1000000000),
-    (DEPTH, NYX, 82000, COIN_REWARD, 1000000000),
-    (DEPTH, NYX, 90000, END, 0),
+    (DEPTH, NYX, 81000, COIN_REWARD, 1000000000),
+    (DEPTH, NYX, 88000, COIN_REWARD, 1000000000),
+    (DEPTH, NYX, 94000, COIN_REWARD, 1000000000),
+    (DEPTH, NYX, 100000, COIN_REWARD, 1000000000),
+    (DEPTH, NYX, 106000, END, 0),
 ]

@@ -20,7 +20,7 @@ minute and buys as soon as something is affordable:
   open the first worker research (1,500 coins), which doubles every step.
 - Depth is the other half of the income. A drill step takes hardness x
   (head + engine + power) x depth / 1000 seconds, so depth grows as the
-  square root of time (Ferra with the starting parts: 1.7 km after ten
+  square root of time (Ferra with the starting parts: 2.2 km after ten
   minutes), and each part level takes 23-32 % off that part's share of the
   step, its last rows 15 % more, so that by the late game every planet but
   the last drills fast again: the random events are keyed to depth, and
@@ -52,16 +52,16 @@ minute and buys as soon as something is affordable:
   asks for more than a third of what one fill of the storage at hand brings
   of that mineral at the least favourable depth from half the expected
   depth down (FILL_SHARE in balance.py).
-- The quest chain (74 quests) leads the lines rather than following them,
+- The quest chain (80 quests) leads the lines rather than following them,
   so no level quest asks for a row already passed; its last quests take Nyx
-  down in steps to 90 km, with the last rows of the tables between them.
+  down in steps to 106 km, with the last rows of the tables between them.
 - The balance bot (`bedrockly --bot`, tools/content/pacing.py), which plays
   by touches and reads only what the screens show, measured on these tables
-  on seeds 11 to 18 (tuned on 1 to 4): with attention 2 s, the first upgrade
-  17-34 s after landing on Ferra, Crystallis open after 1:20-1:30, Nyx after
-  5:13-6:41, the ending after 15:32-17:49, at most 1:21 between two quest
-  claims; with attention 60 s the ending within 1.06 times that, with 300 s
-  within 1.35 times.
+  on seeds 61 to 120 (tuned on 1 to 60): with attention 2 s, the first
+  upgrade 17-26 s after landing on Ferra, Crystallis open after 1:03-2:02, Nyx
+  after 4:36-7:01, the ending after 15:10-17:49, at most 1:37 between two
+  quest claims; with attention 60 s the ending within 1.15 times that, with
+  300 s within 1.40 times.
 """
 
 import argparse
