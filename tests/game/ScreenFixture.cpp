@@ -21,18 +21,6 @@
 
 #include "engine/Armature.h"
 
-#if BEDROCKLY_TESTS_REACH_APP
-#include "app/SceneNavigator.h"
-#elif BEDROCKLY_TESTS_REACH_SCENES
-#include "center/SceneCenter.h"
-#include "core/ChangeScene.h"
-#include "game/SceneGame.h"
-#include "scenes/SceneEnd.h"
-#include "scenes/SceneMap.h"
-#include "scenes/SceneProg.h"
-#include "scenes/SceneTitle.h"
-#endif
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -58,25 +46,6 @@ bool RecordingSettings::setStrings(const std::vector<std::pair<std::string, std:
 
 void RecordingSettings::record(const std::string& key) {
     writes.push_back({key, std::filesystem::exists(historyPath_)});
-}
-
-void TestNavigator::takeForReal(Way way) {
-#if BEDROCKLY_TESTS_REACH_APP
-    static SceneNavigator app;
-    const std::array<void (SceneNavigator::*)(), kWays> ways{&SceneNavigator::toTitle,  &SceneNavigator::toStory,
-                                                             &SceneNavigator::toMap,    &SceneNavigator::toGame,
-                                                             &SceneNavigator::toCenter, &SceneNavigator::toEnding};
-    (app.*ways[way])();
-#elif BEDROCKLY_TESTS_REACH_SCENES
-    // Every screen is here, so each way leads where the application's would, through the
-    // in-between screen.
-    const std::array<void (*)(), kWays> ways{&ChangeScene<SceneTitle>::request,  &ChangeScene<SceneProg>::request,
-                                             &ChangeScene<SceneMap>::request,    &ChangeScene<SceneGame>::request,
-                                             &ChangeScene<SceneCenter>::request, &ChangeScene<SceneEnd>::request};
-    ways[way]();
-#else
-    (void)way;
-#endif
 }
 
 ScreenTest::ScreenTest() {
