@@ -6,6 +6,8 @@
 #include "engine/LogFile.h"
 #include "engine/SettingsStore.h"
 
+#include "KillAtRandom.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -853,12 +855,8 @@ TEST_F(SettingsStoreTest, FileFormatIsTypedColumnsInWalMode) {
 // hold exactly what the writer had committed: nothing lost, nothing half-written.
 TEST_F(SettingsStoreTest, WriterKilledMidWriteLeavesACommittedState) {
     struct Shared {
-        std::atomic<int> inLoop;
         std::atomic<int64_t> committed;  // last i whose counter and check both returned from set
     };
-    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(memory, MAP_FAILED);
-    Shared* shared = new (memory) Shared{};
 
     // The check is a function of the counter, so a pair from two different commits shows.
     auto checkFor = [](int64_t i) { return i < 0 ? std::string() : "check-" + std::to_string(i * 7919 + 13); };
@@ -866,36 +864,25 @@ TEST_F(SettingsStoreTest, WriterKilledMidWriteLeavesACommittedState) {
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pauseMicros(0, 3000);
+    KillAtRandom<Shared> kills(seed, 3000);
+    Shared* shared = &kills.shared();
 
     int64_t fullyCommitted = -1;  // nothing yet
     int64_t lastCounter = -1;
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        shared->inLoop = 0;
         shared->committed = kNone;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        ASSERT_TRUE(kills.round([&] {
             eng::SqliteSettingsStore store;
             if (!store.open(dbPath())) _exit(3);
             // Redo the last counter: its check may be the one a kill cut off.
             for (int64_t i = std::max<int64_t>(store.getInt64ForKey("counter", 0), 0);; ++i) {
-                shared->inLoop = 1;
+                kills.started();
                 if (!store.setInt64ForKey("counter", i)) _exit(4);
                 if (!store.setStringForKey("check", checkFor(i))) _exit(5);
                 shared->committed = i;
             }
-        }
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (shared->inLoop == 0 && std::chrono::steady_clock::now() < giveUp) usleep(50);
-        usleep(static_cast<useconds_t>(pauseMicros(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer stopped on its own, status " << status;
+        }));
 
         if (shared->committed != kNone) fullyCommitted = shared->committed;
         ASSERT_EQ(queryColumn(dbPath(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
@@ -916,7 +903,6 @@ TEST_F(SettingsStoreTest, WriterKilledMidWriteLeavesACommittedState) {
         lastCounter = counter;
     }
     EXPECT_GT(lastCounter, 0) << "the writers never got going, so nothing was tested";
-    munmap(memory, sizeof(Shared));
 }
 
 // A real store of a few dozen pages, closed the way the game closes it.
@@ -942,13 +928,9 @@ void truncateToHalf(const std::string& p) { fs::resize_file(p, fs::file_size(p) 
 // from the same save, however the writer was cut off, and every batch that returned must be there.
 TEST_F(SettingsStoreTest, BatchWriterKilledAtRandomLeavesTheOldOrTheNewPair) {
     struct Shared {
-        std::atomic<int> inLoop;
         std::atomic<int> batches;        // returned in this round
         std::atomic<int64_t> committed;  // last i whose batch returned true
     };
-    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(memory, MAP_FAILED);
-    Shared* shared = new (memory) Shared{};
     constexpr int64_t kNone = -2;
 
     // A record big enough to span pages, and a backup that names the same save.
@@ -958,41 +940,32 @@ TEST_F(SettingsStoreTest, BatchWriterKilledAtRandomLeavesTheOldOrTheNewPair) {
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pauseMicros(0, 3000);
+    KillAtRandom<Shared> kills(seed, 3000);
+    Shared* shared = &kills.shared();
     std::uniform_int_distribution<int> batchesFirst(0, 4);
 
     int64_t lastSeen = -1;
     int64_t lastCommitted = -1;
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        shared->inLoop = 0;
         shared->batches = 0;
         shared->committed = kNone;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            eng::SqliteSettingsStore store;
-            if (!store.open(dbPath())) _exit(3);
-            const std::string record = store.getStringForKey("record", "");
-            for (int64_t i = record.empty() ? 0 : saveOf(record) + 1;; ++i) {
-                shared->inLoop = 1;
-                if (!store.setStrings({{"backup", backupFor(i)}, {"record", recordFor(i)}})) _exit(4);
-                shared->committed = i;
-                ++shared->batches;
-            }
-        }
         // Counting batches first keeps the writer moving on a loaded machine, where a pause alone
         // may end before its first commit in every round; the pause still cuts it anywhere.
-        const int wanted = batchesFirst(random);
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((shared->inLoop == 0 || shared->batches < wanted) && std::chrono::steady_clock::now() < giveUp) usleep(20);
-        usleep(static_cast<useconds_t>(pauseMicros(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer stopped on its own, status " << status;
+        const int wanted = batchesFirst(kills.random());
+        ASSERT_TRUE(kills.round(
+            [&] {
+                eng::SqliteSettingsStore store;
+                if (!store.open(dbPath())) _exit(3);
+                const std::string record = store.getStringForKey("record", "");
+                for (int64_t i = record.empty() ? 0 : saveOf(record) + 1;; ++i) {
+                    kills.started();
+                    if (!store.setStrings({{"backup", backupFor(i)}, {"record", recordFor(i)}})) _exit(4);
+                    shared->committed = i;
+                    ++shared->batches;
+                }
+            },
+            [&] { return shared->batches >= wanted; }));
         if (shared->committed != kNone) lastCommitted = shared->committed;
 
         eng::SqliteSettingsStore store;
@@ -1015,7 +988,6 @@ TEST_F(SettingsStoreTest, BatchWriterKilledAtRandomLeavesTheOldOrTheNewPair) {
         lastSeen = save;
     }
     EXPECT_GT(lastSeen, 0) << "the writers never got going, so nothing was tested";
-    munmap(memory, sizeof(Shared));
 }
 
 // A file that SQLite itself made from these statements.

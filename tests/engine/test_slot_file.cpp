@@ -3,6 +3,8 @@
 #include "engine/Log.h"
 #include "engine/SlotFile.h"
 
+#include "KillAtRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -126,42 +128,29 @@ TEST_F(SlotFileTest, ATextLargerThanTheSlotsAndAFileOfAnotherKindAreLaidOutAgain
 
 TEST_F(SlotFileTest, AWriterKilledAtAnyMomentLeavesTheLastTextThatReturnedOrTheOneInFlight) {
     struct Shared {
-        std::atomic<int> started;
         std::atomic<long long> returned;  // the last counter whose write returned true
     };
-    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(memory, MAP_FAILED);
-    Shared* shared = new (memory) Shared{};
     // Long enough that a kill lands inside a write now and then; the counter inside tells texts apart.
     auto textFor = [](long long i) { return std::to_string(i) + ":" + std::string(3000 + static_cast<size_t>(i % 700), 'a' + static_cast<char>(i % 26)); };
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pauseMicros(0, 4000);
+    KillAtRandom<Shared> kills(seed, 4000);
+    Shared* shared = &kills.shared();
     long long last = -1;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        shared->started = 0;
         shared->returned = last;
         const long long from = last + 1;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        ASSERT_TRUE(kills.round([&] {
             eng::setLogSink([](const std::string&) {});
             eng::SlotFile file(path);
             for (long long i = from;; ++i) {
-                shared->started = 1;
+                kills.started();
                 if (!file.write(textFor(i))) _exit(3);
                 shared->returned = i;
             }
-        }
-        while (shared->started == 0) usleep(20);
-        usleep(static_cast<useconds_t>(pauseMicros(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own, status " << status;
+        }));
 
         const long long returned = shared->returned;
         const std::string text = readBack();
@@ -178,7 +167,6 @@ TEST_F(SlotFileTest, AWriterKilledAtAnyMomentLeavesTheLastTextThatReturnedOrTheO
         eng::FileUtils::removeStaleTemporaries(path);
     }
     EXPECT_GT(last, 40) << "the writer hardly wrote, so little was tested";
-    munmap(memory, sizeof(Shared));
 }
 
 }  // namespace

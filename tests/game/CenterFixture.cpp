@@ -6,8 +6,10 @@
 #include "core/PopupLayer.h"
 #include "core/Singleton.h"
 #include "data/GlobalString.h"
+#include "widgets/LayerExit.h"
 #include "widgets/LayerUI.h"
 
+#include "engine/Armature.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 
@@ -34,20 +36,10 @@ CenterTest::CenterTest() {
 
 CenterTest::~CenterTest() {
     JniHelpers::setHost(nullptr);
+    ISEXIT = false;
 }
 
-SceneCenter* CenterTest::enterCenter() {
-    if (director.getRunningScene()) {
-        director.replaceScene(eng::Scene::create());
-        director.stepFrame();
-    }
-    auto scene = SceneCenter::scene();
-    center = scene->getChildrenCount() ? dynamic_cast<SceneCenter*>(scene->getChildren().front().get()) : nullptr;
-    if (director.getRunningScene()) director.replaceScene(scene);
-    else director.runWithScene(scene);
-    director.stepFrame();
-    return center;
-}
+SceneCenter* CenterTest::enterCenter() { return enterScene<SceneCenter>(&center); }
 
 PopupLayer* CenterTest::open(int index) {
     if (!center) return nullptr;
@@ -64,11 +56,6 @@ PopupLayer* CenterTest::open(int index) {
 void CenterTest::closeScreen() {
     PopupLayer* screen = center ? center->getScreen(center->getOpenIndex()) : nullptr;
     if (screen) tap(screen->getCloseButton());
-}
-
-std::string CenterTest::runningKind() const {
-    const eng::Scene* scene = director.getRunningScene();
-    return scene && scene->getChildrenCount() ? scene->getChildren().front()->kind() : "";
 }
 
 bool CenterTest::showsText(const eng::Node* root, const std::string& text) {

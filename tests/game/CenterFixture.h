@@ -1,7 +1,7 @@
 // A launched game in which tests build the research centre, open its screens and drive them by touch.
 #pragma once
 
-#include "SceneGameFixture.h"
+#include "ScreenFixture.h"
 
 #include "bridge/GameServiceHost.h"
 #include "center/SceneCenter.h"
@@ -21,7 +21,7 @@ public:
     std::vector<HostCall> calls;
 };
 
-class CenterTest : public SceneGameTest {
+class CenterTest : public ScreenTest {
 protected:
     CenterTest();
     ~CenterTest() override;
@@ -32,7 +32,6 @@ protected:
     PopupLayer* open(int index);
     // The open screen's close button, touched.
     void closeScreen();
-    std::string runningKind() const;
     // Whether a label anywhere below root shows this text.
     static bool showsText(const eng::Node* root, const std::string& text);
     // ... or string n of the string table.

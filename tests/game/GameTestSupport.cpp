@@ -1,24 +1,10 @@
 // Shared pieces of the game tests: a scratch folder, a director reading from it, fresh singletons.
 #include "GameTestSupport.h"
-#include "player/HistoryData.h"
-#include "player/MyInfoData.h"
 
 #include "core/SaveSlot.h"
 #include "core/SaveStamp.h"
-#include "core/Singleton.h"
-#include "core/Static.h"
-#include "core/UtilImage.h"
-#include "data/CubeData.h"
-#include "data/DrillData.h"
-#include "data/EventData.h"
-#include "data/FactoryData.h"
-#include "data/GlobalString.h"
-#include "data/LabData.h"
-#include "data/LevelData.h"
-#include "data/QuestData.h"
-#include "data/ResourceData.h"
-#include "data/StorageData.h"
 
+#include "engine/SceneQuery.h"
 #include "engine/SettingsStore.h"
 
 #include <sys/wait.h>
@@ -107,10 +93,20 @@ void writeLines(const std::string& path, const std::vector<std::string>& lines) 
     writeFile(path, text);
 }
 
+void tapAt(eng::Director& director, eng::Vec2 at) {
+    director.touchBegan(1, at);
+    director.touchEnded(1, at);
+}
+
+void tapCentreOf(eng::Director& director, const eng::Node* node) {
+    ASSERT_NE(node, nullptr);
+    tapAt(director, eng::nodeCentreInWorld(node));
+}
+
 GameTest::GameTest() {
-    resetGameState();
+    resetTestState();
     files.setSearchPaths({dir.path()});
     director.setFileUtils(&files);
 }
 
-GameTest::~GameTest() { resetGameState(); }
+GameTest::~GameTest() { resetTestState(); }

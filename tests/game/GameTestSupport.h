@@ -1,7 +1,7 @@
 // Shared pieces of the game tests: a scratch folder, a director reading from it, fresh singletons.
 #pragma once
 
-#include "app/GameReset.h"
+#include "StateReset.h"
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -64,7 +64,11 @@ struct GameRun {
 // standard error to `errPath` (appended here), and reads both back.
 GameRun runCommand(const std::string& command, const std::string& outPath, const std::string& errPath);
 
-// resetGameState() (app/GameReset.h) gives each test the state of a new process.
+// A finger put down and lifted at one point; on a node, at its centre (a missing node fails the test).
+void tapAt(eng::Director& director, eng::Vec2 at);
+void tapCentreOf(eng::Director& director, const eng::Node* node);
+
+// resetTestState() (StateReset.h) gives each test the state of a new process.
 
 // A director whose files come from a scratch folder, with fresh game state.
 class GameTest : public ::testing::Test {

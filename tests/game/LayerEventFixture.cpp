@@ -74,7 +74,7 @@ bool RecordingServiceHost::callStatic(const HostCall& call, bool* returned) {
 }
 
 EventHarness::EventHarness() {
-    resetGameState();
+    resetTestState();
     Singleton<MyInfoData>::destroyInstance();
     Singleton<HistoryData>::destroyInstance();
     isGShake = 0;
@@ -123,7 +123,7 @@ EventHarness::~EventHarness() {
     JniHelpers::setHost(nullptr);
     Singleton<MyInfoData>::destroyInstance();
     Singleton<HistoryData>::destroyInstance();
-    resetGameState();
+    resetTestState();
     isGShake = 0;
 }
 
@@ -196,14 +196,8 @@ bool EventHarness::loopStopped(const std::string& effect) const {
     return true;
 }
 
-void EventHarness::tap(eng::Vec2 at) {
-    director.touchBegan(1, at);
-    director.touchEnded(1, at);
-}
+void EventHarness::tap(eng::Vec2 at) { tapAt(director, at); }
 
-void EventHarness::tapWidget(const eng::Node* widget) {
-    ASSERT_NE(widget, nullptr);
-    tap(eng::nodeCentreInWorld(widget));
-}
+void EventHarness::tapWidget(const eng::Node* widget) { tapCentreOf(director, widget); }
 
 eng::Node* EventHarness::groupChild(int tag) const { return layer->getTouchGroup()->getChildByTag(tag); }

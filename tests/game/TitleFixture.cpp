@@ -16,11 +16,6 @@ TitleTest::~TitleTest() {
     SceneTitle::noticeAddress.clear();
 }
 
-std::string TitleTest::runningKind() const {
-    const eng::Scene* running = director.getRunningScene();
-    return running && running->getChildrenCount() ? running->getChildren().front()->kind() : "";
-}
-
 bool TitleTest::waitReady(SceneTitle* title) {
     for (int i = 0; i < 600; ++i) {
         if (title->isTitleReady() && title->isNoticeDone()) return true;

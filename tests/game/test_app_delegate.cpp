@@ -173,7 +173,7 @@ TEST_F(LaunchTest, EachLanguageReadsOnlyItsOwnFiles) {
                           {"en", "string_ko.dat", "quest.dat", "en", "Text 10\nText "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
-        resetGameState();
+        resetTestState();
         writeContentFixture(dir.path());
         std::remove(dir.file(c.otherStrings).c_str());
         std::remove(dir.file(c.otherQuests).c_str());

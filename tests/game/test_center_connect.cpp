@@ -1,5 +1,6 @@
 // The mission chain in the research centre: the mining scene's chain, claimed from either screen, and the last mission's road to the ending.
 #include "CenterFixture.h"
+#include "SceneGameFixture.h"
 
 #include "core/Singleton.h"
 #include "data/QuestData.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-class CenterConnectTest : public CenterTest {
+class CenterConnectTest : public WithMiningScreen<CenterTest> {
 protected:
     std::vector<int> chain() const {
         std::vector<int> keys;

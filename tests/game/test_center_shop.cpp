@@ -1,5 +1,6 @@
 // The star shop and its purchase dialog as the player meets them: the packs, the store's answers, what is credited, saved and logged, and when the star number changes.
 #include "CenterFixture.h"
+#include "SceneGameFixture.h"
 
 #include "bridge/OrinaxNative.h"
 #include "center/LayerShop.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-class CenterShopTest : public CenterTest {
+class CenterShopTest : public WithMiningScreen<CenterTest> {
 protected:
     CenterShopTest() {
         launch();
@@ -253,12 +254,7 @@ TEST_F(CenterShopTest, TheMapsAndTheMiningScreensStarNumbersFollowAPurchaseToo) 
          [&]() -> Opened {
              EXPECT_TRUE(director.getArmatureDataManager().addArmatureFileInfo("mainmap.ExportJson"));
              gTutoMap = 0;  // no card over the bar
-             director.replaceScene(eng::Scene::create());
-             director.stepFrame();
-             auto scene = SceneMap::scene();
-             auto* map = dynamic_cast<SceneMap*>(scene->getChildren().front().get());
-             director.replaceScene(scene);
-             director.stepFrame();
+             auto* map = enterScene<SceneMap>();
              tap(map->getTouchGroup()->getWidgetByTag(SceneMap::kStarArea));
              return {map->getLayerShop(), findTagged<eng::TextAtlas>(map, SceneMap::kStarNumber)};
          }},

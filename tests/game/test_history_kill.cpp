@@ -1,5 +1,6 @@
 // A process killed at any moment while saving the history leaves the old file or the new one, whole.
 #include "GameTestSupport.h"
+#include "KillAtRandom.h"
 
 #include "player/HistoryData.h"
 
@@ -8,13 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <random>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -27,11 +22,10 @@ void addEntry(HistoryData& log, int k) { log.addHistory(entryText(k).c_str(), k 
 
 // Never returns: adds one entry and saves, again and again, until it is killed. Version k of the
 // file is therefore the log of entries 0..k, trimmed to its newest 50.
-[[noreturn]] void writeForever(int next) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    alarm(60);  // should the parent stop killing, never linger
+[[noreturn]] void writeForever(int next, KillAtRandom<>& kills) {
     HistoryData log;
     for (int k = 0; k < next; ++k) addEntry(log, k);
+    kills.started();
     for (int k = next;; ++k) {
         addEntry(log, k);
         if (!log.saveData()) _exit(3);
@@ -80,21 +74,12 @@ TEST(HistoryKill, FileIsAlwaysOneWholeVersion) {
         ASSERT_TRUE(first.saveData());
     }
 
-    std::mt19937 random(20240307u);
-    std::uniform_int_distribution<int> delayMicros(0, 8000);
+    KillAtRandom<> kills(20240307u, 8000);
     int seen = 0;
     int advanced = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < kKills; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) writeForever(seen + 1);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped by itself, status "
-                                                                       << status << ", round " << round;
+        ASSERT_TRUE(kills.round([&] { writeForever(seen + 1, kills); })) << "round " << round;
 
         HistoryData read;
         read.readData();

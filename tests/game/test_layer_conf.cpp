@@ -1,7 +1,6 @@
 // The settings and help pop-ups over a screen that opens them as the map does, driven by touches: switches kept at once and read back by a fresh launch, the music switch, the help's page cycle and price list, the story replay.
 #include "SceneGameFixture.h"
 
-#include "app/GameReset.h"
 #include "bridge/GameServiceHost.h"
 #include "bridge/JniHelpers.h"
 #include "core/Settings.h"
@@ -87,7 +86,7 @@ protected:
         director.replaceScene(eng::Scene::create());
         frames(1);
         conf = nullptr;
-        resetGameState();
+        resetTestState();
         launch();
     }
 

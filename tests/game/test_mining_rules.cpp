@@ -1,6 +1,6 @@
 // The mining screen's rules without a screen: the cube's prize, the amplifiers' and the collector's cycles, digging and charges, production, the fill, the sale and the spaceship's theft.
 #include "ForcedDraw.h"
-#include "SceneGameFixture.h"
+#include "ScreenFixture.h"
 
 #include "core/Amount.h"
 #include "core/GameIds.h"
@@ -249,7 +249,7 @@ TEST(MiningRulesDrill, AStepDigsAMetreOrThreeAndAChargeIsUsedOnlyWhenThereIsOne)
 
 // The shipped tables and a new player's record, on planet 0 with an empty stock whose room the
 // test sets; no screen is built.
-class MiningRulesTest : public SceneGameTest {
+class MiningRulesTest : public ScreenTest {
 protected:
     MiningRulesTest() {
         record().info.planet = 0;

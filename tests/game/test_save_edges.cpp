@@ -51,7 +51,7 @@ protected:
 
     // A new process's launch: the tables are read once per application object.
     bool launch(std::string* error = nullptr) {
-        resetGameState();
+        resetTestState();
         app = std::make_unique<AppDelegate>();
         AppHooks hooks;
         addPlayerHooks(hooks);

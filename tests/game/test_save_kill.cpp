@@ -1,5 +1,6 @@
 // A process killed at any moment of saving leaves a whole save behind, the old one or the new one.
 #include "GameTestSupport.h"
+#include "KillAtRandom.h"
 
 #include "core/Settings.h"
 #include "core/Singleton.h"
@@ -74,7 +75,7 @@ MyInfoData& loadRecord(eng::Director& director, eng::FileUtils& files, eng::Sett
     files.setWritablePath(paths.writable);
     director.setFileUtils(&files);
     director.setSettings(&store);
-    resetGameState();
+    resetTestState();
     Singleton<MyInfoData>::destroyInstance();
     Singleton<QuestData>::instance()->readQuestData();
     UtilImage::loadFirst();
@@ -84,8 +85,7 @@ MyInfoData& loadRecord(eng::Director& director, eng::FileUtils& files, eng::Sett
 }
 
 // The child: saves a new stamp as fast as it can until it is killed.
-[[noreturn]] void saveUntilKilled(const Paths& paths, int readyFd) {
-    alarm(60);  // never outlives a parent that died before killing it
+[[noreturn]] void saveUntilKilled(const Paths& paths, KillAtRandom<>& kills) {
     eng::setLogSink([](const std::string&) {});
     eng::Director director;
     eng::FileUtils files;
@@ -97,9 +97,7 @@ MyInfoData& loadRecord(eng::Director& director, eng::FileUtils& files, eng::Sett
     stamp(data, c);
     if (!data.saveMyInfo()) _exit(4);
     // From here on one more save has landed, whenever the kill comes.
-    const char ready = 1;
-    if (write(readyFd, &ready, 1) != 1) _exit(5);
-    close(readyFd);
+    kills.started();
     for (;;) {
         stamp(data, ++c);
         data.saveMyInfo();
@@ -128,30 +126,12 @@ TEST(SaveKill, EveryKillLeavesAWholeSave) {
         store.close();
     }
 
-    std::mt19937 random(20240611u);
-    std::uniform_int_distribution<int> pause(0, 4000);
+    KillAtRandom<> kills(20240611u, 4000);
     int64_t saves = 0;
     const auto began = std::chrono::steady_clock::now();
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
-            saveUntilKilled(paths, ready[1]);
-        }
-        close(ready[1]);
-        char byte = 0;
-        const ssize_t got = read(ready[0], &byte, 1);
-        close(ready[0]);
-        usleep(static_cast<useconds_t>(pause(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_EQ(got, 1) << "the child did not get to saving; exit status " << status;
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        ASSERT_TRUE(kills.round([&] { saveUntilKilled(paths, kills); }));
 
         eng::SqliteSettingsStore store;
         ASSERT_TRUE(store.open(paths.db));
@@ -171,5 +151,5 @@ TEST(SaveKill, EveryKillLeavesAWholeSave) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::printf("%d kills, %lld saves landed, %.1f s\n", kKills, static_cast<long long>(saves), seconds);
     Singleton<MyInfoData>::destroyInstance();
-    resetGameState();
+    resetTestState();
 }

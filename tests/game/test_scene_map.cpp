@@ -102,23 +102,11 @@ protected:
     ~SceneMapTest() override { JniHelpers::setHost(nullptr); }
 
     // Builds the map as a change of scene does (the screen before goes first) and enters it.
-    SceneMap* enterMap() {
-        if (director.getRunningScene()) {
-            director.replaceScene(eng::Scene::create());
-            director.stepFrame();
-        }
-        auto scene = SceneMap::scene();
-        map = scene->getChildrenCount() ? dynamic_cast<SceneMap*>(scene->getChildren().front().get()) : nullptr;
-        if (director.getRunningScene()) director.replaceScene(scene);
-        else director.runWithScene(scene);
-        director.stepFrame();
-        return map;
-    }
+    SceneMap* enterMap() { return enterScene<SceneMap>(&map); }
     const eng::Node* running() const {
         const eng::Scene* scene = director.getRunningScene();
         return scene && scene->getChildrenCount() ? scene->getChildren().front().get() : nullptr;
     }
-    std::string runningKind() const { return running() ? running()->kind() : ""; }
     eng::Widget* widget(int tag) const { return map->getTouchGroup()->getWidgetByTag(tag); }
     // Whether a label anywhere on the screen shows string n.
     bool shows(int n) const {

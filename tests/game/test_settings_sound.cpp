@@ -73,7 +73,7 @@ TEST_F(SettingsTest, SavedSwitchesLoadBackUnderTheirKeys) {
 
 TEST_F(SettingsTest, SwitchesNeverReadAreNeverSaved) {
     // A run that saves before it has read would put the defaults over the player's choices.
-    resetGameState();
+    resetTestState();
     settings.setIntegerForKey("SOUND", 0);
     settings.setIntegerForKey("T_END", 0);
     {

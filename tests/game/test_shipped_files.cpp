@@ -215,7 +215,7 @@ TEST(ShippedFiles, TheRecordIsJudgedByTheFoldersTablesAndTheGamesAreLeftAlone) {
     writeLines(copy.file("my.dat"), lines);
     eng::LogCapture quiet;
 
-    resetGameState();
+    resetTestState();
     EXPECT_TRUE(validateShippedFiles(copy.path(), nullptr, nullptr));
     EXPECT_FALSE(Singleton<LevelData>::hasInstance());
 
@@ -225,5 +225,5 @@ TEST(ShippedFiles, TheRecordIsJudgedByTheFoldersTablesAndTheGamesAreLeftAlone) {
     EXPECT_TRUE(validateShippedFiles(copy.path(), &problems, nullptr));
     for (const Problem& p : problems) ADD_FAILURE() << p.message();
     EXPECT_EQ(Singleton<LevelData>::instance()->getDrillData().size(), 1u);
-    resetGameState();
+    resetTestState();
 }

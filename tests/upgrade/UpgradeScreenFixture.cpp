@@ -114,7 +114,7 @@ void UpgradeScreenTest::relaunch() {
     game = nullptr;
     director.replaceScene(eng::Scene::create());
     director.stepFrame();
-    resetGameState();
+    resetTestState();
     launch();
 }
 

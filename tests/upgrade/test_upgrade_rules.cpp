@@ -1,5 +1,5 @@
 // Tests the purchase rules of the upgrade screens: the price test, the research gates and the milestones on the shipped tables; a purchase, a switch and the level of a line on small tables of their own.
-#include "SceneGameFixture.h"
+#include "ScreenFixture.h"
 
 #include "core/GameIds.h"
 #include "core/Settings.h"
@@ -44,7 +44,7 @@ eng::RefPtr<LevelInfo> levelRow(int hold, int64_t price, std::initializer_list<s
     return row;
 }
 
-class UpgradeRulesTest : public SceneGameTest {
+class UpgradeRulesTest : public ScreenTest {
 protected:
     static eng::RefPtr<LevelInfo> rowAsking(int64_t price, std::initializer_list<std::pair<int, int64_t>> needs) {
         return levelRow(HoldState::NotOwned, price, needs);

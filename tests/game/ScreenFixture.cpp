@@ -1,20 +1,25 @@
-// A launched game (shipped content, a new player's record) in which tests build and drive the mining screen.
-#include "SceneGameFixture.h"
+// A launched game (shipped content, a new player's record) in which tests build and drive its screens.
+#include "ScreenFixture.h"
 
-#include "app/AppDelegate.h"
 #include "core/ArtSheets.h"
+#include "core/DeviceLanguage.h"
 #include "core/Settings.h"
 #include "core/Singleton.h"
+#include "core/Static.h"
+#include "data/CubeData.h"
+#include "data/DrillData.h"
+#include "data/FactoryData.h"
+#include "data/GlobalString.h"
+#include "data/LabData.h"
 #include "data/LevelData.h"
-#include "game/LayerEvent.h"
-#include "widgets/LayerUI.h"
+#include "data/QuestData.h"
+#include "data/ResourceData.h"
+#include "data/StorageData.h"
+#include "data/TableFile.h"
 #include "player/HistoryData.h"
 #include "player/MyInfoData.h"
-#include "app/PlayerHooks.h"
-#include "widgets/LayerExit.h"
 
 #include "engine/Armature.h"
-#include "engine/SceneQuery.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,11 +48,9 @@ void RecordingSettings::record(const std::string& key) {
     writes.push_back({key, std::filesystem::exists(historyPath_)});
 }
 
-SceneGameTest::SceneGameTest() {
-    resetGameState();
+ScreenTest::ScreenTest() {
+    resetTestState();
     Navigator::install(&navigator);
-    Singleton<MyInfoData>::destroyInstance();
-    Singleton<HistoryData>::destroyInstance();
     const std::string assets = BEDROCKLY_ASSETS_DIR;
     files.setSearchPaths({dir.path(), assets, assets + "/anim"});
     files.setWritablePath(dir.path());
@@ -71,30 +74,43 @@ SceneGameTest::SceneGameTest() {
     gSAKPOP = 0;
     gSAKQUB = 0;
     gTutoPalnet = 0;
-    ISEXIT = false;
-    isGShake = 0;
     srand48(5);  // the event rolls and the minerals drawn repeat from run to run
     settings.writes.clear();
 }
 
-SceneGameTest::~SceneGameTest() {
-    Navigator::install(nullptr);
-    ISEXIT = false;
+ScreenTest::~ScreenTest() { Navigator::install(nullptr); }
+
+void ScreenTest::launch() {
+    // The application's launch (app/AppDelegate) makes these reads in this order, and its own
+    // tests hold it to them; the screens' tests need what they leave, not the application.
+    director.setDesignResolution({960, 640});
+    director.setAnimationInterval(1.0 / 60.0);
+    Singleton<Static>::instance()->setLanguage(deviceContentLanguage("en"));
+    UtilImage::loadFirst();
+    UtilImage::loadFirstHold();
+    UtilImage::loadConf();
+    TableError table;
+    std::string why;
+    auto read = [&](bool ok) { EXPECT_TRUE(ok) << table.message() << why; };
+    read(Singleton<GlobalString>::instance()->readString(&table));
+    read(Singleton<QuestData>::instance()->readQuestData(&table));
+    read(record().readMyInfo(&why));
+    ResourceData* resources = Singleton<ResourceData>::instance();
+    read(resources->readRsourceBase(&table) && resources->readResourceData(&table));
+    read(Singleton<DrillData>::instance()->readDrillData(&table));
+    read(Singleton<LevelData>::instance()->readLevelData(&table));
+    read(Singleton<LevelData>::instance()->readHoldData(&why));
+    read(Singleton<LabData>::instance()->readLabData(&table));
+    read(record().recheckTables(&why));
+    read(Singleton<CubeData>::instance()->readCubeData(&table));
+    read(Singleton<StorageData>::instance()->readStorageData(&table));
+    read(Singleton<FactoryData>::instance()->readFactoryData(&table));
+    Singleton<HistoryData>::instance()->readData();
 }
 
-void SceneGameTest::launch() {
-    AppDelegate app;
-    app.setLanguageOption("en");
-    AppHooks hooks;
-    addPlayerHooks(hooks);
-    app.setHooks(hooks);
-    std::string error;
-    EXPECT_TRUE(app.launch(&error)) << error;
-}
+MyInfoData& ScreenTest::record() const { return *Singleton<MyInfoData>::instance(); }
 
-MyInfoData& SceneGameTest::record() const { return *Singleton<MyInfoData>::instance(); }
-
-void SceneGameTest::changeBothRecords() const {
+void ScreenTest::changeBothRecords() const {
     record().info.coin += 1;
     LevelData& levels = *Singleton<LevelData>::instance();
     LevelTable& drill = levels.getDrillData();
@@ -104,52 +120,26 @@ void SceneGameTest::changeBothRecords() const {
         std::swap(drill.get(0)->hold, drill.get(1)->hold);
 }
 
-void SceneGameTest::research(int id, bool on) const {
+void ScreenTest::research(int id, bool on) const {
     MyLab* lab = record().getLabData(id);
     ASSERT_NE(lab, nullptr) << "research " << id;
     lab->state = on ? 2 : 0;
 }
 
-SceneGame* SceneGameTest::enter() {
-    game = nullptr;
-    // As a change of scene does it: the screen before goes first.
-    if (director.getRunningScene()) {
-        director.replaceScene(eng::Scene::create());
-        director.stepFrame();
-    }
-    auto scene = SceneGame::scene();
-    game = scene->getChildrenCount() ? dynamic_cast<SceneGame*>(scene->getChildren().front().get()) : nullptr;
-    if (director.getRunningScene()) director.replaceScene(scene);
-    else director.runWithScene(scene);
-    director.stepFrame();
-    return game;
+std::string ScreenTest::runningKind() const {
+    const eng::Scene* running = director.getRunningScene();
+    return running && running->getChildrenCount() ? running->getChildren().front()->kind() : "";
 }
 
-void SceneGameTest::frames(int n) {
+void ScreenTest::frames(int n) {
     for (int i = 0; i < n; ++i) director.stepFrame();
 }
 
-bool SceneGameTest::land() {
-    for (int i = 0; i < 200; ++i) {
-        director.stepFrame();
-        if (game && game->getLayerUI() && game->getLayerUI()->getButton(SceneGame::kMapButton) &&
-            game->getLayerUI()->getButton(SceneGame::kMapButton)->isVisible())
-            return true;
-    }
-    return false;
-}
+void ScreenTest::tap(eng::Vec2 at) { tapAt(director, at); }
 
-void SceneGameTest::tap(eng::Vec2 at) {
-    director.touchBegan(1, at);
-    director.touchEnded(1, at);
-}
+void ScreenTest::tap(const eng::Node* node) { tapCentreOf(director, node); }
 
-void SceneGameTest::tap(const eng::Node* node) {
-    ASSERT_NE(node, nullptr);
-    tap(eng::nodeCentreInWorld(node));
-}
-
-int SceneGameTest::soundCount(const std::string& file) const {
+int ScreenTest::soundCount(const std::string& file) const {
     int n = 0;
     for (const std::string& line : audio.calls())
         if (line.rfind("playEffect " + file + " ", 0) == 0) ++n;
