@@ -29,6 +29,10 @@ public:
 
     // nullptr when the key is absent.
     T* get(int key) const {
+        // Most tables are keyed 0, 1, 2 ... in file order, and the frame asks them many times: a
+        // key that stands at its own place is found without hashing.
+        if (key >= 0 && static_cast<size_t>(key) < entries_.size() && entries_[static_cast<size_t>(key)].first == key)
+            return entries_[static_cast<size_t>(key)].second.get();
         auto found = index_.find(key);
         return found == index_.end() ? nullptr : entries_[found->second].second.get();
     }

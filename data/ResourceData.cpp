@@ -6,6 +6,7 @@
 
 #include "engine/Director.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -156,7 +157,18 @@ const std::vector<float>* ResourceData::getProbablity(int planet, int64_t depth)
 }
 
 int ResourceData::getResourceID(int planet, int64_t depth) const {
-    const std::vector<float>* row = getProbablity(planet, getDepth(planet, depth));
+    // Every production step asks this; one walk finds the row that getDepth and getProbablity
+    // would have found in three look-ups.
+    const std::vector<float>* row = nullptr;
+    if (const PlanetResource* p = planets_.get(planet)) {
+        const auto& rows = p->depthTable.entries();
+        const auto deep = std::find_if(rows.begin(), rows.end(), [depth](const auto& e) { return static_cast<int64_t>(e.first) >= depth; });
+        // Past the last row getDepth answers 0, and the row under key 0 (if any) is the one drawn.
+        const DepthRow* deepEnough = deep != rows.end() ? deep->second.get() : p->depthTable.get(0);
+        row = deepEnough ? &deepEnough->probabilities : nullptr;
+    } else {
+        missing_.miss("planet " + std::to_string(planet) + " is not in the resource-by-depth table");
+    }
     // The roll is drawn even without a row, so a missing row does not shift later draws.
     const int roll = UserMath::randomLimit(0, 100);
     if (!row) return 0;

@@ -228,6 +228,25 @@ TEST(IntMap, KeepsInsertionOrderAndReplacesInPlace) {
     EXPECT_EQ(map.get(300)->value, 3);  // the index still finds what moved up
 }
 
+TEST(IntMap, SmallKeysOutOfTheirPlaceAreStillFoundByKey) {
+    // Keys 0, 1, 2 ... are usually at their own place; here they are not, or stop being so.
+    IntMap<Item> map;
+    map.set(1, eng::RefPtr<Item>(new Item(10)));
+    map.set(0, eng::RefPtr<Item>(new Item(20)));
+    map.set(2, eng::RefPtr<Item>(new Item(30)));
+    map.set(-1, eng::RefPtr<Item>(new Item(40)));
+    EXPECT_EQ(map.get(0)->value, 20);
+    EXPECT_EQ(map.get(1)->value, 10);
+    EXPECT_EQ(map.get(2)->value, 30);
+    EXPECT_EQ(map.get(-1)->value, 40);
+    EXPECT_EQ(map.get(4), nullptr);
+    EXPECT_TRUE(map.remove(1));  // everything after it moves up a place
+    EXPECT_EQ(map.get(1), nullptr);
+    EXPECT_EQ(map.get(0)->value, 20);
+    EXPECT_EQ(map.get(2)->value, 30);
+    EXPECT_EQ(map.get(-1)->value, 40);
+}
+
 namespace {
 
 struct Counter {
