@@ -5,26 +5,12 @@
 #if BEDROCKLY_TESTS_REACH_APP
 #include "app/GameReset.h"
 #else
-#include "core/Navigator.h"
-#include "core/SaveSet.h"
-#include "core/Singleton.h"
-#include "core/Static.h"
-#include "core/Settings.h"
+#include "core/CoreReset.h"
 #if BEDROCKLY_TESTS_REACH_DATA
-#include "data/CubeData.h"
-#include "data/DrillData.h"
-#include "data/EventData.h"
-#include "data/FactoryData.h"
-#include "data/GlobalString.h"
-#include "data/LabData.h"
-#include "data/LevelData.h"
-#include "data/QuestData.h"
-#include "data/ResourceData.h"
-#include "data/StorageData.h"
+#include "data/TableReset.h"
 #endif
 #if BEDROCKLY_TESTS_REACH_PLAYER
-#include "player/HistoryData.h"
-#include "player/MyInfoData.h"
+#include "player/RecordReset.h"
 #endif
 #if BEDROCKLY_TESTS_REACH_WIDGETS
 #include "widgets/LayerExit.h"
@@ -34,46 +20,24 @@
 #endif
 #endif
 
+// Each layer's reset, from the top down: the records' slots leave the save set, which the core's
+// reset drops after them.
 void resetTestState() {
 #if BEDROCKLY_TESTS_REACH_APP
     resetGameState();
 #else
-    Singleton<Static>::destroyInstance();
 #if BEDROCKLY_TESTS_REACH_DATA
-    Singleton<GlobalString>::destroyInstance();
-    Singleton<QuestData>::destroyInstance();
-    Singleton<ResourceData>::destroyInstance();
-    Singleton<DrillData>::destroyInstance();
-    Singleton<LevelData>::destroyInstance();
-    Singleton<LabData>::destroyInstance();
-    Singleton<CubeData>::destroyInstance();
-    Singleton<StorageData>::destroyInstance();
-    Singleton<FactoryData>::destroyInstance();
-    Singleton<EventData>::destroyInstance();
-    MAXQUESTCOUNT = 0;
+    resetTables();
 #endif
 #if BEDROCKLY_TESTS_REACH_PLAYER
-    Singleton<MyInfoData>::destroyInstance();
-    Singleton<HistoryData>::destroyInstance();
+    resetRecords();
 #endif
-    // After the records' slots, which leave it as they go.
-    Singleton<SaveSet>::destroyInstance();
-
-    isFirst = 0;
-    isFirstHold = 0;
-    UtilImage::resetConf();
-    CTIME = 0;
-    TIME_24 = 3600;
-    ISGONJI = false;
-    GONJITXT.clear();
-    ISADVIEW = true;
-    ADSTAR = 10;
+    resetCoreState();
 #if BEDROCKLY_TESTS_REACH_WIDGETS
     ISEXIT = false;
 #endif
 #if BEDROCKLY_TESTS_REACH_GAME
     isGShake = 0;
 #endif
-    Navigator::install(nullptr);
 #endif
 }
