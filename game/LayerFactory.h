@@ -74,7 +74,6 @@ private:
     void armTimer();
     // The storage gauge at `percent`, as fillPercent reads it.
     void showStoragePercent(int percent);
-    // The storage capacity of the current planet at its cargo level, as the table has it.
     // The current planet's stock entry, or nullptr when the save has none for that id.
     MyResource* resourceOf(int id) const;
     // The refinery's sale multiplier while it is switched on, else 1.
