@@ -54,21 +54,27 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
 }
 
 bool Scheduler::rearm(Node* target, const std::string& key, float interval) {
-    for (size_t i = 0; i < timers_.size(); ++i) {
+    // A key is live at most once, and a timer re-armed at every firing is usually the last one:
+    // searching from the end finds it at once.
+    for (size_t i = timers_.size(); i-- > 0;) {
         if (timers_[i]->removed || timers_[i]->target != target || timers_[i]->key != key) continue;
-        // Its place goes to an ended timer, swept by the next compaction, and the object moves to
-        // the end of the order; it stays the same object, so the loop that fires it can go on.
-        std::unique_ptr<Timer> hole = takeSpare();
-        hole->removed = true;
-        hole->target = nullptr;
-        std::unique_ptr<Timer> t = std::exchange(timers_[i], std::move(hole));
-        needsCompact_ = true;
+        Timer* t = timers_[i].get();
+        if (i + 1 != timers_.size()) {
+            // Its place goes to an ended timer, swept by the next compaction, and the object moves
+            // to the end of the order; it stays the same object, so the loop that fires it can go
+            // on. The last one is at the end already and stays where it is.
+            std::unique_ptr<Timer> hole = takeSpare();
+            hole->removed = true;
+            hole->target = nullptr;
+            std::unique_ptr<Timer> moved = std::exchange(timers_[i], std::move(hole));
+            needsCompact_ = true;
+            timers_.push_back(std::move(moved));
+        }
         t->interval = interval < 0 ? 0 : interval;
         t->nextFire = t->interval;
         t->elapsed = 0;
         t->remaining = Node::kRepeatForever;
         t->startFrame = currentFrame_;
-        timers_.push_back(std::move(t));
         return true;
     }
     return false;
