@@ -73,10 +73,13 @@ private:
     };
     struct Updater {
         static constexpr uint8_t kRemoved = 1, kAsleep = 2;
+        // An entry asleep or removed also starts at no frame, so that the walk skips it, and an
+        // entry not yet started, with the one test.
+        static constexpr uint64_t kNever = ~uint64_t{0};
         Node* target = nullptr;
         FrameStep step = nullptr;
         uint64_t startFrame = 0;
-        uint8_t state = 0; // removed or asleep: skipped with one test
+        uint8_t state = 0;
     };
 
     std::vector<std::unique_ptr<Timer>> timers_;

@@ -21,13 +21,18 @@ void Scheduler::unscheduleUpdate(Node* target) {
     for (auto& u : updaters_)
         if (u.target == target) {
             u.state = Updater::kRemoved;
+            u.startFrame = Updater::kNever;
             updatersRemoved_ = true;
         }
 }
 
 void Scheduler::wakeUpdate(Node* target) {
     for (auto& u : updaters_)
-        if (u.target == target) u.state &= static_cast<uint8_t>(~Updater::kAsleep);
+        if (u.target == target && u.state == Updater::kAsleep) {
+            u.state = 0;
+            // It ran before it fell asleep, so any frame after its first is its own again.
+            u.startFrame = 0;
+        }
 }
 
 std::unique_ptr<Scheduler::Timer> Scheduler::takeSpare() {
@@ -114,7 +119,7 @@ void Scheduler::update(double dt, uint64_t frame) {
     Updater* list = updaters_.data();
     for (size_t i = 0; i < count; ++i) {
         const Updater& u = list[i];
-        if (u.state || u.startFrame >= frame) continue;
+        if (u.startFrame >= frame) continue; // not yet started, asleep or removed
         Node* target = u.target;
         if (!target->isTicking()) continue;
         if (FrameStep step = u.step) {
@@ -125,6 +130,7 @@ void Scheduler::update(double dt, uint64_t frame) {
             list = updaters_.data();
             if (!more && !list[i].state) {
                 list[i].state = Updater::kAsleep;
+                list[i].startFrame = Updater::kNever;
                 target->updateAsleep_ = true;
             }
             continue;
