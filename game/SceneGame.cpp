@@ -866,15 +866,16 @@ void SceneGame::checkQuests() {
             return;
         }
         WatchedQuest& slot = watched_[k];
-        if (!slot.found || slot.key != board[k].first) slot = {board[k].first, true, table->getQuest(board[k].first)};
-        const Quest* quest = slot.row.get();
-        if (!quest) continue;
-        // Only what the frame can change on its own is watched here: coins, stocks and depth. The
-        // levels are settled when they are bought, the counted quests where they are counted.
-        const bool watched = quest->type == QuestType::HaveCoin || quest->type == QuestType::HaveResource ||
-                             quest->type == QuestType::Depth;
-        const bool done = watched && QuestRules::isMet(*myInfo_, *quest, *mine);
-        if (done) {
+        if (!slot.found || slot.key != board[k].first) {
+            slot = {board[k].first, true, table->getQuest(board[k].first)};
+            // Only what the frame can change on its own is watched here: coins, stocks and depth.
+            // The levels are settled when they are bought, the counted quests where they are counted.
+            const Quest* row = slot.row.get();
+            slot.watched = row && (row->type == QuestType::HaveCoin || row->type == QuestType::HaveResource ||
+                                   row->type == QuestType::Depth);
+        }
+        if (!slot.watched) continue;
+        if (QuestRules::isMet(*myInfo_, *slot.row, *mine)) {
             mine->status = QuestStatus::Achieved;
             lightQuestButton();
             return;

@@ -270,6 +270,8 @@ private:
         int key = 0;
         bool found = false;
         eng::RefPtr<Quest> row;
+        // Whether the row is of a kind the frame can meet on its own (coins, stocks, depth).
+        bool watched = false;
     };
     static constexpr size_t kWatchedQuests = 5; // the board never holds more
     WatchedQuest watched_[kWatchedQuests];
