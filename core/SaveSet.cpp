@@ -90,15 +90,15 @@ std::vector<SaveCopy::Entries> SaveSet::readCopy(std::string* why) {
 
 bool SaveSet::save(SaveSlot& asking, const std::string& text) {
     join(asking);
-    const SaveSlotSpec& spec = asking.spec_;
+    const SaveSlotSpec& plan = asking.spec_;
     if (!asking.read_) {
-        eng::logLine("%s refused: the save was never read, so the stored one is kept", spec.saveLog.c_str());
+        eng::logLine("%s refused: the save was never read, so the stored one is kept", plan.saveLog.c_str());
         return false;
     }
     std::string why;
     // Storing a text the reader would refuse would bring the backup back at the next launch.
     if (!asking.check_(text, why)) {
-        eng::logLine("%s refused: the record would not read back (%s); the stored save is kept", spec.saveLog.c_str(),
+        eng::logLine("%s refused: the record would not read back (%s); the stored save is kept", plan.saveLog.c_str(),
                      why.c_str());
         return false;
     }
@@ -131,7 +131,7 @@ bool SaveSet::save(SaveSlot& asking, const std::string& text) {
     if (!values.empty() && !eng::Director::get().getSettings().setStrings(values)) {
         eng::logLine("%s failed: the settings store did not keep %s; the game goes on from memory and the next save "
                      "tries again",
-                     spec.saveLog.c_str(), spec.key.c_str());
+                     plan.saveLog.c_str(), plan.key.c_str());
         return false;
     }
     if (!values.empty()) highest_ = sequence;
@@ -144,7 +144,7 @@ bool SaveSet::save(SaveSlot& asking, const std::string& text) {
         if (&member != &asking) eng::traceLine("%s", member.spec_.saveLog.c_str());
     }
     refreshCopy();
-    eng::traceLine("%s", spec.saveLog.c_str());
+    eng::traceLine("%s", plan.saveLog.c_str());
     return true;
 }
 

@@ -239,18 +239,18 @@ void LevelData::applyHoldText(const std::string& text) {
 
 SaveSlot& LevelData::holdSlot() {
     if (!holdSlot_) {
-        SaveSlotSpec spec;
-        spec.key = kHoldKey;
-        spec.backupKey = kHoldBackupKey;
-        spec.flagKey = "HOLD";
-        spec.flag = &isFirstHold;
-        spec.startingFile = kHoldStart;
-        spec.oldCopyFile = "myhold.copy";
-        spec.readLog = "READHOLD";
-        spec.saveLog = "SAVE HOLE";
-        spec.currentText = [this] { return holdText(); };
+        SaveSlotSpec plan;
+        plan.key = kHoldKey;
+        plan.backupKey = kHoldBackupKey;
+        plan.flagKey = "HOLD";
+        plan.flag = &isFirstHold;
+        plan.startingFile = kHoldStart;
+        plan.oldCopyFile = "myhold.copy";
+        plan.readLog = "READHOLD";
+        plan.saveLog = "SAVE HOLE";
+        plan.currentText = [this] { return holdText(); };
         holdSlot_ = std::make_unique<SaveSlot>(
-            std::move(spec), [this](const std::string& text, std::string& why) { return checkHoldText(text, why); });
+            std::move(plan), [this](const std::string& text, std::string& why) { return checkHoldText(text, why); });
     }
     return *holdSlot_;
 }

@@ -709,16 +709,16 @@ bool MyInfoData::checkSaveText(const std::string& text, std::string* why) {
 
 SaveSlot& MyInfoData::slot() {
     if (!slot_) {
-        SaveSlotSpec spec;
-        spec.key = "MYINFO";
-        spec.backupKey = "MYINFO_BAK";
-        spec.flagKey = "FIRST";
-        spec.flag = &isFirst;
-        spec.startingFile = "my.dat";
-        spec.readLog = "READ MYINFO";
-        spec.saveLog = "SAVE MYINFO";
-        spec.currentText = [this] { return saveText(); };
-        slot_ = std::make_unique<SaveSlot>(std::move(spec), [](const std::string& text, std::string& why) {
+        SaveSlotSpec plan;
+        plan.key = "MYINFO";
+        plan.backupKey = "MYINFO_BAK";
+        plan.flagKey = "FIRST";
+        plan.flag = &isFirst;
+        plan.startingFile = "my.dat";
+        plan.readLog = "READ MYINFO";
+        plan.saveLog = "SAVE MYINFO";
+        plan.currentText = [this] { return saveText(); };
+        slot_ = std::make_unique<SaveSlot>(std::move(plan), [](const std::string& text, std::string& why) {
             return checkSaveText(text, &why);
         });
     }

@@ -103,10 +103,10 @@ def main():
             f.write(run.stderr)
         if run.returncode != 0:
             fail("the game failed (%d): %s" % (run.returncode, run.stderr[-2000:]))
-        spec = re.search(r"sound device: (\d+) Hz, (\d) channels?, (f32|s16)", run.stderr)
-        if not spec:
+        device = re.search(r"sound device: (\d+) Hz, (\d) channels?, (f32|s16)", run.stderr)
+        if not device:
             fail("the game did not say what it opened the device with:\n" + run.stderr[-2000:])
-        rate, channels, fmt = int(spec.group(1)), int(spec.group(2)), spec.group(3)
+        rate, channels, fmt = int(device.group(1)), int(device.group(2)), device.group(3)
         with open(recording, "rb") as f:
             pcm, full = samples_of(f.read(), fmt)
     finally:
