@@ -26,10 +26,7 @@ LayerVungle::LayerVungle() {
     auto group = eng::TouchGroup::create();
     addChild(group, 0, 0);
     // Touch-enabled and full screen: the map's buttons underneath take nothing while it is up.
-    eng::Layout* shade = UtilImage::createLayout(group.get(), {.tag = 0, .touchEnabled = true});
-    shade->setBackGroundColorType(eng::Layout::Background::Solid);
-    shade->setBackGroundColor(eng::colors::black);
-    shade->setBackGroundColorOpacity(100);
+    eng::Layout* shade = UtilImage::createShadeBoard(group.get(), 0, 100);
 
     UtilImage::createUI9Image(shade, {.picture = "game_ui_popup2.png", .tag = 1, .at = {480, 320}, .size = {411, 272}});
     // Centred under the close button's left edge: a longer title is written smaller, not into it.

@@ -46,10 +46,7 @@ void LayerExit::showMessage() {
     addChild(group, 0, 0);
     // Touch-enabled and full screen: while the question is up, nothing underneath can be touched,
     // though it all keeps running.
-    eng::Layout* shade = UtilImage::createLayout(group.get(), {.tag = 0, .touchEnabled = true});
-    shade->setBackGroundColorType(eng::Layout::Background::Solid);
-    shade->setBackGroundColor(eng::colors::black);
-    shade->setBackGroundColorOpacity(100);
+    eng::Layout* shade = UtilImage::createShadeBoard(group.get(), 0, 100);
 
     UtilImage::createUI9Image(shade, {.picture = "game_ui_popup2.png", .tag = 1, .at = {480, 320}, .size = {550, 240}});
     UtilImage::createUILabelTTF(shade, {.text = strings->getString(828), .font = "fonts/NanumGothic.ttf", .size = 25,
